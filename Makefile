@@ -1,0 +1,37 @@
+# One command each: `make run` starts the program, `make test` builds and tests everything.
+SHELL := /bin/bash
+export NODE_PATH := /usr/share/nodejs
+export EM_CACHE := $(CURDIR)/build/emcache
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup wasm page native build test run bench clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+wasm: setup
+	@cmake --preset wasm >/dev/null
+	@cmake --build --preset wasm -j $(JOBS)
+
+page: wasm
+	@if [ -f package.json ]; then npm run --silent build; fi
+
+native: page
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS)
+
+build: native
+
+test: build
+	@bash scripts/test
+
+run: build
+	@bash scripts/run
+
+bench: build
+	@bash scripts/bench
+
+clean:
+	rm -rf build out
