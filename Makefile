@@ -1,7 +1,7 @@
 # One command each: `make run` starts the program, `make test` builds and tests everything.
 SHELL := /bin/bash
+# Emscripten's optimizer needs Debian's acorn; its prebuilt system-library cache is used as it is.
 export NODE_PATH := /usr/share/nodejs
-export EM_CACHE := $(CURDIR)/build/emcache
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup wasm page native build test run bench clean
