@@ -1,0 +1,33 @@
+// The checks every host command passes on the main thread, in order: the bridge's own fields, the
+// key, the access policy, the service and its command, the command's arguments. What comes out is
+// either no answer at all, an answer now, or a task for the worker pool.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "lib/host_request.h"
+#include "lib/service.h"
+#include "lib/service_store.h"
+
+namespace qarvo {
+
+// nullopt when the command is allowed for this caller, otherwise the refusal text.
+using CommandCheck = std::function<std::optional<std::string>(const HostRequest&)>;
+
+struct Bridge {
+  std::string key;
+  CommandCheck check;
+  const ServiceStore* store = nullptr;
+};
+
+struct Dispatch {
+  enum class Kind { Drop, Answer, Run } kind = Kind::Drop;
+  HostAnswer answer;
+  CommandTask task;
+};
+
+Dispatch dispatchRequest(const Bridge& bridge, const HostRequest& request);
+
+}  // namespace qarvo

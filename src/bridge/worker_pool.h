@@ -1,0 +1,26 @@
+// The asynchronous run time's workers: every asset request and every host command runs here, so the
+// main thread only receives requests and hands answers back.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace qarvo {
+
+class WorkerPool {
+ public:
+  explicit WorkerPool(unsigned threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void post(std::function<void()> task);
+  // Waits for the tasks already posted, then stops the threads.
+  void join();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qarvo

@@ -1,0 +1,81 @@
+#include "services/write_file_options.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace qarvo {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  size_t b = s.find_first_not_of(kSpace);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
+}
+
+template <class T>
+void readField(const nlohmann::json& j, const char* key, T& out) {
+  auto it = j.find(key);
+  if (it != j.end() && !it->is_null()) out = it->template get<T>();
+}
+
+std::string homeFolder() {
+  // The password database, not the environment: the program reads no variable of its own.
+  struct passwd entry{};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOptions(
+    const std::string* header) {
+  if (!header) return std::optional<WriteFileOptions>{};
+  std::string_view text = trimmed(*header);
+  if (text.empty() || text == "undefined" || text == "null") return std::optional<WriteFileOptions>{};
+  try {
+    nlohmann::json j = nlohmann::json::parse(text);
+    if (!j.is_object()) {
+      throw nlohmann::json::type_error::create(302, "type must be object, but is " +
+                                                        std::string(j.type_name()), nullptr);
+    }
+    WriteFileOptions o;
+    readField(j, "append", o.append);
+    readField(j, "create", o.create);
+    readField(j, "createNew", o.createNew);
+    std::uint32_t mode = 0;
+    if (j.contains("mode") && !j["mode"].is_null()) {
+      if (!j["mode"].is_number_unsigned() || j["mode"].get<std::uint64_t>() > 0xFFFFFFFFu) {
+        throw nlohmann::json::type_error::create(
+            302, "mode must be an unsigned 32-bit integer", nullptr);
+      }
+      mode = j["mode"].get<std::uint32_t>();
+      o.mode = mode;
+    }
+    if (j.contains("baseDir") && !j["baseDir"].is_null()) {
+      o.baseDir = j["baseDir"].get<std::string>();
+    }
+    return std::optional<WriteFileOptions>{o};
+  } catch (const nlohmann::json::exception& e) {
+    return OptionsFailure{"invalid write file options " + std::string(text) + ": " + e.what()};
+  }
+}
+
+std::optional<std::string> baseDirectory(std::string_view id) {
+  if (id == "home") {
+    std::string home = homeFolder();
+    if (!home.empty()) return home;
+    return std::nullopt;
+  }
+  if (id == "temp") return "/tmp";
+  return std::nullopt;
+}
+
+}  // namespace qarvo

@@ -1,0 +1,43 @@
+// Kp1: the key stage, the loop that places U+1031 behind its consonant, the reordering list and
+// the final replacement.
+#include "conversion_cases.h"
+
+namespace qarvo {
+namespace {
+
+using testing::Case;
+
+const Case kKp1Cases[] = {
+    {U"", U""},
+    // A U+1031 typed after a consonant stays; one typed before moves, pass by pass.
+    {U"uac", U"\u1000\u1031\u1001"},
+    {U"aau", U"\u1000\u1031\u1031"},
+    {U"aauc", U"\u1000\u1031\u1001\u1031"},
+    // The final replacement completes a sequence that later reordering rows formed.
+    {U"ufSsyD", U"\u1000\u103E\u103A\u1015\u103C\u102E"},
+    {U"ufSsykD", U"\u1000\u103E\u103A\u1015\u103C\u102E\u102F"},
+    {U"\u1040\u103E\u103B\u103A\u1015\u102E", U"\u101D\u103E\u103A\u1015\u103C\u102E"},
+    // Zero between non-digits: matches do not overlap, so the second zero stays a digit.
+    {U"\u1000\u1040\u1000\u1040\u1000", U"\u1000\u101D\u1000\u1040\u1000"},
+    {U"\u1040", U"\u1040"},
+    {U"\u1040\u1000", U"\u101D\u1000"},
+    {U"\u1000\u1040", U"\u1000\u101D"},
+    {U"\u1040\u1041", U"\u1040\u1041"},
+    {U"hh", U"\u1037"},
+    {U"h!", U"\u1037"},
+    {U"0", U"\u101D"},
+    {U"(=) \n", U"(=) \n"},
+};
+
+TEST(Kp1Converter, ConvertsInFourStages) { testing::expectConversions("kp1", kKp1Cases); }
+
+TEST(Kp1Converter, PlacementLoopEndsOnLongRuns) {
+  // Every U+1031 typed before a run of consonants ends interleaved behind them.
+  const std::u32string typed = std::u32string(200, U'a') + std::u32string(200, U'u');
+  std::u32string expected;
+  for (int i = 0; i < 200; ++i) expected += U"\u1000\u1031";
+  EXPECT_EQ(testing::codePoints(convertText(typed, "kp1")), testing::codePoints(expected));
+}
+
+}  // namespace
+}  // namespace qarvo

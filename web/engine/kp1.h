@@ -1,0 +1,13 @@
+// convertKp1: East Pwo Karen text typed with the Kp1 font to Unicode, in four stages: the key
+// list, the loop that puts U+1031 behind the consonant it was typed before, the reordering list
+// and one last pass of the reordering list's tenth row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qarvo {
+
+std::u32string convertKp1(std::u32string_view text);
+
+}  // namespace qarvo

@@ -1,0 +1,211 @@
+// Backtracking execution: alternatives left to right, repetitions longest first, captures undone
+// on backtracking through an undo log on the same stack. Lookarounds run as nested, atomic
+// sub-matches, as in the regular-expression engines the tables were written for.
+#include "engine/matcher.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qarvo {
+namespace {
+
+enum FrameKind : uint8_t { kBranch, kRestore, kRepeatSet, kRepeatRef };
+
+bool isLineTerminator(char32_t c) { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; }
+
+class Run {
+ public:
+  Run(const Program& p, std::u32string_view t, MatchScratch& s)
+      : p_(p), t_(t.data()), n_(static_cast<int32_t>(t.size())), caps_(s.caps), st_(s.stack) {}
+
+  // Runs from pc at pos until Match or LookDone; the end position is left in end_.
+  bool exec(int32_t pc, int32_t pos) {
+    const size_t base = st_.size();
+    const Inst* code = p_.code.data();
+    while (true) {
+      const Inst& in = code[pc];
+      switch (in.op) {
+        case Op::Char:
+          if (pos < n_ && t_[pos] == static_cast<char32_t>(in.x)) {
+            ++pos;
+            ++pc;
+            continue;
+          }
+          break;
+        case Op::Set:
+          if (pos < n_ && test(p_.sets[in.x], t_[pos])) {
+            ++pos;
+            ++pc;
+            continue;
+          }
+          break;
+        case Op::RepeatSet: {
+          const CharTest& set = p_.sets[in.x];
+          const int32_t limit = in.z < 0 ? n_ - pos : std::min(in.z, n_ - pos);
+          int32_t k = 0;
+          while (k < limit && test(set, t_[pos + k])) ++k;
+          if (k < in.y) break;
+          if (k > in.y) st_.push_back({kRepeatSet, pc + 1, pos, k, in.y, 1});
+          pos += k;
+          ++pc;
+          continue;
+        }
+        case Op::RepeatRef: {
+          const int32_t gs = caps_[2 * in.x], ge = caps_[2 * in.x + 1];
+          const int32_t len = (gs < 0 || ge < 0) ? 0 : ge - gs;
+          if (len == 0) {
+            ++pc;
+            continue;
+          }
+          int32_t k = 0;
+          while ((in.z < 0 || k < in.z) && pos + (k + 1) * len <= n_ &&
+                 std::equal(t_ + gs, t_ + ge, t_ + pos + k * len)) {
+            ++k;
+          }
+          if (k < in.y) break;
+          if (k > in.y) st_.push_back({kRepeatSet, pc + 1, pos, k, in.y, len});
+          pos += k * len;
+          ++pc;
+          continue;
+        }
+        case Op::Backref: {
+          const int32_t gs = caps_[2 * in.x], ge = caps_[2 * in.x + 1];
+          if (gs >= 0 && ge >= 0) {
+            const int32_t len = ge - gs;
+            if (pos + len > n_ || !std::equal(t_ + gs, t_ + ge, t_ + pos)) break;
+            pos += len;
+          }
+          ++pc;
+          continue;
+        }
+        case Op::Start:
+          if (pos != 0) break;
+          ++pc;
+          continue;
+        case Op::End:
+          if (pos != n_) break;
+          ++pc;
+          continue;
+        case Op::Split:
+          st_.push_back({kBranch, in.y, pos, 0, 0, 0});
+          pc = in.x;
+          continue;
+        case Op::Jmp:
+          pc = in.x;
+          continue;
+        case Op::Save:
+          st_.push_back({kRestore, 0, 0, in.x, caps_[in.x], 0});
+          caps_[in.x] = pos;
+          ++pc;
+          continue;
+        case Op::Look:
+          if (look(in, pc, pos)) {
+            pc = in.y;
+            continue;
+          }
+          break;
+        case Op::LookDone:
+        case Op::Match:
+          end_ = pos;
+          return true;
+      }
+      // Backtrack to the most recent choice point of this run.
+      bool resumed = false;
+      while (st_.size() > base) {
+        MatchFrame& f = st_.back();
+        if (f.kind == kRestore) {
+          caps_[f.a] = f.b;
+          st_.pop_back();
+          continue;
+        }
+        if (f.kind == kBranch) {
+          pc = f.pc;
+          pos = f.pos;
+          st_.pop_back();
+          resumed = true;
+          break;
+        }
+        // A repetition gives back one more step.
+        --f.a;
+        pc = f.pc;
+        pos = f.pos + f.a * f.c;
+        if (f.a <= f.b) st_.pop_back();
+        resumed = true;
+        break;
+      }
+      if (!resumed) return false;
+    }
+  }
+
+ private:
+  bool look(const Inst& in, int32_t pc, int32_t pos) {
+    const size_t slots = caps_.size();
+    std::array<int32_t, 64> saved{};
+    std::copy(caps_.begin(), caps_.end(), saved.begin());
+    const size_t mark = st_.size();
+    bool found;
+    if (in.x == 2) {
+      found = pos >= in.z && exec(pc + 1, pos - in.z);
+    } else {
+      found = exec(pc + 1, pos);
+    }
+    st_.resize(mark);  // a lookaround is atomic: its own choice points are dropped
+    if (in.x != 0) {
+      std::copy(saved.begin(), saved.begin() + slots, caps_.begin());
+      return !found;
+    }
+    if (!found) return false;
+    // Groups set inside the lookahead stay set, and are undone if the match backtracks past it.
+    for (size_t k = 0; k < slots; ++k) {
+      if (caps_[k] != saved[k]) st_.push_back({kRestore, 0, 0, int32_t(k), saved[k], 0});
+    }
+    return true;
+  }
+
+  const Program& p_;
+  const char32_t* t_;
+  int32_t n_;
+  std::vector<int32_t>& caps_;
+  std::vector<MatchFrame>& st_;
+
+ public:
+  int32_t end_ = 0;
+};
+
+}  // namespace
+
+bool matchAt(const Program& p, std::u32string_view text, size_t pos, MatchScratch& s) {
+  s.caps.assign(2 * (p.groupCount + 1), -1);
+  s.stack.clear();
+  Run run(p, text, s);
+  if (!run.exec(0, static_cast<int32_t>(pos))) return false;
+  s.caps[0] = static_cast<int32_t>(pos);
+  s.caps[1] = run.end_;
+  s.stack.clear();
+  return true;
+}
+
+size_t search(const Program& p, std::u32string_view text, size_t from, MatchScratch& s) {
+  const size_t n = text.size();
+  if (p.anchoredStart) return from == 0 && matchAt(p, text, 0, s) ? 0 : kNoMatch;
+  if (p.nullable) {
+    for (size_t i = from; i <= n; ++i) {
+      if (matchAt(p, text, i, s)) return i;
+    }
+    return kNoMatch;
+  }
+  const char32_t* t = text.data();
+  if (p.singleFirst) {
+    const char32_t c = p.firstChar;
+    for (size_t i = from; i < n; ++i) {
+      if (t[i] == c && matchAt(p, text, i, s)) return i;
+    }
+    return kNoMatch;
+  }
+  for (size_t i = from; i < n; ++i) {
+    if (test(p.first, t[i]) && matchAt(p, text, i, s)) return i;
+  }
+  return kNoMatch;
+}
+
+}  // namespace qarvo

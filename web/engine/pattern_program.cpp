@@ -1,0 +1,268 @@
+// Compiles a syntax tree into matcher instructions and derives the scanning hints. The hints
+// are conservative: they may let the matcher try a position in vain, never skip a match.
+#include "engine/pattern_program.h"
+
+#include "engine/rules.h"
+
+namespace qarvo {
+namespace {
+
+constexpr char32_t kMaxChar = 0x10FFFF;
+constexpr size_t kRequiredLimit = 64;
+constexpr size_t kSubstitutionLimit = 4096;
+
+std::vector<std::pair<char32_t, char32_t>> complement(
+    const std::vector<std::pair<char32_t, char32_t>>& r) {
+  std::vector<std::pair<char32_t, char32_t>> out;
+  char32_t next = 0;
+  for (const auto& [a, b] : r) {
+    if (a > next) out.push_back({next, a - 1});
+    next = b + 1;
+  }
+  if (next <= kMaxChar) out.push_back({next, kMaxChar});
+  return out;
+}
+
+CharSet positive(const CharSet& s) {
+  if (!s.negated) return s;
+  return CharSet{.ranges = complement(s.ranges), .negated = false};
+}
+
+// Union that keeps a set holding nearly everything in its small negated form.
+CharSet unionOf(const CharSet& a, const CharSet& b) {
+  CharSet u = unite(positive(a), positive(b));
+  if (!a.negated && !b.negated) return u;
+  return CharSet{.ranges = complement(u.ranges), .negated = true};
+}
+
+struct First {
+  CharSet set;
+  bool nullable = true;
+};
+
+First firstOf(const Node& n) {
+  switch (n.kind) {
+    case NodeKind::Set:
+      return {n.set, false};
+    case NodeKind::Backref:
+      return {CharSet{.negated = true}, true};
+    case NodeKind::Start:
+    case NodeKind::End:
+    case NodeKind::Lookahead:
+    case NodeKind::Lookbehind:
+      return {};
+    case NodeKind::Group:
+      return firstOf(n.children.front());
+    case NodeKind::Repeat: {
+      First f = firstOf(n.children.front());
+      f.nullable = f.nullable || n.min == 0;
+      return f;
+    }
+    case NodeKind::Sequence: {
+      First acc;
+      for (const Node& c : n.children) {
+        const First f = firstOf(c);
+        acc.set = unionOf(acc.set, f.set);
+        if (!f.nullable) {
+          acc.nullable = false;
+          break;
+        }
+      }
+      return acc;
+    }
+    case NodeKind::Choice: {
+      First acc{.nullable = false};
+      for (const Node& c : n.children) {
+        const First f = firstOf(c);
+        acc.set = unionOf(acc.set, f.set);
+        acc.nullable = acc.nullable || f.nullable;
+      }
+      return acc;
+    }
+  }
+  return {};
+}
+
+void requiredOf(const Node& n, std::vector<std::u32string>& out) {
+  std::u32string members;
+  switch (n.kind) {
+    case NodeKind::Set:
+      if (enumerate(n.set, kRequiredLimit, members)) out.push_back(members);
+      return;
+    case NodeKind::Sequence:
+      for (const Node& c : n.children) requiredOf(c, out);
+      return;
+    case NodeKind::Group:
+      requiredOf(n.children.front(), out);
+      return;
+    case NodeKind::Repeat:
+      if (n.min >= 1) requiredOf(n.children.front(), out);
+      return;
+    case NodeKind::Lookahead:
+      if (!n.negative) requiredOf(n.children.front(), out);
+      return;
+    case NodeKind::Choice: {
+      const First f = firstOf(n);
+      if (!f.nullable && enumerate(f.set, kRequiredLimit, members)) out.push_back(members);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+bool startsAnchored(const Node& n) {
+  switch (n.kind) {
+    case NodeKind::Start:
+      return true;
+    case NodeKind::Group:
+      return startsAnchored(n.children.front());
+    case NodeKind::Sequence:
+      return !n.children.empty() && startsAnchored(n.children.front());
+    case NodeKind::Choice:
+      for (const Node& c : n.children) {
+        if (!startsAnchored(c)) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The pattern's characters when it is nothing but a choice of single characters.
+bool substitutionSet(const Node& n, CharSet& out) {
+  switch (n.kind) {
+    case NodeKind::Set:
+      if (n.set.negated) return false;
+      out = unite(out, n.set);
+      return true;
+    case NodeKind::Sequence:
+      return n.children.size() == 1 && substitutionSet(n.children.front(), out);
+    case NodeKind::Choice:
+      for (const Node& c : n.children) {
+        if (!substitutionSet(c, out)) return false;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+class Emitter {
+ public:
+  explicit Emitter(Program& p) : p_(p) {}
+
+  void emit(const Node& n) {
+    switch (n.kind) {
+      case NodeKind::Set:
+        if (!n.set.negated && n.set.ranges.size() == 1 &&
+            n.set.ranges[0].first == n.set.ranges[0].second) {
+          add({Op::Char, static_cast<int32_t>(n.set.ranges[0].first)});
+        } else {
+          add({Op::Set, setIndex(n.set)});
+        }
+        return;
+      case NodeKind::Backref:
+        add({Op::Backref, n.group});
+        return;
+      case NodeKind::Start:
+        add({Op::Start});
+        return;
+      case NodeKind::End:
+        add({Op::End});
+        return;
+      case NodeKind::Sequence:
+        for (const Node& c : n.children) emit(c);
+        return;
+      case NodeKind::Choice: {
+        std::vector<size_t> jumps;
+        for (size_t k = 0; k < n.children.size(); ++k) {
+          const bool last = k + 1 == n.children.size();
+          const size_t split = last ? 0 : add({Op::Split});
+          if (!last) p_.code[split].x = here();
+          emit(n.children[k]);
+          if (!last) {
+            jumps.push_back(add({Op::Jmp}));
+            p_.code[split].y = here();
+          }
+        }
+        for (size_t j : jumps) p_.code[j].x = here();
+        return;
+      }
+      case NodeKind::Group:
+        add({Op::Save, 2 * n.group});
+        emit(n.children.front());
+        add({Op::Save, 2 * n.group + 1});
+        return;
+      case NodeKind::Lookahead:
+      case NodeKind::Lookbehind: {
+        const int kind = n.kind == NodeKind::Lookbehind ? 2 : (n.negative ? 1 : 0);
+        const size_t look = add({Op::Look, kind, 0, n.length});
+        emit(n.children.front());
+        add({Op::LookDone});
+        p_.code[look].y = here();
+        return;
+      }
+      case NodeKind::Repeat: {
+        const Node& c = n.children.front();
+        if (c.kind == NodeKind::Set) {
+          add({Op::RepeatSet, setIndex(c.set), n.min, n.max});
+        } else if (c.kind == NodeKind::Backref) {
+          add({Op::RepeatRef, c.group, n.min, n.max});
+        } else {
+          // Only an optional group reaches here (the parser refuses the rest).
+          const size_t split = add({Op::Split});
+          p_.code[split].x = here();
+          emit(c);
+          p_.code[split].y = here();
+        }
+        return;
+      }
+    }
+  }
+
+ private:
+  size_t add(Inst i) {
+    p_.code.push_back(i);
+    return p_.code.size() - 1;
+  }
+  int32_t here() const { return static_cast<int32_t>(p_.code.size()); }
+  int32_t setIndex(const CharSet& s) {
+    p_.sets.push_back(compileCharTest(s));
+    return static_cast<int32_t>(p_.sets.size() - 1);
+  }
+  Program& p_;
+};
+
+}  // namespace
+
+Program compileProgram(const ParsedPattern& pattern) {
+  Program p;
+  p.groupCount = pattern.groupCount;
+  p.names = pattern.names;
+  Emitter(p).emit(pattern.root);
+  p.code.push_back({Op::Match});
+
+  const First f = firstOf(pattern.root);
+  p.nullable = f.nullable;
+  p.anchoredStart = startsAnchored(pattern.root);
+  p.first = compileCharTest(f.set);
+  if (!f.nullable && !f.set.negated && f.set.ranges.size() == 1 &&
+      f.set.ranges[0].first == f.set.ranges[0].second) {
+    p.singleFirst = true;
+    p.firstChar = f.set.ranges[0].first;
+  }
+  std::u32string members;
+  if (!f.nullable && enumerate(f.set, kRequiredLimit, members)) p.required.push_back(members);
+  requiredOf(pattern.root, p.required);
+
+  CharSet sub;
+  if (pattern.groupCount == 0 && substitutionSet(pattern.root, sub) &&
+      enumerate(sub, kSubstitutionLimit, members)) {
+    p.isCharSubstitution = true;
+    p.substitutionChars = members;
+  }
+  return p;
+}
+
+}  // namespace qarvo

@@ -1,0 +1,34 @@
+// Replacement templates: the `to` of a row decoded once into literal pieces and group references,
+// and expanded per match.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/pattern_program.h"
+
+namespace qarvo {
+
+struct ReplacementPiece {
+  int group;  // 0: literal text [offset, offset + length) of `text`; otherwise a group number
+  uint32_t offset, length;
+};
+
+struct Replacement {
+  std::u32string text;  // the literal characters of all pieces
+  std::vector<ReplacementPiece> pieces;
+  bool literalOnly = true;
+};
+
+// `\uXXXX` is the character, `$1`..`$9` and `$<name>` name groups of the pattern; any other
+// backslash or `$` form, or a reference to a group the pattern lacks, is a PatternError.
+Replacement parseReplacement(std::string_view source, const Program& pattern);
+
+// Table text with \uXXXX escapes decoded and every other character taken as itself.
+std::u32string decodeEscapes(std::string_view source);
+
+void expand(const Replacement& r, const char32_t* text, const std::vector<int32_t>& caps,
+            std::u32string& out);
+
+}  // namespace qarvo

@@ -1,0 +1,218 @@
+// compileRules, applyRules and matchesAnywhere: each row is one global replacement over the
+// output of the rows before it. Speed comes from skipping rows whose needed characters are absent
+// and from running proven-equivalent substitution runs as one table pass; every shortcut gives the
+// same text as running the rows one by one.
+#include "engine/rules.h"
+
+#include "engine/compiled_rule.h"
+#include "engine/matcher.h"
+#include "engine/pattern_parser.h"
+
+namespace qarvo {
+namespace {
+
+// Below this length a presence table costs more than the scans it saves.
+constexpr size_t kPresenceMinLength = 64;
+// Lookup tables of substitution runs stay below this many entries.
+constexpr char32_t kRunSpanLimit = 0x11000;
+
+std::shared_ptr<CompiledRuleData> compileRow(const Rule& rule) {
+  auto d = std::make_shared<CompiledRuleData>();
+  d->program = compileProgram(parsePattern(rule.from));
+  d->to = parseReplacement(rule.to, d->program);
+  for (const std::u32string& chars : d->program.required) {
+    d->required.push_back(presenceNeedOf(chars));
+  }
+  return d;
+}
+
+bool isSubstitution(const CompiledRuleData& d) {
+  return d.program.isCharSubstitution && d.to.literalOnly;
+}
+
+bool holdsAny(std::u32string_view text, std::u32string_view chars) {
+  for (char32_t c : text) {
+    if (chars.find(c) != std::u32string_view::npos) return true;
+  }
+  return false;
+}
+
+// Groups rows [begin, end) of substitutions into runs; each run ends before the first row that
+// matches a character some earlier replacement of the run produces.
+void buildRuns(std::vector<std::shared_ptr<CompiledRuleData>>& rows) {
+  size_t i = 0;
+  while (i < rows.size()) {
+    if (!isSubstitution(*rows[i])) {
+      ++i;
+      continue;
+    }
+    std::u32string produced, domain;
+    size_t j = i;
+    char32_t lo = rows[i]->program.substitutionChars.front(), hi = lo;
+    for (; j < rows.size() && isSubstitution(*rows[j]); ++j) {
+      const std::u32string& chars = rows[j]->program.substitutionChars;
+      if (holdsAny(produced, chars)) break;
+      const char32_t nlo = std::min(lo, chars.front()), nhi = std::max(hi, chars.back());
+      if (nhi - nlo >= kRunSpanLimit) break;
+      lo = nlo;
+      hi = nhi;
+      produced += rows[j]->to.text;
+      domain += chars;
+    }
+    if (j == i) {
+      ++i;
+      continue;
+    }
+    auto run = std::make_shared<SubstitutionRun>();
+    run->lo = lo;
+    run->slot.assign(hi - lo + 1, -1);
+    for (size_t k = i; k < j; ++k) {
+      run->members.push_back(rows[k].get());
+      const int32_t value = static_cast<int32_t>(run->values.size());
+      run->values.push_back(rows[k]->to.text);
+      for (char32_t c : rows[k]->program.substitutionChars) {
+        int32_t& s = run->slot[c - lo];
+        if (s < 0) s = value;  // the first row naming a character wins
+      }
+    }
+    run->need = presenceNeedOf(domain);
+    rows[i]->run = std::move(run);
+    i = j;
+  }
+}
+
+bool runApplies(const CompiledRules& rules, size_t i, const SubstitutionRun& run) {
+  if (i + run.members.size() > rules.size()) return false;
+  for (size_t k = 0; k < run.members.size(); ++k) {
+    if (rules[i + k].data.get() != run.members[k]) return false;
+  }
+  return true;
+}
+
+struct Work {
+  MatchScratch scratch;
+  std::u32string out;
+  Presence presence;
+  bool counting = false;
+};
+
+// One table pass; false when no character was replaced (the text is then untouched).
+bool applyRun(const SubstitutionRun& run, const std::u32string& in, Work& w) {
+  const size_t n = in.size();
+  const char32_t* t = in.data();
+  const uint32_t span = static_cast<uint32_t>(run.slot.size());
+  size_t i = 0;
+  auto valueAt = [&](size_t k) -> int32_t {
+    const uint32_t off = static_cast<uint32_t>(t[k] - run.lo);
+    return off < span ? run.slot[off] : -1;
+  };
+  while (i < n && valueAt(i) < 0) ++i;
+  if (i == n) return false;
+  std::u32string& out = w.out;
+  out.clear();
+  out.reserve(n + n / 4);
+  out.append(t, i);
+  for (; i < n; ++i) {
+    const int32_t v = valueAt(i);
+    if (v < 0) {
+      out.push_back(t[i]);
+      continue;
+    }
+    const std::u32string& value = run.values[v];
+    out.append(value);
+    if (w.counting) {
+      --w.presence.count[presenceBucket(t[i])];
+      w.presence.add(value);
+    }
+  }
+  return true;
+}
+
+// One global replacement; false when the pattern matched nowhere.
+bool applyRow(const CompiledRuleData& d, const std::u32string& in, Work& w) {
+  const size_t n = in.size();
+  const char32_t* t = in.data();
+  std::u32string& out = w.out;
+  bool any = false;
+  size_t pos = 0, last = 0;
+  while (pos <= n) {
+    const size_t start = search(d.program, in, pos, w.scratch);
+    if (start == kNoMatch) break;
+    const size_t end = static_cast<size_t>(w.scratch.caps[1]);
+    if (!any) {
+      out.clear();
+      out.reserve(n + n / 4);
+      any = true;
+    }
+    out.append(t + last, t + start);
+    const size_t mark = out.size();
+    expand(d.to, t, w.scratch.caps, out);
+    if (w.counting) {
+      w.presence.remove(std::u32string_view(t + start, end - start));
+      w.presence.add(std::u32string_view(out).substr(mark));
+    }
+    last = end;
+    pos = end > start ? end : end + 1;
+  }
+  if (!any) return false;
+  out.append(t + last, t + n);
+  return true;
+}
+
+}  // namespace
+
+CompiledRules compileRules(RuleList rules, std::string_view listName) {
+  std::vector<std::shared_ptr<CompiledRuleData>> rows;
+  rows.reserve(rules.size());
+  for (size_t i = 0; i < rules.size(); ++i) {
+    try {
+      rows.push_back(compileRow(rules[i]));
+    } catch (const PatternError& e) {
+      throw PatternError(std::string(listName) + " row " + std::to_string(i + 1) + ": " +
+                         e.what() + " in `" + std::string(rules[i].from) + "` -> `" +
+                         std::string(rules[i].to) + "`");
+    }
+  }
+  buildRuns(rows);
+  CompiledRules out;
+  out.reserve(rows.size());
+  for (auto& r : rows) out.push_back(CompiledRule{std::move(r)});
+  return out;
+}
+
+std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
+  Work w;
+  w.counting = text.size() >= kPresenceMinLength;
+  if (w.counting) w.presence.add(text);
+  size_t i = 0;
+  while (i < rules.size()) {
+    const CompiledRuleData& d = *rules[i].data;
+    if (d.run && runApplies(rules, i, *d.run)) {
+      if ((!w.counting || w.presence.satisfies(d.run->need)) && applyRun(*d.run, text, w)) {
+        text.swap(w.out);
+      }
+      i += d.run->members.size();
+      continue;
+    }
+    ++i;
+    if (w.counting) {
+      bool possible = true;
+      for (const PresenceNeed& need : d.required) {
+        if (!w.presence.satisfies(need)) {
+          possible = false;
+          break;
+        }
+      }
+      if (!possible) continue;
+    }
+    if (applyRow(d, text, w)) text.swap(w.out);
+  }
+  return text;
+}
+
+bool matchesAnywhere(const CompiledRule& rule, std::u32string_view text) {
+  MatchScratch scratch;
+  return search(rule.data->program, text, 0, scratch) != kNoMatch;
+}
+
+}  // namespace qarvo

@@ -1,0 +1,32 @@
+// The two key maps are compiled once; the Zawgyi stage is shared with the "zawgyi" converter.
+#include "engine/via_zawgyi.h"
+
+#include "engine/tables/tables.h"
+#include "engine/zawgyi.h"
+
+namespace qarvo {
+namespace {
+
+const CharMap& compiledMap(Table table) {
+  static const CharMap winInnwa =
+      compileCharMap(tableMap(Table::winInnwaMap), tableName(Table::winInnwaMap));
+  static const CharMap wwinBurmese =
+      compileCharMap(tableMap(Table::wwinBurmeseMap), tableName(Table::wwinBurmeseMap));
+  return table == Table::winInnwaMap ? winInnwa : wwinBurmese;
+}
+
+}  // namespace
+
+std::u32string convertViaZawgyi(std::u32string_view text, const CharMap& map) {
+  return convertZawgyi(mapCharacters(map, text));
+}
+
+std::u32string convertWinInnwa(std::u32string_view text) {
+  return convertViaZawgyi(text, compiledMap(Table::winInnwaMap));
+}
+
+std::u32string convertWwinBurmese(std::u32string_view text) {
+  return convertViaZawgyi(text, compiledMap(Table::wwinBurmeseMap));
+}
+
+}  // namespace qarvo

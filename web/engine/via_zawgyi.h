@@ -1,0 +1,17 @@
+// convertViaZawgyi: fonts that store Burmese glyphs on Latin keys are first mapped character by
+// character onto the Zawgyi code points that draw the same glyphs, then converted as Zawgyi.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/tables/char_map.h"
+
+namespace qarvo {
+
+std::u32string convertViaZawgyi(std::u32string_view text, const CharMap& map);
+
+std::u32string convertWinInnwa(std::u32string_view text);
+std::u32string convertWwinBurmese(std::u32string_view text);
+
+}  // namespace qarvo

@@ -1,0 +1,149 @@
+// A file conversion as a small state machine: validated and at 10 when started, then opened,
+// then one part per step, then written and at 100. Every failure ends it with its message and
+// drops whatever was built.
+#include <new>
+
+#include "engine/engine.h"
+#include "files/file_error.h"
+#include "files/files.h"
+#include "files/formats.h"
+#include "files/name_checks.h"
+#include "files/progress.h"
+
+namespace qarvo {
+
+enum class Phase { Open, Parts, Write, Done };
+
+struct ConversionState {
+  std::vector<std::uint8_t> bytes;
+  std::string name;
+  std::string id;
+  Phase phase = Phase::Done;
+  int progress = 0;
+  int parts = 0;
+  int next = 0;
+  std::unique_ptr<ContainerConversion> container;
+  std::optional<ConvertedFile> result;
+  std::optional<std::string> error;
+};
+
+namespace {
+
+bool knownConverter(std::string_view id) {
+  for (const auto& entry : converterRegistry()) {
+    if (entry.id == id) return true;
+  }
+  return false;
+}
+
+std::optional<int> advance(ConversionState& s) {
+  switch (s.phase) {
+    case Phase::Open:
+      if (endsWithIgnoringCase(s.name, ".txt")) {
+        s.result = convertTextFile(
+            std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()), s.id);
+        s.phase = Phase::Done;
+        return 100;
+      }
+      if (endsWithIgnoringCase(s.name, ".docx")) {
+        s.container = wordConversion(s.bytes, s.id);
+      } else if (endsWithIgnoringCase(s.name, ".pptx")) {
+        s.container = presentationConversion(s.bytes, s.id);
+      } else {
+        s.container = workbookConversion(s.bytes, s.id);
+      }
+      s.container->open();
+      s.parts = s.container->partCount();
+      s.phase = s.parts > 0 ? Phase::Parts : Phase::Write;
+      return std::nullopt;
+    case Phase::Parts: {
+      int k = s.next++;
+      s.container->convertPart(k);
+      if (s.next == s.parts) s.phase = Phase::Write;
+      return partProgress(k, s.parts);
+    }
+    case Phase::Write:
+      s.result = s.container->finish();
+      s.container.reset();
+      s.phase = Phase::Done;
+      return 100;
+    case Phase::Done:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void fail(ConversionState& s, std::string message) {
+  s.error = std::move(message);
+  s.phase = Phase::Done;
+  s.container.reset();
+  s.result.reset();
+  s.bytes = {};
+}
+
+}  // namespace
+
+FileConversion::FileConversion(std::unique_ptr<ConversionState> state) : state_(std::move(state)) {}
+FileConversion::~FileConversion() = default;
+
+std::optional<int> FileConversion::step() {
+  ConversionState& s = *state_;
+  try {
+    auto reported = advance(s);
+    if (reported) s.progress = *reported;
+    if (s.phase == Phase::Done) s.bytes = {};
+    return reported;
+  } catch (const std::bad_alloc&) {
+    fail(s, "There is not enough memory to convert this file.");
+  } catch (const std::exception& e) {
+    fail(s, e.what());
+  }
+  return std::nullopt;
+}
+
+int FileConversion::progress() const { return state_->progress; }
+bool FileConversion::done() const { return state_->phase == Phase::Done; }
+const std::optional<std::string>& FileConversion::error() const { return state_->error; }
+
+ConvertedFile FileConversion::takeResult() {
+  ConvertedFile out;
+  if (state_->result) out = std::move(*state_->result);
+  state_->result.reset();
+  return out;
+}
+
+std::unique_ptr<FileConversion> startConversion(std::vector<std::uint8_t> bytes, std::string name,
+                                                std::string id) {
+  auto s = std::make_unique<ConversionState>();
+  if (auto refusal = validateFile(name, bytes.size())) {
+    s->error = std::move(refusal);
+  } else if (!knownConverter(id)) {
+    s->error = UnknownConverter(id).what();
+  } else {
+    s->bytes = std::move(bytes);
+    s->name = std::move(name);
+    s->id = std::move(id);
+    s->phase = Phase::Open;
+    s->progress = 10;
+  }
+  return std::make_unique<FileConversion>(std::move(s));
+}
+
+ConversionOutcome convertFile(std::vector<std::uint8_t> bytes, std::string name, std::string id,
+                              const std::function<void(int)>& onProgress) {
+  auto job = startConversion(std::move(bytes), std::move(name), std::move(id));
+  ConversionOutcome outcome;
+  if (!job->error()) onProgress(10);
+  while (!job->done()) {
+    auto reported = job->step();
+    if (reported && !job->error()) onProgress(*reported);
+  }
+  if (job->error()) {
+    outcome.error = *job->error();
+  } else {
+    outcome.file = job->takeResult();
+  }
+  return outcome;
+}
+
+}  // namespace qarvo

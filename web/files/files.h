@@ -1,0 +1,65 @@
+// The file conversion's public surface: validate a chosen file, start a conversion that can be
+// stepped part by part, step it, take the result. Failures are values carrying the exact text
+// the page shows; nothing here throws across this interface.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qarvo {
+
+inline constexpr std::uint64_t MAX_FILE_BYTES = 5242880;
+// The most that all entries of one archive may inflate to together; a small file that expands
+// past it would otherwise exhaust the page's memory.
+inline constexpr std::uint64_t MAX_INFLATED_BYTES = 256ull * 1024 * 1024;
+
+struct ConvertedFile {
+  std::vector<std::uint8_t> bytes;
+  std::string mediaType;
+};
+
+// The message that refuses the file, or nothing when it can be converted.
+std::optional<std::string> validateFile(std::string_view name, std::uint64_t size);
+
+struct ConversionState;
+
+class FileConversion {
+ public:
+  explicit FileConversion(std::unique_ptr<ConversionState> state);
+  ~FileConversion();
+  FileConversion(const FileConversion&) = delete;
+  FileConversion& operator=(const FileConversion&) = delete;
+
+  // Does the next piece of work; answers the progress it reports, if it reports one.
+  std::optional<int> step();
+  int progress() const;
+  bool done() const;
+  // Set once the conversion failed; a failed conversion keeps nothing of its work.
+  const std::optional<std::string>& error() const;
+  // The converted file of a finished conversion; empty after a failure.
+  ConvertedFile takeResult();
+
+ private:
+  std::unique_ptr<ConversionState> state_;
+};
+
+// Validates and prepares; a refused file gives a conversion that is already done with its error
+// and has reported nothing. An accepted one has reported 10.
+std::unique_ptr<FileConversion> startConversion(std::vector<std::uint8_t> bytes, std::string name,
+                                                std::string id);
+
+struct ConversionOutcome {
+  std::optional<ConvertedFile> file;
+  std::string error;
+};
+
+// One call: runs a conversion to its end, passing every reported progress value on.
+ConversionOutcome convertFile(std::vector<std::uint8_t> bytes, std::string name, std::string id,
+                              const std::function<void(int)>& onProgress);
+
+}  // namespace qarvo

@@ -1,0 +1,29 @@
+// Namespace names and media types of the Office Open XML packages this code reads and writes.
+#pragma once
+
+#include <string_view>
+
+namespace qarvo {
+
+inline constexpr std::string_view WORDML_NS =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr std::string_view DRAWINGML_NS =
+    "http://schemas.openxmlformats.org/drawingml/2006/main";
+inline constexpr std::string_view SPREADSHEETML_NS =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline constexpr std::string_view RELATIONSHIPS_NS =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view PACKAGE_RELATIONSHIPS_NS =
+    "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr std::string_view XML_NS = "http://www.w3.org/XML/1998/namespace";
+inline constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
+
+inline constexpr std::string_view TEXT_MEDIA_TYPE = "text/plain;charset=utf-8";
+inline constexpr std::string_view WORD_MEDIA_TYPE =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+inline constexpr std::string_view PRESENTATION_MEDIA_TYPE =
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation";
+inline constexpr std::string_view WORKBOOK_MEDIA_TYPE =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+}  // namespace qarvo

@@ -1,0 +1,114 @@
+// One PowerPoint part: the runs and fields of each DrawingML paragraph form groups broken by
+// any other child; each group is converted together and its runs name the output family.
+#include <array>
+#include <vector>
+
+#include "engine/engine.h"
+#include "files/formats.h"
+#include "files/ooxml_names.h"
+#include "files/segments.h"
+#include "files/xml_document.h"
+#include "files/xml_walk.h"
+
+namespace qarvo {
+namespace {
+
+// Later children of run properties; new font elements go before the first that follows them.
+constexpr std::array<std::string_view, 8> RUN_PROPERTY_ORDER = {
+    "latin", "ea", "cs", "sym", "hlinkClick", "hlinkMouseOver", "rtl", "extLst"};
+
+int orderOf(std::string_view local) {
+  for (std::size_t i = 0; i < RUN_PROPERTY_ORDER.size(); ++i) {
+    if (RUN_PROPERTY_ORDER[i] == local) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool isSelectedPresentationPart(std::string_view name) {
+  if (name.size() < 8 || name.substr(0, 4) != "ppt/" || name.substr(name.size() - 4) != ".xml") {
+    return false;
+  }
+  // The pattern's "." does not cross line breaks.
+  for (char c : name) {
+    if (c == '\n' || c == '\r') return false;
+  }
+  return true;
+}
+
+void setDrawingRunFont(pugi::xml_node run, std::string_view family) {
+  pugi::xml_node props = childElement(run, DRAWINGML_NS, "rPr");
+  if (!props) props = insertElement(run, run.first_child(), DRAWINGML_NS, "rPr", "a");
+  for (std::string_view name : {"latin", "ea", "cs"}) {
+    pugi::xml_node font = childElement(props, DRAWINGML_NS, name);
+    if (!font) {
+      int rank = orderOf(name);
+      pugi::xml_node before;
+      for (auto c = props.first_child(); c && !before; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && orderOf(localName(c)) > rank &&
+            namespaceOf(c) == DRAWINGML_NS) {
+          before = c;
+        }
+      }
+      font = insertElement(props, before, DRAWINGML_NS, name, "a");
+    }
+    setPlainAttribute(font, "typeface", family);
+  }
+}
+
+std::string convertPresentationPart(std::string text, std::string_view id) {
+  std::string source = text;
+  auto part = parseXml(std::move(text), "The PowerPoint presentation contains invalid XML.");
+  std::string_view family = outputFontFor(id);
+
+  std::vector<std::vector<pugi::xml_node>> groups;
+  // Per open element: 1 for a paragraph, 2 for a run or field directly inside one, 0 otherwise.
+  struct Frame {
+    int kind;
+    std::size_t group;  // for paragraphs: index of the open group, npos when closed
+  };
+  std::vector<Frame> frames;
+  constexpr std::size_t closed = static_cast<std::size_t>(-1);
+  auto closeGroup = [&](Frame& p) { p.group = closed; };
+  walkElements(
+      part->doc,
+      [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
+        bool inDml = ns == DRAWINGML_NS;
+        int kind = 0;
+        if (!frames.empty() && frames.back().kind == 1) {
+          Frame& p = frames.back();
+          if (inDml && (local == "r" || local == "fld")) {
+            kind = 2;
+          } else {
+            closeGroup(p);
+          }
+        } else if (!frames.empty() && frames.back().kind == 2 && inDml && local == "t") {
+          Frame& p = frames[frames.size() - 2];
+          if (p.group == closed) {
+            groups.emplace_back();
+            p.group = groups.size() - 1;
+          }
+          groups[p.group].push_back(e);
+        }
+        if (inDml && local == "p") kind = 1;
+        frames.push_back({kind, closed});
+      },
+      [&](pugi::xml_node) { frames.pop_back(); });
+
+  if (groups.empty()) return source;
+  std::vector<std::string> texts;
+  for (const auto& group : groups) {
+    texts.clear();
+    for (auto t : group) texts.push_back(textContent(t));
+    auto converted = convertSegments(texts, id);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      setTextContent(group[i], converted[i]);
+      setXmlSpacePreserve(group[i]);
+      setDrawingRunFont(group[i].parent(), family);
+    }
+  }
+  return serializeXml(*part);
+}
+
+}  // namespace qarvo

@@ -1,0 +1,19 @@
+// Plain text files: strict UTF-8 in, the whole text converted in one call, UTF-8 out.
+#include "engine/engine.h"
+#include "engine/utf.h"
+#include "files/file_error.h"
+#include "files/formats.h"
+#include "files/ooxml_names.h"
+
+namespace qarvo {
+
+ConvertedFile convertTextFile(std::string_view bytes, std::string_view id) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (!isValidUtf8(bytes)) {
+    throw FileError("The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters.");
+  }
+  std::string out = convertTextUtf8(bytes, id);
+  return {std::vector<std::uint8_t>(out.begin(), out.end()), std::string(TEXT_MEDIA_TYPE)};
+}
+
+}  // namespace qarvo

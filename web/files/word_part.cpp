@@ -1,0 +1,87 @@
+// One Word part: every paragraph's texts converted together, each converted run naming the
+// output family for all four character classes.
+#include <vector>
+
+#include "engine/engine.h"
+#include "files/formats.h"
+#include "files/ooxml_names.h"
+#include "files/segments.h"
+#include "files/xml_document.h"
+#include "files/xml_walk.h"
+
+namespace qarvo {
+namespace {
+
+void setRunFonts(pugi::xml_node run, std::string_view family) {
+  pugi::xml_node props = childElementAnyNs(run, "rPr");
+  if (!props) props = insertElement(run, run.first_child(), WORDML_NS, "rPr", "w");
+  pugi::xml_node fonts = childElementAnyNs(props, "rFonts");
+  if (!fonts) fonts = insertElement(props, props.first_child(), WORDML_NS, "rFonts", "w");
+  for (const char* attr : {"ascii", "hAnsi", "eastAsia", "cs"}) {
+    setAttributeNs(fonts, WORDML_NS, attr, family, "w");
+  }
+}
+
+}  // namespace
+
+bool isSelectedWordPart(std::string_view name) {
+  constexpr std::string_view head = "word/", tail = ".xml";
+  if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
+      name.substr(name.size() - tail.size()) != tail) {
+    return false;
+  }
+  std::string_view stem = name.substr(head.size(), name.size() - head.size() - tail.size());
+  if (stem == "document" || stem == "footnotes" || stem == "endnotes") return true;
+  for (std::string_view base : {"header", "footer"}) {
+    if (stem.substr(0, base.size()) != base) continue;
+    auto digits = stem.substr(base.size());
+    bool allDigits = true;
+    for (char c : digits) allDigits = allDigits && c >= '0' && c <= '9';
+    if (allDigits) return true;
+  }
+  return false;
+}
+
+std::string convertWordPart(std::string text, std::string_view id) {
+  auto part = parseXml(std::move(text), "The Word document contains invalid XML.");
+  std::string_view family = outputFontFor(id);
+
+  // Texts grouped by the paragraph nearest above them; an inner (text-box) paragraph takes its
+  // own texts, so each text is converted once.
+  std::vector<std::vector<pugi::xml_node>> paragraphs;
+  std::vector<int> open;  // per enclosing element named p: its paragraph, or -1 if not a w:p
+  walkElements(
+      part->doc,
+      [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
+        if (local == "p") {
+          if (ns == WORDML_NS) {
+            paragraphs.emplace_back();
+            open.push_back(static_cast<int>(paragraphs.size()) - 1);
+          } else {
+            open.push_back(-1);
+          }
+        } else if (local == "t" && ns == WORDML_NS && !open.empty() && open.back() >= 0) {
+          paragraphs[open.back()].push_back(e);
+        }
+      },
+      [&](pugi::xml_node e) {
+        if (localName(e) == "p") open.pop_back();
+      });
+
+  std::vector<std::string> texts;
+  for (const auto& texts_of : paragraphs) {
+    if (texts_of.empty()) continue;
+    texts.clear();
+    for (auto t : texts_of) texts.push_back(textContent(t));
+    auto converted = convertSegments(texts, id);
+    for (std::size_t i = 0; i < texts_of.size(); ++i) {
+      pugi::xml_node t = texts_of[i];
+      setTextContent(t, converted[i]);
+      setXmlSpacePreserve(t);
+      if (localName(t.parent()) == "r") setRunFonts(t.parent(), family);
+    }
+  }
+  return serializeXml(*part);
+}
+
+}  // namespace qarvo

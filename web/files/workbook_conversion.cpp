@@ -1,0 +1,123 @@
+// Excel workbooks, patched in place: the worksheets' text cells, the shared string table and
+// the style sheet are rewritten; every other entry is copied exactly as it was, compressed
+// data included, so charts, drawings, pivot tables and links all survive.
+#include <map>
+#include <optional>
+
+#include "engine/engine.h"
+#include "files/file_error.h"
+#include "files/formats.h"
+#include "files/ooxml_names.h"
+#include "files/segments.h"
+#include "files/workbook.h"
+#include "files/xml_walk.h"
+
+namespace qarvo {
+namespace {
+
+class WorkbookConversion : public ContainerConversion {
+ public:
+  WorkbookConversion(std::span<const std::uint8_t> bytes, std::string id)
+      : bytes_(bytes), id_(std::move(id)), family_(outputFontFor(id_)) {}
+
+  void open() override {
+    archive_ = openZip(bytes_);
+    for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
+      if (!archive_.entries[i].isFolder()) index_.emplace(archive_.entries[i].name, i);
+    }
+    std::string workbook = "xl/workbook.xml";
+    for (const auto& rel : readRelationships(archive_, index_, "", budget_)) {
+      if (typeEndsWith(rel, "/officeDocument") && !rel.external) workbook = rel.target;
+    }
+    if (!index_.count(workbook)) throw FileError("This is not a valid Excel workbook.");
+    auto book = parsePart(workbook);
+    auto rels = readRelationships(archive_, index_, workbook, budget_);
+    auto relById = [&](std::string_view id) -> const Relationship* {
+      for (const auto& r : rels) {
+        if (r.id == id && !r.external) return &r;
+      }
+      return nullptr;
+    };
+    walkElements(
+        book->doc,
+        [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
+          if (ns != SPREADSHEETML_NS || local != "sheet") return;
+          for (auto a : e.attributes()) {
+            if (localName(a) != "id" || std::string_view(a.name()).find(':') == std::string_view::npos) continue;
+            const Relationship* r = relById(a.value());
+            if (r && typeEndsWith(*r, "/worksheet") && index_.count(r->target)) {
+              sheets_.push_back(r->target);
+            }
+          }
+        },
+        [](pugi::xml_node) {});
+    for (const auto& r : rels) {
+      if (r.external || !index_.count(r.target)) continue;
+      if (typeEndsWith(r, "/sharedStrings") && stringsPath_.empty()) stringsPath_ = r.target;
+      if (typeEndsWith(r, "/styles") && stylesPath_.empty()) stylesPath_ = r.target;
+    }
+    if (!stylesPath_.empty()) styles_.emplace(parsePart(stylesPath_));
+    if (!stringsPath_.empty()) {
+      strings_.emplace(parsePart(stringsPath_), [this] { return parsePart(stringsPath_); }, id_,
+                       std::string(family_));
+    }
+  }
+
+  int partCount() const override { return static_cast<int>(sheets_.size()); }
+
+  void convertPart(int k) override {
+    const std::string& path = sheets_[k];
+    auto sheet = parsePart(path);
+    auto rels = readRelationships(archive_, index_, path, budget_);
+    if (convertWorksheet(*sheet, rels, strings_ ? &*strings_ : nullptr,
+                         styles_ ? &*styles_ : nullptr, id_, family_)) {
+      replaced_[path] = serializeXml(*sheet);
+    }
+  }
+
+  ConvertedFile finish() override {
+    if (strings_ && strings_->changed()) replaced_[stringsPath_] = strings_->serialize();
+    if (styles_ && styles_->changed()) replaced_[stylesPath_] = styles_->serialize();
+    strings_.reset();
+    styles_.reset();
+    DosDateTime now = dosNowUtc();
+    ZipWriter out;
+    for (const auto& e : archive_.entries) {
+      auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
+      if (it != replaced_.end()) {
+        out.addDeflated(e.name, it->second, now);
+        replaced_.erase(it);  // a name listed twice is written once converted, then as it was
+      } else {
+        out.addRawCopy(e, rawZipData(archive_, e));
+      }
+    }
+    return {out.finish(archive_.comment), std::string(WORKBOOK_MEDIA_TYPE)};
+  }
+
+ private:
+  std::unique_ptr<XmlPart> parsePart(const std::string& path) {
+    const ZipEntry& e = archive_.entries[index_.at(path)];
+    return parseXml(entryText(readZipEntry(archive_, e, budget_)), kWorkbookInvalidXml);
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::string id_;
+  std::string_view family_;
+  ZipArchive archive_;
+  InflateBudget budget_{MAX_INFLATED_BYTES};
+  std::map<std::string, std::size_t> index_;
+  std::vector<std::string> sheets_;
+  std::string stringsPath_, stylesPath_;
+  std::optional<WorkbookStyles> styles_;
+  std::optional<SharedStrings> strings_;
+  std::map<std::string, std::string> replaced_;
+};
+
+}  // namespace
+
+std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uint8_t> bytes,
+                                                        std::string id) {
+  return std::make_unique<WorkbookConversion>(bytes, std::move(id));
+}
+
+}  // namespace qarvo

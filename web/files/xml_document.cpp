@@ -1,0 +1,255 @@
+// Parsing with the namespace checks, serializing, and namespace-aware editing helpers.
+#include "files/xml_document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "files/file_error.h"
+#include "files/ooxml_names.h"
+#include "files/xml_walk.h"
+
+namespace qarvo {
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
+                                   pugi::parse_pi | pugi::parse_comments | pugi::parse_ws_pcdata |
+                                   pugi::parse_doctype;
+
+bool validQName(std::string_view name) {
+  auto colon = name.find(':');
+  if (colon == std::string_view::npos) return !name.empty();
+  return colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos;
+}
+
+bool isWhitespace(std::string_view s) {
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// What a namespace-aware parser refuses beyond plain well-formedness.
+bool namespacesWellFormed(const pugi::xml_document& doc) {
+  int roots = 0;
+  for (auto n : doc.children()) {
+    if (n.type() == pugi::node_element) ++roots;
+    if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !isWhitespace(n.value())) {
+      return false;
+    }
+  }
+  if (roots != 1) return false;
+  bool ok = true;
+  std::vector<std::pair<std::string_view, std::string_view>> expanded;
+  auto check = [&](pugi::xml_node e, const NamespaceScope& scope) {
+    std::string_view name = e.name();
+    if (!validQName(name)) return false;
+    auto [prefix, local] = splitName(name);
+    std::string_view ns;
+    if (prefix == "xmlns" || !scope.resolve(prefix, ns)) return false;
+    expanded.clear();
+    for (auto a : e.attributes()) {
+      std::string_view an = a.name();
+      if (!validQName(an)) return false;
+      for (auto b = e.first_attribute(); b != a; b = b.next_attribute()) {
+        if (an == b.name()) return false;
+      }
+      auto [ap, al] = splitName(an);
+      if (ap == "xmlns") {
+        if (al == "xmlns" || *a.value() == '\0') return false;
+        if ((al == "xml") != (XML_NS == a.value())) return false;
+        continue;
+      }
+      if (ap.empty()) continue;
+      std::string_view ans;
+      if (!scope.resolve(ap, ans)) return false;
+      for (auto& [n2, l2] : expanded) {
+        if (n2 == ans && l2 == al) return false;
+      }
+      expanded.emplace_back(ans, al);
+    }
+    return true;
+  };
+  walkElements(
+      doc,
+      [&](pugi::xml_node e, std::string_view, std::string_view, const NamespaceScope& scope) {
+        if (ok && !check(e, scope)) ok = false;
+      },
+      [](pugi::xml_node) {});
+  return ok;
+}
+
+// The walk resolves names only after pushing the element's own declarations; this does the
+// same for one element, searching its ancestors.
+bool resolvePrefix(pugi::xml_node element, std::string_view prefix, std::string_view& ns) {
+  if (prefix == "xml") {
+    ns = XML_NS;
+    return true;
+  }
+  for (auto n = element; n && n.type() == pugi::node_element; n = n.parent()) {
+    for (auto a : n.attributes()) {
+      std::string_view an = a.name();
+      bool match = prefix.empty() ? an == "xmlns"
+                                  : an.size() == 6 + prefix.size() && an.substr(0, 6) == "xmlns:" &&
+                                        an.substr(6) == prefix;
+      if (match) {
+        ns = a.value();
+        return true;
+      }
+    }
+  }
+  ns = {};
+  return prefix.empty();
+}
+
+struct StringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override {
+    out.append(static_cast<const char*>(data), size);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<XmlPart> parseXml(std::string text, const std::string& invalidMessage) {
+  auto part = std::make_unique<XmlPart>();
+  part->buffer = std::move(text);
+  auto result = part->doc.load_buffer_inplace(part->buffer.data(), part->buffer.size(),
+                                              kParseOptions, pugi::encoding_utf8);
+  if (!result || !namespacesWellFormed(part->doc)) throw FileError(invalidMessage);
+  return part;
+}
+
+std::string serializeXml(const XmlPart& part) {
+  StringWriter w;
+  w.out.reserve(part.buffer.size() + part.buffer.size() / 4);
+  part.doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+  return std::move(w.out);
+}
+
+std::string_view localName(pugi::xml_node node) { return splitName(node.name()).second; }
+std::string_view localName(pugi::xml_attribute attr) { return splitName(attr.name()).second; }
+
+std::string_view namespaceOf(pugi::xml_node element) {
+  std::string_view ns;
+  resolvePrefix(element, splitName(element.name()).first, ns);
+  return ns;
+}
+
+bool isElement(pugi::xml_node node, std::string_view ns, std::string_view local) {
+  return node.type() == pugi::node_element && localName(node) == local && namespaceOf(node) == ns;
+}
+
+pugi::xml_node childElement(pugi::xml_node parent, std::string_view ns, std::string_view local) {
+  for (auto c = parent.first_child(); c; c = c.next_sibling()) {
+    if (isElement(c, ns, local)) return c;
+  }
+  return {};
+}
+
+pugi::xml_node childElementAnyNs(pugi::xml_node parent, std::string_view local) {
+  for (auto c = parent.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element && localName(c) == local) return c;
+  }
+  return {};
+}
+
+namespace {
+
+// A prefix bound to ns at `at` (the empty one counts for elements only), or a fresh prefix
+// with the declaration that binds it.
+std::string prefixFor(pugi::xml_node at, std::string_view ns, std::string_view preferred,
+                      bool forAttribute, std::string* declaration) {
+  std::string_view found;
+  if (!forAttribute && resolvePrefix(at, "", found) && found == ns) return "";
+  // Prefixes bound in scope, nearest first, whichever still resolves to ns at `at`.
+  for (auto n = at; n && n.type() == pugi::node_element; n = n.parent()) {
+    for (auto a : n.attributes()) {
+      std::string_view an = a.name();
+      if (an.size() > 6 && an.substr(0, 6) == "xmlns:" && ns == a.value()) {
+        std::string_view p = an.substr(6);
+        if (resolvePrefix(at, p, found) && found == ns) return std::string(p);
+      }
+    }
+  }
+  std::string candidate(preferred);
+  for (int i = 1; resolvePrefix(at, candidate, found) && !found.empty(); ++i) {
+    candidate = std::string(preferred) + std::to_string(i);
+  }
+  *declaration = "xmlns:" + candidate;
+  return candidate;
+}
+
+std::string qualified(std::string_view prefix, std::string_view local) {
+  if (prefix.empty()) return std::string(local);
+  return std::string(prefix) + ":" + std::string(local);
+}
+
+}  // namespace
+
+pugi::xml_node insertElement(pugi::xml_node parent, pugi::xml_node before, std::string_view ns,
+                             std::string_view local, std::string_view preferredPrefix) {
+  std::string declaration;
+  std::string prefix = prefixFor(parent, ns, preferredPrefix, false, &declaration);
+  std::string name = qualified(prefix, local);
+  pugi::xml_node e = before ? parent.insert_child_before(name.c_str(), before)
+                            : parent.append_child(name.c_str());
+  if (!declaration.empty()) {
+    e.append_attribute(declaration.c_str()).set_value(std::string(ns).c_str());
+  }
+  return e;
+}
+
+void setAttributeNs(pugi::xml_node element, std::string_view ns, std::string_view local,
+                    std::string_view value, std::string_view preferredPrefix) {
+  std::string v(value);
+  for (auto a : element.attributes()) {
+    auto [p, l] = splitName(a.name());
+    if (p.empty() || p == "xmlns" || l != local) continue;
+    std::string_view ans;
+    if (resolvePrefix(element, p, ans) && ans == ns) {
+      a.set_value(v.c_str());
+      return;
+    }
+  }
+  std::string declaration;
+  std::string prefix = prefixFor(element, ns, preferredPrefix, true, &declaration);
+  if (!declaration.empty()) {
+    element.append_attribute(declaration.c_str()).set_value(std::string(ns).c_str());
+  }
+  element.append_attribute(qualified(prefix, local).c_str()).set_value(v.c_str());
+}
+
+void setPlainAttribute(pugi::xml_node element, const char* name, std::string_view value) {
+  std::string v(value);
+  auto a = element.attribute(name);
+  if (!a) a = element.append_attribute(name);
+  a.set_value(v.c_str());
+}
+
+std::string textContent(pugi::xml_node node) {
+  // The common case, one text child, needs no walk.
+  auto first = node.first_child();
+  if (!first) return {};
+  if (!first.next_sibling() &&
+      (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+    return first.value();
+  }
+  std::string out;
+  std::vector<pugi::xml_node> todo{node};
+  while (!todo.empty()) {
+    auto n = todo.back();
+    todo.pop_back();
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+    // Children pushed last first, so they come off the stack in document order.
+    for (auto c = n.last_child(); c; c = c.previous_sibling()) todo.push_back(c);
+  }
+  return out;
+}
+
+void setTextContent(pugi::xml_node node, std::string_view text) {
+  while (node.first_child()) node.remove_child(node.first_child());
+  if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+void setXmlSpacePreserve(pugi::xml_node element) { setPlainAttribute(element, "xml:space", "preserve"); }
+
+}  // namespace qarvo

@@ -1,0 +1,53 @@
+// XML parts as pugixml documents, with the namespace handling pugixml leaves to its users:
+// parsing refuses undeclared prefixes and duplicate attributes, names resolve to namespaces, and
+// elements and attributes are created under a prefix bound to the namespace they belong to.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qarvo {
+
+struct XmlPart {
+  std::string buffer;  // parsed in place: the document points into it
+  pugi::xml_document doc;
+};
+
+// Raises FileError(invalidMessage) for text that is not well-formed, namespace-correct XML.
+std::unique_ptr<XmlPart> parseXml(std::string text, const std::string& invalidMessage);
+std::string serializeXml(const XmlPart& part);
+
+std::string_view localName(pugi::xml_node node);
+std::string_view localName(pugi::xml_attribute attr);
+// The namespace of an element's name, found through the declarations in scope ("" for none).
+std::string_view namespaceOf(pugi::xml_node element);
+bool isElement(pugi::xml_node node, std::string_view ns, std::string_view local);
+
+// The first child element with that name in that namespace.
+pugi::xml_node childElement(pugi::xml_node parent, std::string_view ns, std::string_view local);
+// The first child element with that local name, in whatever namespace.
+pugi::xml_node childElementAnyNs(pugi::xml_node parent, std::string_view local);
+
+// The qualified name to give a new child of `parent` in namespace ns. When no prefix in scope
+// is bound to it, one is declared on `declareOn` (the element about to be created is fine).
+std::string elementNameFor(pugi::xml_node parent, std::string_view ns, std::string_view local,
+                           std::string_view preferredPrefix, std::vector<std::string>* declare);
+
+// An element created from elementNameFor, carrying the declaration it asked for, if any.
+pugi::xml_node insertElement(pugi::xml_node parent, pugi::xml_node before, std::string_view ns,
+                             std::string_view local, std::string_view preferredPrefix);
+
+// Sets an attribute in namespace ns on element, replacing one of the same expanded name.
+void setAttributeNs(pugi::xml_node element, std::string_view ns, std::string_view local,
+                    std::string_view value, std::string_view preferredPrefix);
+void setPlainAttribute(pugi::xml_node element, const char* name, std::string_view value);
+
+std::string textContent(pugi::xml_node node);
+void setTextContent(pugi::xml_node node, std::string_view text);
+void setXmlSpacePreserve(pugi::xml_node element);
+
+}  // namespace qarvo

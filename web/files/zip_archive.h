@@ -1,0 +1,84 @@
+// Our zip container: the records read from an archive's central directory, the reader that
+// opens an archive and inflates its entries within a budget, and the writer that builds one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qarvo {
+
+struct ZipEntry {
+  std::string name;  // the name's bytes as recorded
+  std::uint16_t versionMadeBy = 20;
+  std::uint16_t flags = 0;
+  std::uint16_t method = 0;
+  std::uint16_t dosTime = 0;
+  std::uint16_t dosDate = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t compressedSize = 0;
+  std::uint64_t uncompressedSize = 0;
+  std::uint16_t internalAttributes = 0;
+  std::uint32_t externalAttributes = 0;
+  std::string comment;
+  std::uint64_t dataOffset = 0;  // where the entry's (compressed) data begins in the archive
+  bool isFolder() const { return (!name.empty() && name.back() == '/') || (externalAttributes & 0x10); }
+};
+
+struct ZipArchive {
+  std::span<const std::uint8_t> data;
+  std::vector<ZipEntry> entries;  // central directory order
+  std::string comment;
+};
+
+// Shared by every inflation of one conversion, so that many small entries cannot add up past
+// the bound either.
+struct InflateBudget {
+  std::uint64_t remaining;
+};
+
+// The refusal of an archive whose entries would inflate past MAX_INFLATED_BYTES.
+std::string tooLargeMessage();
+
+// Reads the directory and every local header; raises FileError with the reader's message.
+ZipArchive openZip(std::span<const std::uint8_t> data);
+
+// The entry's content; raises FileError when its data is damaged or exceeds the budget.
+std::string readZipEntry(const ZipArchive& archive, const ZipEntry& entry, InflateBudget& budget);
+
+// The entry's data exactly as the archive holds it (compressed or stored).
+std::span<const std::uint8_t> rawZipData(const ZipArchive& archive, const ZipEntry& entry);
+
+struct DosDateTime {
+  std::uint16_t time = 0;
+  std::uint16_t date = 0;
+};
+
+// The current time in UTC, in the archive's date format.
+DosDateTime dosNowUtc();
+
+class ZipWriter {
+ public:
+  // A new or changed entry, without comment, written stored.
+  void addStored(std::string_view name, std::string_view content, DosDateTime when);
+  // A new or changed entry, without comment, compressed with DEFLATE at the default level.
+  void addDeflated(std::string_view name, std::string_view content, DosDateTime when);
+  // An entry carried over with its date, comment and attributes, its content written stored.
+  void addStoredCopy(const ZipEntry& source, std::string_view content);
+  // An entry carried over exactly, its compressed data copied as it is.
+  void addRawCopy(const ZipEntry& source, std::span<const std::uint8_t> data);
+  std::vector<std::uint8_t> finish(std::string_view archiveComment);
+
+ private:
+  struct Written {
+    ZipEntry entry;
+    std::uint64_t localOffset;
+  };
+  void addRecord(ZipEntry entry, std::span<const std::uint8_t> data);
+  std::vector<std::uint8_t> out_;
+  std::vector<Written> written_;
+};
+
+}  // namespace qarvo

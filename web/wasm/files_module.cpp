@@ -1,0 +1,85 @@
+// The files module's bindings: validateFile, a steppable conversion and the one-call
+// convertFile. Failures come back from the C++ side as values and leave here as JS Errors
+// carrying the exact message.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include "files/files.h"
+
+using emscripten::val;
+
+namespace {
+
+[[noreturn]] void throwError(const std::string& message) {
+  val error = val::global("Error").new_(val(message));
+  error.throw_();
+}
+
+std::vector<std::uint8_t> bytesOf(const val& array) {
+  std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
+  val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", array);
+  return bytes;
+}
+
+val resultOf(qarvo::ConvertedFile file) {
+  val bytes = val::global("Uint8Array").new_(file.bytes.size());
+  bytes.call<void>("set", val(emscripten::typed_memory_view(file.bytes.size(), file.bytes.data())));
+  val out = val::object();
+  out.set("bytes", bytes);
+  out.set("mediaType", val(file.mediaType));
+  return out;
+}
+
+class Job {
+ public:
+  explicit Job(std::unique_ptr<qarvo::FileConversion> conversion)
+      : conversion_(std::move(conversion)) {}
+  val step() {
+    auto reported = conversion_->step();
+    if (conversion_->error()) throwError(*conversion_->error());
+    return reported ? val(*reported) : val::undefined();
+  }
+  int progress() const { return conversion_->progress(); }
+  bool done() const { return conversion_->done(); }
+  val result() {
+    if (!conversion_->done() || conversion_->error()) throwError("The conversion has not finished.");
+    return resultOf(conversion_->takeResult());
+  }
+
+ private:
+  std::unique_ptr<qarvo::FileConversion> conversion_;
+};
+
+val validateFile(const std::string& name, double size) {
+  if (auto refusal = qarvo::validateFile(name, static_cast<std::uint64_t>(size))) throwError(*refusal);
+  return val::undefined();
+}
+
+Job* startConversion(const val& bytes, const std::string& name, const std::string& id) {
+  auto conversion = qarvo::startConversion(bytesOf(bytes), name, id);
+  if (conversion->error()) throwError(*conversion->error());
+  return new Job(std::move(conversion));
+}
+
+val convertFile(const val& bytes, const std::string& name, const std::string& id,
+                const val& onProgress) {
+  auto outcome = qarvo::convertFile(bytesOf(bytes), name, id, [&](int p) {
+    if (onProgress.typeOf().as<std::string>() == "function") onProgress(p);
+  });
+  if (!outcome.file) throwError(outcome.error);
+  return resultOf(std::move(*outcome.file));
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(qarvo_files) {
+  emscripten::class_<Job>("FileConversion")
+      .function("step", &Job::step)
+      .function("result", &Job::result)
+      .property("progress", &Job::progress)
+      .property("done", &Job::done);
+  emscripten::function("validateFile", &validateFile);
+  emscripten::function("startConversion", &startConversion, emscripten::allow_raw_pointers());
+  emscripten::function("convertFile", &convertFile);
+  emscripten::constant("MAX_FILE_BYTES", static_cast<double>(qarvo::MAX_FILE_BYTES));
+}

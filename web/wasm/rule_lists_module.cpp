@@ -1,0 +1,59 @@
+// Test-only module: compiles a rule list handed over as [from, to] rows in the tables' notation
+// and applies it, so that tests can hold any table file against another engine.
+#include <emscripten/bind.h>
+
+#include <memory>
+
+#include "engine/rules.h"
+#include "wasm/js_string.h"
+
+namespace qarvo {
+namespace {
+
+class RuleListForJs {
+ public:
+  explicit RuleListForJs(const emscripten::val& rows) {
+    const unsigned n = rows["length"].as<unsigned>();
+    for (unsigned i = 0; i < n; ++i) {
+      from_.push_back(rows[i][0].as<std::string>());
+      to_.push_back(rows[i][1].as<std::string>());
+    }
+    std::vector<Rule> rules;
+    for (unsigned i = 0; i < n; ++i) rules.push_back({from_[i], to_[i]});
+    try {
+      compiled_ = compileRules(rules, "list");
+    } catch (const std::exception& e) {
+      throwJsError(e.what());
+    }
+  }
+
+  emscripten::val apply(const std::u16string& text) const {
+    return toJs(applyRules(compiled_, fromJs(text)));
+  }
+
+  // Row by row, each row compiled alone: no shortcut spans two rows.
+  emscripten::val applyRowByRow(const std::u16string& text) const {
+    std::u32string t = fromJs(text);
+    for (const CompiledRule& r : compiled_) t = applyRules(CompiledRules{r}, std::move(t));
+    return toJs(t);
+  }
+
+  bool matchesAnywhere(unsigned row, const std::u16string& text) const {
+    return qarvo::matchesAnywhere(compiled_.at(row), fromJs(text));
+  }
+
+ private:
+  std::vector<std::string> from_, to_;
+  CompiledRules compiled_;
+};
+
+}  // namespace
+}  // namespace qarvo
+
+EMSCRIPTEN_BINDINGS(qarvo_rule_lists) {
+  emscripten::class_<qarvo::RuleListForJs>("RuleList")
+      .constructor<const emscripten::val&>()
+      .function("apply", &qarvo::RuleListForJs::apply)
+      .function("applyRowByRow", &qarvo::RuleListForJs::applyRowByRow)
+      .function("matchesAnywhere", &qarvo::RuleListForJs::matchesAnywhere);
+}
