@@ -54,9 +54,9 @@ std::string scopeTestForm(const std::string& path) {
   if (fs::is_symlink(fs::symlink_status(p, ec))) {
     // A dangling link: it is the target that a write would create.
     fs::path target = fs::read_symlink(p, ec);
-    if (!ec) return (target.is_absolute() ? target : p.parent_path() / target).string();
+    if (!ec) return rejoined((target.is_absolute() ? target : p.parent_path() / target).string());
   }
-  return path;
+  return rejoined(path);
 }
 
 bool scopeAllows(FileScope& scope, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ inline std::string codePoints(std::u32string_view text) {
     out += buffer;
   }
   return out.empty() ? "(empty)" : out.substr(0, out.size() - 1);
+}
+
+// Up to maxLength characters drawn from alphabet; repeat a character in it to make it common.
+inline std::u32string randomText(std::mt19937& random, std::u32string_view alphabet,
+                                 size_t maxLength) {
+  std::u32string text;
+  const size_t length = random() % maxLength;
+  for (size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+  return text;
 }
 
 inline void expectConversions(std::string_view id, std::span<const Case> cases) {

@@ -1,6 +1,5 @@
 // KarenKBC: the map, the quote pairs and the medial ra move, within one segment and across
 // segment boundaries.
-#include <random>
 #include <vector>
 
 #include "conversion_cases.h"
@@ -55,7 +54,8 @@ TEST(KarenKbcConverter, LooksAcrossSegmentBoundaries) {
     const Segments result = convertKarenKbcSegments(c.input);
     ASSERT_EQ(result.size(), c.expected.size());
     for (size_t k = 0; k < result.size(); ++k) {
-      EXPECT_EQ(testing::codePoints(result[k]), testing::codePoints(c.expected[k])) << "segment " << k;
+      EXPECT_EQ(testing::codePoints(result[k]), testing::codePoints(c.expected[k]))
+          << "segment " << k;
     }
   }
 }
@@ -65,9 +65,7 @@ TEST(KarenKbcConverter, JoinedSegmentsEqualTheJoinedConversion) {
   const std::u32string alphabet = U"==++BjM~`NuaXm I\n\u1061\u103C\U0001F600";
   std::mt19937 random(20240611);
   for (int round = 0; round < 2000; ++round) {
-    std::u32string text;
-    const size_t length = random() % 24;
-    for (size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    const std::u32string text = testing::randomText(random, alphabet, 24);
     Segments segments;
     // Pieces of zero to three characters, so empty segments fall between neighbours too.
     for (size_t start = 0; start < text.size();) {

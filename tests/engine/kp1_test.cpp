@@ -1,6 +1,9 @@
 // Kp1: the key stage, the loop that places U+1031 behind its consonant, the reordering list and
 // the final replacement.
+#include "engine/kp1.h"
+
 #include "conversion_cases.h"
+#include "engine/rules.h"
 
 namespace qarvo {
 namespace {
@@ -30,6 +33,26 @@ const Case kKp1Cases[] = {
 };
 
 TEST(Kp1Converter, ConvertsInFourStages) { testing::expectConversions("kp1", kKp1Cases); }
+
+// The placement stage as its loop reads: global replacements until the pattern matches nowhere.
+std::u32string placeByRepeatedReplacement(std::u32string text) {
+  static const Rule placement[] = {
+      {"(?<![\\u1000-\\u1021])\\u1031([\\u1000-\\u1021])", "$1\\u1031"}};
+  static const CompiledRules rules = compileRules(placement, "placement");
+  while (matchesAnywhere(rules.front(), text)) text = applyRules(rules, std::move(text));
+  return text;
+}
+
+TEST(Kp1Converter, PlacementEqualsTheRepeatedReplacement) {
+  const std::u32string alphabet = U"\u1031\u1031\u1031\u1000\u1021\u1022 x\U0001F600";
+  std::mt19937 random(1031);
+  for (int round = 0; round < 5000; ++round) {
+    const std::u32string text = testing::randomText(random, alphabet, 28);
+    ASSERT_EQ(testing::codePoints(placeVowelSignE(text)),
+              testing::codePoints(placeByRepeatedReplacement(text)))
+        << "round " << round << " of " << testing::codePoints(text);
+  }
+}
 
 TEST(Kp1Converter, PlacementLoopEndsOnLongRuns) {
   // Every U+1031 typed before a run of consonants ends interleaved behind them.

@@ -41,9 +41,7 @@ const Case kSawKanyawCases[] = {
     {U"T-X", U"T-X"},
 };
 
-TEST(SawKanyawConverter, ConvertsKeys) {
-  testing::expectConversions("sawkanyaw", kSawKanyawCases);
-}
+TEST(SawKanyawConverter, ConvertsKeys) { testing::expectConversions("sawkanyaw", kSawKanyawCases); }
 
 }  // namespace
 }  // namespace qarvo

@@ -1,10 +1,11 @@
 // The embedded tables: every file is there with its full number of rows, every rule list compiles
 // and every map has distinct one-character keys.
+#include "engine/tables/tables.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/rules.h"
 #include "engine/tables/char_map.h"
-#include "engine/tables/tables.h"
 
 namespace qarvo {
 namespace {

@@ -43,7 +43,9 @@ const Case kZawgyiCases[] = {
     {U"\u1031\U0001F600\u1000", U"\u1031\U0001F600\u1000"},
 };
 
-TEST(ZawgyiConverter, ConvertsToUnicodeOrder) { testing::expectConversions("zawgyi", kZawgyiCases); }
+TEST(ZawgyiConverter, ConvertsToUnicodeOrder) {
+  testing::expectConversions("zawgyi", kZawgyiCases);
+}
 
 }  // namespace
 }  // namespace qarvo

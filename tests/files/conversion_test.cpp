@@ -18,14 +18,22 @@ TEST(ValidateFile, RefusesByExtensionThenSizeThenEmptiness) {
     std::uint64_t size;
     const char* message;  // nullptr: accepted
   };
-  const char* kType = "Choose a Word (.docx), Excel (.xlsx), PowerPoint (.pptx), or TXT (.txt) file.";
+  const char* kType =
+      "Choose a Word (.docx), Excel (.xlsx), PowerPoint (.pptx), or TXT (.txt) file.";
   const char* kLarge = "Please choose a file smaller than 5 MB.";
   const char* kEmpty = "This file is empty.";
   const Case cases[] = {
-      {"a.txt", 1, nullptr},          {"A.DOCX", 10, nullptr},       {"b.PpTx", 10, nullptr},
-      {"c.xlsx", MAX_FILE_BYTES, nullptr}, {"c.xlsx", MAX_FILE_BYTES + 1, kLarge},
-      {"a.txt", 0, kEmpty},           {"a.pdf", 0, kType},           {"a.docx.zip", 10, kType},
-      {"docx", 10, kType},            {"a.doc", 10, kType},          {"big.pdf", MAX_FILE_BYTES * 2, kType},
+      {"a.txt", 1, nullptr},
+      {"A.DOCX", 10, nullptr},
+      {"b.PpTx", 10, nullptr},
+      {"c.xlsx", MAX_FILE_BYTES, nullptr},
+      {"c.xlsx", MAX_FILE_BYTES + 1, kLarge},
+      {"a.txt", 0, kEmpty},
+      {"a.pdf", 0, kType},
+      {"a.docx.zip", 10, kType},
+      {"docx", 10, kType},
+      {"a.doc", 10, kType},
+      {"big.pdf", MAX_FILE_BYTES * 2, kType},
   };
   for (const auto& c : cases) {
     auto got = validateFile(c.name, c.size);
@@ -76,7 +84,10 @@ TEST(TextFile, ConvertsWholeTextKeepingLineBreaksAndDroppingLeadingBom) {
 }
 
 TEST(TextFile, InvalidUtf8FailsWithoutResult) {
-  auto r = run("abc\xFF" "def", "bad.txt");
+  auto r =
+      run("abc\xFF"
+          "def",
+          "bad.txt");
   EXPECT_FALSE(r.outcome.file);
   EXPECT_NE(r.outcome.error.find("UTF-8"), std::string::npos);
   EXPECT_EQ(r.progress, (std::vector<int>{10}));

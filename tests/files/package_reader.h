@@ -2,7 +2,6 @@
 #pragma once
 
 #include <pugixml.hpp>
-
 #include <string>
 #include <vector>
 
@@ -16,7 +15,8 @@ struct ReadEntry {
   std::string content;
 };
 
-inline std::vector<ReadEntry> readBack(const std::vector<std::uint8_t>& bytes, std::string* comment = nullptr) {
+inline std::vector<ReadEntry> readBack(const std::vector<std::uint8_t>& bytes,
+                                       std::string* comment = nullptr) {
   ZipArchive archive = openZip(bytes);
   InflateBudget budget{MAX_INFLATED_BYTES};
   std::vector<ReadEntry> out;

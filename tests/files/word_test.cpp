@@ -36,15 +36,19 @@ TEST(WordPart, ConvertsTextsAndPlacesRunFonts) {
       {"run without properties", "<w:p><w:r><w:t>ab</w:t></w:r></w:p>",
        "<w:p><w:r><w:rPr><w:rFonts " + kFonts + " /></w:rPr><w:t xml:space=\"preserve\">" +
            k("ab") + "</w:t></w:r></w:p>"},
-      {"style but no fonts", "<w:p><w:r><w:rPr><w:rStyle w:val=\"S\"/></w:rPr><w:t>c</w:t></w:r></w:p>",
-       "<w:p><w:r><w:rPr><w:rFonts " + kFonts + " /><w:rStyle w:val=\"S\" /></w:rPr>"
-       "<w:t xml:space=\"preserve\">" + k("c") + "</w:t></w:r></w:p>"},
+      {"style but no fonts",
+       "<w:p><w:r><w:rPr><w:rStyle w:val=\"S\"/></w:rPr><w:t>c</w:t></w:r></w:p>",
+       "<w:p><w:r><w:rPr><w:rFonts " + kFonts +
+           " /><w:rStyle w:val=\"S\" /></w:rPr>"
+           "<w:t xml:space=\"preserve\">" +
+           k("c") + "</w:t></w:r></w:p>"},
       {"existing fonts keep their hint",
        "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"A\" w:hint=\"eastAsia\" w:cs=\"B\"/></w:rPr>"
        "<w:t xml:space=\"default\">d</w:t></w:r></w:p>",
        "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"KarenKBC Unicode\" w:hint=\"eastAsia\" "
        "w:cs=\"KarenKBC Unicode\" w:hAnsi=\"KarenKBC Unicode\" w:eastAsia=\"KarenKBC Unicode\" />"
-       "</w:rPr><w:t xml:space=\"preserve\">" + k("d") + "</w:t></w:r></w:p>"},
+       "</w:rPr><w:t xml:space=\"preserve\">" +
+           k("d") + "</w:t></w:r></w:p>"},
       {"deleted text and field codes stay",
        "<w:p><w:r><w:delText>ab</w:delText><w:instrText>PAGE</w:instrText></w:r></w:p>",
        "<w:p><w:r><w:delText>ab</w:delText><w:instrText>PAGE</w:instrText></w:r></w:p>"},
@@ -55,7 +59,8 @@ TEST(WordPart, ConvertsTextsAndPlacesRunFonts) {
 }
 
 TEST(WordPart, OtherPrefixesAndDefaultNamespaceStayNamespaceCorrect) {
-  std::string other = "<x:document xmlns:x=\"" + kW + "\"><x:p><x:r><x:t>a</x:t></x:r></x:p></x:document>";
+  std::string other =
+      "<x:document xmlns:x=\"" + kW + "\"><x:p><x:r><x:t>a</x:t></x:r></x:p></x:document>";
   std::string out = convertWordPart(other, "knu");
   EXPECT_NE(out.find("<x:rPr><x:rFonts x:ascii="), std::string::npos) << out;
 
@@ -79,7 +84,8 @@ TEST(WordPart, TextBoxParagraphsConvertOnceWithTheirOwnTexts) {
   d.load_string(out.c_str());
   std::vector<std::string> texts;
   for (auto t : d.select_nodes("//w:t")) texts.push_back(t.node().text().get());
-  EXPECT_EQ(texts, (std::vector<std::string>{toUtf8(outer[0]), toUtf8(inner[0]), toUtf8(outer[1])}));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{toUtf8(outer[0]), toUtf8(inner[0]), toUtf8(outer[1])}));
 }
 
 TEST(WordPart, KarenKbcPairsJoinAcrossRuns) {
@@ -136,8 +142,8 @@ TEST(WordPackage, ConvertsSelectedPartsAndWritesEveryEntryStored) {
 
 TEST(WordPackage, FolderEntryNotAddedTwiceAndMainPartRequired) {
   std::string text = doc("");
-  auto withFolder = convertFile(
-      test::bytes(buildZip({{"word/", ""}, {"word/document.xml", text}})), "a.docx", "knu", [](int) {});
+  auto withFolder = convertFile(test::bytes(buildZip({{"word/", ""}, {"word/document.xml", text}})),
+                                "a.docx", "knu", [](int) {});
   ASSERT_TRUE(withFolder.file) << withFolder.error;
   EXPECT_EQ(test::names(test::readBack(withFolder.file->bytes)),
             (std::vector<std::string>{"word/", "word/document.xml"}));

@@ -1,1 +1,237 @@
+// Excel workbooks, patched in place: which cells convert, the formats and fonts they get, the
+// shared string table, and everything else kept exactly.
+#include "files/workbook.h"
+
 #include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/utf.h"
+#include "files/formats.h"
+#include "package_reader.h"
+#include "zip_builder.h"
+
+namespace qarvo {
+namespace {
+
+using test::buildZip;
+
+const std::string kNs =
+    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const std::string kPkg = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
+
+std::string rels(const std::string& body) {
+  return "<Relationships " + kPkg + ">" + body + "</Relationships>";
+}
+std::string rel(const std::string& id, const std::string& type, const std::string& target,
+                const std::string& extra = "") {
+  return "<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" + target + "\"" +
+         extra + "/>";
+}
+
+const std::string kChart = "<c:chartSpace xmlns:c=\"urn:c\"><c:v>ab</c:v></c:chartSpace>";
+
+std::vector<test::FixtureEntry> workbook() {
+  return {
+      {"[Content_Types].xml", "<Types/>"},
+      {"_rels/.rels", rels(rel("rId1", "officeDocument", "xl/workbook.xml"))},
+      {"xl/workbook.xml", "<workbook " + kNs +
+                              "><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
+                              "<sheet name=\"Two\" sheetId=\"2\" state=\"hidden\" "
+                              "r:id=\"rId2\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", rels(rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                          rel("rId2", "worksheet", "/xl/worksheets/sheet2.xml") +
+                                          rel("rId3", "sharedStrings", "sharedStrings.xml") +
+                                          rel("rId4", "styles", "styles.xml"))},
+      {"xl/sharedStrings.xml",
+       "<sst " + kNs +
+           " count=\"9\" uniqueCount=\"5\"><si><t>ab</t></si>"
+           "<si><r><t>a=</t></r><r><rPr><b/><rFont val=\"Arial\"/></rPr><t>=b</t></r></si>"
+           "<si><t>cd</t></si><si><t>ext</t></si><si><t xml:space=\"preserve\">in "
+           "_x000D_</t></si></sst>"},
+      {"xl/styles.xml",
+       "<styleSheet " + kNs +
+           "><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><scheme "
+           "val=\"minor\"/></font>"
+           "<font><b/><sz val=\"9\"/><name val=\"Arial\"/><family val=\"2\"/></font></fonts>"
+           "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"3\" fontId=\"1\" "
+           "applyFont=\"1\"/></cellXfs>"
+           "</styleSheet>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet " + kNs +
+           "><sheetData>"
+           "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"C1\" "
+           "t=\"str\"><f>A1</f><v>ab</v></c>"
+           "<c r=\"D1\" t=\"s\"><v>3</v></c><c r=\"E1\" t=\"s\"><v>4</v></c>"
+           "<c r=\"F1\" t=\"inlineStr\"><is><t>ef</t></is></c><c r=\"G1\" "
+           "t=\"s\"><v>1</v></c></row>"
+           "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B2\" s=\"1\"><v>12</v></c>"
+           "<c r=\"D2\" t=\"s\"><v>3</v></c></row>"
+           "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\" t=\"s\"><v>2</v></c></row>"
+           "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A3:C3\"/></mergeCells>"
+           "<hyperlinks><hyperlink ref=\"D1\" r:id=\"rId1\"/><hyperlink ref=\"E1\" "
+           "location=\"Two!A1\"/></hyperlinks>"
+           "</worksheet>"},
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       rels(rel("rId1", "hyperlink", "https://example.org/", " TargetMode=\"External\""))},
+      {"xl/worksheets/sheet2.xml", "<worksheet " + kNs +
+                                       "><sheetData><row r=\"1\"><c r=\"A1\" "
+                                       "t=\"s\"><v>0</v></c></row></sheetData></worksheet>"},
+      {"xl/charts/chart1.xml", kChart, true, "chart note"},
+  };
+}
+
+struct Converted {
+  std::vector<test::ReadEntry> entries;
+  std::vector<int> progress;
+  std::unique_ptr<XmlPart> strings, styles, sheet1, sheet2;
+};
+
+Converted convert(const std::string& id) {
+  Converted c;
+  auto outcome = convertFile(test::bytes(buildZip(workbook())), "book.xlsx", id,
+                             [&](int p) { c.progress.push_back(p); });
+  EXPECT_TRUE(outcome.file) << outcome.error;
+  if (!outcome.file) return c;
+  EXPECT_EQ(outcome.file->mediaType,
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+  c.entries = test::readBack(outcome.file->bytes);
+  auto part = [&](const char* name) {
+    return parseXml(test::find(c.entries, name)->content, "bad");
+  };
+  c.strings = part("xl/sharedStrings.xml");
+  c.styles = part("xl/styles.xml");
+  c.sheet1 = part("xl/worksheets/sheet1.xml");
+  c.sheet2 = part("xl/worksheets/sheet2.xml");
+  return c;
+}
+
+pugi::xml_node cell(const XmlPart& sheet, const std::string& ref) {
+  return sheet.doc.select_node(("//*[local-name()='c'][@r='" + ref + "']").c_str()).node();
+}
+
+std::vector<pugi::xml_node> all(const XmlPart& part, const char* local) {
+  std::vector<pugi::xml_node> out;
+  for (auto n : part.doc.select_nodes((std::string("//*[local-name()='") + local + "']").c_str())) {
+    out.push_back(n.node());
+  }
+  return out;
+}
+
+// The text a shared-string cell shows.
+std::string shown(const Converted& c, const XmlPart& sheet, const std::string& ref) {
+  int item = cell(sheet, ref).child("v").text().as_int();
+  std::string text;
+  auto si = all(*c.strings, "si").at(item);
+  for (auto t : si.select_nodes(".//*[local-name()='t']")) text += t.node().text().get();
+  return text;
+}
+
+// The family of the font of a cell's format.
+std::string family(const Converted& c, pugi::xml_node cellNode) {
+  int xf = cellNode.attribute("s").as_int();
+  int font = all(*c.styles, "xf").at(xf).attribute("fontId").as_int();
+  return all(*c.styles, "font").at(font).child("name").attribute("val").value();
+}
+
+TEST(Workbook, ConvertsTheTextCellsTheRulesName) {
+  Converted c = convert("karenkbc");
+  ASSERT_TRUE(c.sheet1);
+  auto kbc = [](const char* s) { return convertTextUtf8(s, "karenkbc"); };
+  EXPECT_EQ(c.progress, (std::vector<int>{10, 53, 85, 100}));
+  // One shared item shown by three cells (one on the hidden sheet) converts once, in place.
+  EXPECT_EQ(shown(c, *c.sheet1, "A1"), kbc("ab"));
+  EXPECT_EQ(shown(c, *c.sheet1, "A2"), kbc("ab"));
+  EXPECT_EQ(shown(c, *c.sheet2, "A1"), kbc("ab"));
+  int copies = 0;
+  for (auto si : all(*c.strings, "si"))
+    copies += std::string(si.child("t").text().get()) == kbc("ab");
+  EXPECT_EQ(copies, 1);
+  // Merged: the first cell converts; the covered one still shows the source text.
+  EXPECT_EQ(shown(c, *c.sheet1, "A3"), kbc("cd"));
+  EXPECT_EQ(shown(c, *c.sheet1, "B3"), "cd");
+  // Linked outside: kept; the same item in a plain cell converts; an inside link converts.
+  EXPECT_EQ(shown(c, *c.sheet1, "D1"), "ext");
+  EXPECT_EQ(shown(c, *c.sheet1, "D2"), kbc("ext"));
+  // The escape of a carriage return is decoded before converting, not converted as letters.
+  EXPECT_EQ(shown(c, *c.sheet1, "E1"), encodeCellText(kbc("in \r")));
+  EXPECT_EQ(all(*c.sheet1, "hyperlink").size(), 2u);
+  // Formulas keep their cached text; numbers keep their format.
+  EXPECT_STREQ(cell(*c.sheet1, "C1").child("v").text().get(), "ab");
+  EXPECT_STREQ(cell(*c.sheet1, "B2").attribute("s").value(), "1");
+  EXPECT_STREQ(cell(*c.sheet1, "F1").child("is").child("t").text().get(), kbc("ef").c_str());
+  // Rich text: the pair joins across the runs, every run names the family, the cell format stays.
+  auto rich = all(*c.strings, "si").at(1);
+  std::vector<std::string> runs;
+  for (auto r : rich.children("r")) {
+    runs.push_back(r.child("t").text().get());
+    EXPECT_STREQ(r.child("rPr").child("rFont").attribute("val").value(), "KarenKBC Unicode");
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].substr(runs[0].size() - 3), "\u201C");
+  EXPECT_EQ(runs[1], kbc("b"));
+  EXPECT_FALSE(cell(*c.sheet1, "G1").attribute("s"));
+}
+
+TEST(Workbook, ConvertedCellsGetFormatsOfTheirOwn) {
+  Converted c = convert("knu");
+  ASSERT_TRUE(c.sheet1);
+  auto a1 = cell(*c.sheet1, "A1"), a2 = cell(*c.sheet1, "A2"), f1 = cell(*c.sheet1, "F1");
+  EXPECT_EQ(family(c, a1), "KarenKBC Unicode");
+  EXPECT_EQ(family(c, a2), "KarenKBC Unicode");
+  EXPECT_EQ(family(c, cell(*c.sheet1, "B2")), "Arial");
+  EXPECT_STREQ(a1.attribute("s").value(), f1.attribute("s").value());  // equal formats once
+  // The default format's font holds only the name; a copied one keeps its other fields.
+  int fontA1 = all(*c.styles, "xf").at(a1.attribute("s").as_int()).attribute("fontId").as_int();
+  auto defaultFont = all(*c.styles, "font").at(fontA1);
+  EXPECT_EQ(std::distance(defaultFont.children().begin(), defaultFont.children().end()), 1);
+  int fontA2 = all(*c.styles, "xf").at(a2.attribute("s").as_int()).attribute("fontId").as_int();
+  auto copied = all(*c.styles, "font").at(fontA2);
+  EXPECT_TRUE(copied.child("b"));
+  EXPECT_STREQ(copied.child("sz").attribute("val").value(), "9");
+  EXPECT_EQ(all(*c.styles, "xf").size(), 4u);
+  EXPECT_STREQ(
+      c.styles->doc.select_node("//*[local-name()='cellXfs']").node().attribute("count").value(),
+      "4");
+}
+
+TEST(Workbook, EverythingElseIsCopiedExactly) {
+  auto source = workbook();
+  std::string zip = buildZip(source);
+  auto outcome = convertFile(test::bytes(zip), "book.xlsx", "knu", [](int) {});
+  ASSERT_TRUE(outcome.file) << outcome.error;
+  auto sourceBytes = test::bytes(zip);
+  ZipArchive in = openZip(sourceBytes), out = openZip(outcome.file->bytes);
+  ASSERT_EQ(in.entries.size(), out.entries.size());
+  for (std::size_t i = 0; i < in.entries.size(); ++i) {
+    const auto &a = in.entries[i], &b = out.entries[i];
+    EXPECT_EQ(a.name, b.name);
+    bool patched = a.name == "xl/sharedStrings.xml" || a.name == "xl/styles.xml" ||
+                   a.name.starts_with("xl/worksheets/sheet");
+    if (patched) continue;
+    auto ra = rawZipData(in, a), rb = rawZipData(out, b);
+    EXPECT_TRUE(std::equal(ra.begin(), ra.end(), rb.begin(), rb.end())) << a.name;
+    EXPECT_EQ(a.method, b.method);
+    EXPECT_EQ(a.comment, b.comment);
+    EXPECT_EQ(a.dosDate, b.dosDate);
+  }
+}
+
+TEST(Workbook, DamagedWorkbooksFail) {
+  auto source = workbook();
+  source[6].content = "<worksheet " + kNs + "><sheetData><row>";
+  auto broken = convertFile(test::bytes(buildZip(source)), "b.xlsx", "knu", [](int) {});
+  EXPECT_EQ(broken.error, "The Excel workbook contains invalid XML.");
+  EXPECT_FALSE(broken.file);
+  auto none = convertFile(test::bytes(buildZip({{"a.xml", "<a/>"}})), "b.xlsx", "knu", [](int) {});
+  EXPECT_EQ(none.error, "This is not a valid Excel workbook.");
+}
+
+TEST(CellText, EscapesAreDecodedForConversionAndWrittenBack) {
+  EXPECT_EQ(decodeCellText("a_x000D_b_x005F_x0041_"), "a\rb_x0041_");
+  EXPECT_EQ(encodeCellText("a\rb_x0041_\n"), "a_x000D_b_x005F_x0041_\n");
+}
+
+}  // namespace
+}  // namespace qarvo

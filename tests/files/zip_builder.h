@@ -43,14 +43,20 @@ inline std::string rawDeflate(std::string_view in) {
   return out;
 }
 
-inline std::string buildZip(const std::vector<FixtureEntry>& entries, std::string_view comment = {}) {
+inline std::string buildZip(const std::vector<FixtureEntry>& entries,
+                            std::string_view comment = {}) {
   std::string out, dir;
   for (const auto& e : entries) {
     bool folder = !e.name.empty() && e.name.back() == '/';
-    std::string data = e.packed ? *e.packed : e.deflate && !folder ? rawDeflate(e.content) : e.content;
+    std::string data = e.packed               ? *e.packed
+                       : e.deflate && !folder ? rawDeflate(e.content)
+                                              : e.content;
     std::uint16_t method = e.method != 0xFFFF ? e.method : (e.deflate && !folder ? 8 : 0);
-    auto crc = e.packed ? 0u : static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(e.content.data()), static_cast<uInt>(e.content.size())));
+    auto crc =
+        e.packed
+            ? 0u
+            : static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.content.data()),
+                                               static_cast<uInt>(e.content.size())));
     std::size_t offset = out.size();
     put(out, 0x04034b50, 4);
     put(out, 20, 2);

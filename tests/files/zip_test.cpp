@@ -20,7 +20,8 @@ void setLe(std::string& s, std::size_t pos, std::uint64_t v, int n) {
 
 std::string openError(const std::string& zip) {
   try {
-    std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(zip.data()), zip.size());
+    std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(zip.data()),
+                                       zip.size());
     openZip(data);
   } catch (const FileError& e) {
     return e.what();
@@ -54,27 +55,56 @@ TEST(ZipReader, RefusesDamagedArchivesWithTheirMessages) {
       {"not a zip", [] { return std::string("just some text, long enough to search through"); },
        "Can't find end of central directory : is this a zip file ? If it is, see "
        "README.md#damaged-files"},
-      {"cut off", [] { std::string z = one(); return z.substr(0, endRecord(z)); },
+      {"cut off",
+       [] {
+         std::string z = one();
+         return z.substr(0, endRecord(z));
+       },
        "Corrupted zip: can't find end of central directory"},
       {"directory runs into the end record",
-       [] { std::string z = one(); setLe(z, endRecord(z) + 16, z.find("PK\x01\x02") + 5, 4); return z; },
+       [] {
+         std::string z = one();
+         setLe(z, endRecord(z) + 16, z.find("PK\x01\x02") + 5, 4);
+         return z;
+       },
        "Corrupted zip: missing 5 bytes."},
       {"zip64 locator missing",
-       [] { std::string z = one(); setLe(z, endRecord(z) + 10, 0xFFFF, 2); return z; },
+       [] {
+         std::string z = one();
+         setLe(z, endRecord(z) + 10, 0xFFFF, 2);
+         return z;
+       },
        "Corrupted zip: can't find the ZIP64 end of central directory locator"},
       {"zip64 end record missing", [] { return withLocator(3, 1); },
        "Corrupted zip: can't find the ZIP64 end of central directory"},
       {"several disks", [] { return withLocator(3, 2); }, "Multi-volumes zip are not supported"},
       {"no directory records",
-       [] { std::string z = one(); z[z.find("PK\x01\x02") + 3] = 9; return z; },
+       [] {
+         std::string z = one();
+         z[z.find("PK\x01\x02") + 3] = 9;
+         return z;
+       },
        "Corrupted zip or bug: expected 1 records in central dir, got 0"},
       {"encrypted",
-       [] { FixtureEntry e{"a.txt", "x"}; e.flags = 1; return buildZip({e}); },
+       [] {
+         FixtureEntry e{"a.txt", "x"};
+         e.flags = 1;
+         return buildZip({e});
+       },
        "Encrypted zip are not supported"},
       {"unknown compression",
-       [] { FixtureEntry e{"word/a.xml", "x"}; e.method = 14; return buildZip({e}); },
+       [] {
+         FixtureEntry e{"word/a.xml", "x"};
+         e.method = 14;
+         return buildZip({e});
+       },
        "Corrupted zip : compression \\x0E\\x00 unknown (inner file : word/a.xml)"},
-      {"bad local signature", [] { std::string z = one(); z[3] = 5; return z; },
+      {"bad local signature",
+       [] {
+         std::string z = one();
+         z[3] = 5;
+         return z;
+       },
        "Corrupted zip or bug: unexpected signature (\\x50\\x4B\\x03\\x05, expected "
        "\\x50\\x4B\\x03\\x04)"},
   };

@@ -34,8 +34,8 @@ struct Unit {
 };
 
 bool isMedialTarget(char32_t c) {
-  return (c >= 0x1000 && c <= 0x1021) || c == 0x1027 || c == 0x103F || c == 0x1061 ||
-         c == 0x1065 || c == 0x1066;
+  return (c >= 0x1000 && c <= 0x1021) || c == 0x1027 || c == 0x103F || c == 0x1061 || c == 0x1065 ||
+         c == 0x1066;
 }
 
 const CharMap& karenKbcMap() {

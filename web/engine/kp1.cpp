@@ -1,7 +1,8 @@
 // All Kp1 patterns are compiled once and reused by every call.
 #include "engine/kp1.h"
 
-#include <array>
+#include <algorithm>
+#include <vector>
 
 #include "engine/rules.h"
 #include "engine/tables/tables.h"
@@ -9,17 +10,15 @@
 namespace qarvo {
 namespace {
 
-// A U+1031 not after a consonant but before one changes places with that consonant.
-constexpr std::array kPlacement = {
-    Rule{"(?<![\\u1000-\\u1021])\\u1031([\\u1000-\\u1021])", "$1\\u1031"},
-};
+constexpr char32_t kVowelSignE = 0x1031;
+
+bool isConsonant(char32_t c) { return c >= 0x1000 && c <= 0x1021; }
 
 // The reordering row that runs once more at the end: rows after it can form its sequence again.
 constexpr size_t kRepeatedReorderRow = 10;
 
 struct Kp1Rules {
   CompiledRules keys;
-  CompiledRules placement;
   CompiledRules reorder;
   CompiledRules finalRow;
 };
@@ -29,7 +28,6 @@ const Kp1Rules& kp1() {
     const RuleList reorder = tableRules(Table::kp1ReorderRules);
     return Kp1Rules{
         compileRules(tableRules(Table::kp1Rules), tableName(Table::kp1Rules)),
-        compileRules(kPlacement, "kp1Placement"),
         compileRules(reorder, tableName(Table::kp1ReorderRules)),
         compileRules(reorder.subspan(kRepeatedReorderRow - 1, 1), "kp1FinalReplacement"),
     };
@@ -39,13 +37,41 @@ const Kp1Rules& kp1() {
 
 }  // namespace
 
+// Repeating the replacement pass by pass costs one pass over the whole text per step a U+1031
+// moves, which is quadratic for a long run of typed "a" keys. Its end result has a closed form:
+// only U+1031 and consonants swap, so every maximal run of them settles on its own, and in the
+// settled run the consonants keep their order, the first one stands at the start of the run and
+// each later one stands where it was typed or two places after the one before it, whichever is
+// further left (a consonant that moved has exactly one U+1031 before it, as it can only have
+// moved over a U+1031 not preceded by a consonant).
+std::u32string placeVowelSignE(std::u32string text) {
+  std::vector<std::pair<size_t, char32_t>> placed;
+  for (size_t start = 0; start < text.size();) {
+    if (text[start] != kVowelSignE && !isConsonant(text[start])) {
+      ++start;
+      continue;
+    }
+    size_t end = start;
+    placed.clear();
+    size_t next = start;  // the leftmost place the next consonant may take
+    for (; end < text.size() && (text[end] == kVowelSignE || isConsonant(text[end])); ++end) {
+      if (text[end] == kVowelSignE) continue;
+      const size_t at = std::min(end, next);
+      placed.emplace_back(at, text[end]);
+      next = at + 2;
+    }
+    std::fill(text.begin() + start, text.begin() + end, kVowelSignE);
+    for (const auto& [at, consonant] : placed) text[at] = consonant;
+    start = end;
+  }
+  return text;
+}
+
 std::u32string convertKp1(std::u32string_view text) {
   if (text.empty()) return {};
   const Kp1Rules& rules = kp1();
   std::u32string t = applyRules(rules.keys, std::u32string(text));
-  // Each pass moves every such U+1031 at most one place and lowers the number of (U+1031,
-  // consonant) pairs standing in the wrong order, so the loop ends.
-  while (matchesAnywhere(rules.placement.front(), t)) t = applyRules(rules.placement, std::move(t));
+  t = placeVowelSignE(std::move(t));
   t = applyRules(rules.reorder, std::move(t));
   return applyRules(rules.finalRow, std::move(t));
 }

@@ -10,4 +10,8 @@ namespace qarvo {
 
 std::u32string convertKp1(std::u32string_view text);
 
+// The second stage alone: what repeating the global replacement of
+// (?<![\u1000-\u1021])\u1031([\u1000-\u1021]) by $1\u1031 until nothing matches leaves.
+std::u32string placeVowelSignE(std::u32string text);
+
 }  // namespace qarvo

@@ -176,7 +176,6 @@ class Run {
 
 bool matchAt(const Program& p, std::u32string_view text, size_t pos, MatchScratch& s) {
   s.caps.assign(2 * (p.groupCount + 1), -1);
-  s.stack.clear();
   Run run(p, text, s);
   if (!run.exec(0, static_cast<int32_t>(pos))) return false;
   s.caps[0] = static_cast<int32_t>(pos);
@@ -195,6 +194,12 @@ size_t search(const Program& p, std::u32string_view text, size_t from, MatchScra
     return kNoMatch;
   }
   const char32_t* t = text.data();
+  if (p.hasSecond) {
+    for (size_t i = from; i + 1 < n; ++i) {
+      if (test(p.first, t[i]) && test(p.second, t[i + 1]) && matchAt(p, text, i, s)) return i;
+    }
+    return kNoMatch;
+  }
   if (p.singleFirst) {
     const char32_t c = p.firstChar;
     for (size_t i = from; i < n; ++i) {

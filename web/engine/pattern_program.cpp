@@ -148,6 +148,29 @@ bool substitutionSet(const Node& n, CharSet& out) {
   }
 }
 
+// The leading single-character items of a straight sequence (groups opened, lookarounds passed
+// over since they consume nothing); stops at anything that could repeat, branch or anchor.
+void leadingSets(const Node& n, std::vector<const CharSet*>& out, bool& stopped) {
+  if (stopped || out.size() >= 2) return;
+  switch (n.kind) {
+    case NodeKind::Set:
+      out.push_back(&n.set);
+      return;
+    case NodeKind::Group:
+      leadingSets(n.children.front(), out, stopped);
+      return;
+    case NodeKind::Sequence:
+      for (const Node& c : n.children) leadingSets(c, out, stopped);
+      return;
+    case NodeKind::Lookahead:
+    case NodeKind::Lookbehind:
+      return;
+    default:
+      stopped = true;
+      return;
+  }
+}
+
 class Emitter {
  public:
   explicit Emitter(Program& p) : p_(p) {}
@@ -251,6 +274,13 @@ Program compileProgram(const ParsedPattern& pattern) {
       f.set.ranges[0].first == f.set.ranges[0].second) {
     p.singleFirst = true;
     p.firstChar = f.set.ranges[0].first;
+  }
+  std::vector<const CharSet*> lead;
+  bool stopped = false;
+  leadingSets(pattern.root, lead, stopped);
+  if (lead.size() == 2) {
+    p.hasSecond = true;
+    p.second = compileCharTest(*lead[1]);
   }
   std::u32string members;
   if (!f.nullable && enumerate(f.set, kRequiredLimit, members)) p.required.push_back(members);

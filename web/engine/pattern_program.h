@@ -44,6 +44,9 @@ struct Program {
   bool nullable = false;
   bool anchoredStart = false;  // every match starts at position 0
   CharTest first;
+  // When the first two characters of every match come from fixed sets: the second one.
+  bool hasSecond = false;
+  CharTest second;
   char32_t firstChar = 0;  // the only possible first character, when `singleFirst`
   bool singleFirst = false;
   // Each entry lists characters of which the text must hold at least one for any match.

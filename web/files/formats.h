@@ -2,10 +2,9 @@
 // opened, converted one part (or worksheet) at a time, and finished by writing its package.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <span>
 #include <string>
 #include <string_view>

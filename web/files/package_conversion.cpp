@@ -26,9 +26,9 @@ constexpr PackageRules kWord = {"word/document.xml", "This is not a valid Word d
                                 WORD_MEDIA_TYPE,     isSelectedWordPart,
                                 convertWordPart,     false};
 constexpr PackageRules kPresentation = {
-    "ppt/presentation.xml",         "This is not a valid PowerPoint presentation.",
-    PRESENTATION_MEDIA_TYPE,        isSelectedPresentationPart,
-    convertPresentationPart,        true};
+    "ppt/presentation.xml",  "This is not a valid PowerPoint presentation.",
+    PRESENTATION_MEDIA_TYPE, isSelectedPresentationPart,
+    convertPresentationPart, true};
 
 class PackageConversion : public ContainerConversion {
  public:
@@ -38,7 +38,8 @@ class PackageConversion : public ContainerConversion {
   void open() override {
     archive_ = openZip(bytes_);
     bool hasMain = false;
-    for (const auto& e : archive_.entries) hasMain = hasMain || (e.name == rules_.mainPart && !e.isFolder());
+    for (const auto& e : archive_.entries)
+      hasMain = hasMain || (e.name == rules_.mainPart && !e.isFolder());
     if (!hasMain) throw FileError(std::string(rules_.notThisFormat));
     for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
       const auto& e = archive_.entries[i];

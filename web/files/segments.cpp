@@ -23,7 +23,8 @@ std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
 
 std::string entryText(std::string bytes) {
   if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-      static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+      static_cast<unsigned char>(bytes[1]) == 0xBB &&
+      static_cast<unsigned char>(bytes[2]) == 0xBF) {
     bytes.erase(0, 3);
   }
   if (isValidUtf8(bytes)) return bytes;

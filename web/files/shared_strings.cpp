@@ -57,7 +57,9 @@ bool convertStringItem(pugi::xml_node item, std::string_view id, std::string_vie
 SharedStrings::SharedStrings(std::unique_ptr<XmlPart> part,
                              std::function<std::unique_ptr<XmlPart>()> reread, std::string id,
                              std::string family)
-    : part_(std::move(part)), reread_(std::move(reread)), id_(std::move(id)),
+    : part_(std::move(part)),
+      reread_(std::move(reread)),
+      id_(std::move(id)),
       family_(std::move(family)) {
   if (!part_) return;
   table_ = part_->doc.document_element();
@@ -69,8 +71,8 @@ SharedStrings::SharedStrings(std::unique_ptr<XmlPart> part,
 }
 
 int SharedStrings::append(pugi::xml_node source) {
-  pugi::xml_node copy = items_.empty() ? table_.append_copy(source)
-                                       : table_.insert_copy_after(source, items_.back());
+  pugi::xml_node copy =
+      items_.empty() ? table_.append_copy(source) : table_.insert_copy_after(source, items_.back());
   items_.push_back(copy);
   state_.push_back(State::Pinned);
   rich_.push_back(false);

@@ -10,7 +10,8 @@ namespace qarvo {
 ConvertedFile convertTextFile(std::string_view bytes, std::string_view id) {
   if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   if (!isValidUtf8(bytes)) {
-    throw FileError("The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters.");
+    throw FileError(
+        "The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters.");
   }
   std::string out = convertTextUtf8(bytes, id);
   return {std::vector<std::uint8_t>(out.begin(), out.end()), std::string(TEXT_MEDIA_TYPE)};

@@ -11,7 +11,8 @@ std::optional<std::string> validateFile(std::string_view name, std::uint64_t siz
                                                                   ".pptx"};
   bool known = false;
   for (auto ext : kExtensions) known = known || endsWithIgnoringCase(name, ext);
-  if (!known) return "Choose a Word (.docx), Excel (.xlsx), PowerPoint (.pptx), or TXT (.txt) file.";
+  if (!known)
+    return "Choose a Word (.docx), Excel (.xlsx), PowerPoint (.pptx), or TXT (.txt) file.";
   if (size > MAX_FILE_BYTES) return "Please choose a file smaller than 5 MB.";
   if (size == 0) return "This file is empty.";
   return std::nullopt;

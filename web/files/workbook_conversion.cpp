@@ -43,7 +43,9 @@ class WorkbookConversion : public ContainerConversion {
         [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
           if (ns != SPREADSHEETML_NS || local != "sheet") return;
           for (auto a : e.attributes()) {
-            if (localName(a) != "id" || std::string_view(a.name()).find(':') == std::string_view::npos) continue;
+            if (localName(a) != "id" ||
+                std::string_view(a.name()).find(':') == std::string_view::npos)
+              continue;
             const Relationship* r = relById(a.value());
             if (r && typeEndsWith(*r, "/worksheet") && index_.count(r->target)) {
               sheets_.push_back(r->target);
@@ -58,8 +60,9 @@ class WorkbookConversion : public ContainerConversion {
     }
     if (!stylesPath_.empty()) styles_.emplace(parsePart(stylesPath_));
     if (!stringsPath_.empty()) {
-      strings_.emplace(parsePart(stringsPath_), [this] { return parsePart(stringsPath_); }, id_,
-                       std::string(family_));
+      strings_.emplace(
+          parsePart(stringsPath_), [this] { return parsePart(stringsPath_); }, id_,
+          std::string(family_));
     }
   }
 

@@ -43,7 +43,8 @@ std::string resolvePartTarget(std::string_view sourcePart, std::string_view targ
 }
 
 bool typeEndsWith(const Relationship& r, std::string_view tail) {
-  return r.type.size() >= tail.size() && r.type.compare(r.type.size() - tail.size(), tail.size(), tail) == 0;
+  return r.type.size() >= tail.size() &&
+         r.type.compare(r.type.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 std::vector<Relationship> readRelationships(const ZipArchive& archive,

@@ -140,8 +140,8 @@ bool convertWorksheet(XmlPart& sheet, const std::vector<Relationship>& relations
   for (const Cell& cell : found.cells) {
     if (cell.formula) continue;
     std::string_view type = cell.node.attribute("t").value();
-    bool leftAlone = isCovered(found.covered, cell.row, cell.col) ||
-                     isIn(found.linkedOut, cell.row, cell.col);
+    bool leftAlone =
+        isCovered(found.covered, cell.row, cell.col) || isIn(found.linkedOut, cell.row, cell.col);
     if (type == "s" && cell.value && strings) {
       char* end = nullptr;
       std::string text = cell.value.text().get();

@@ -12,14 +12,15 @@
 namespace qarvo {
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration |
-                                   pugi::parse_pi | pugi::parse_comments | pugi::parse_ws_pcdata |
+constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi |
+                                   pugi::parse_comments | pugi::parse_ws_pcdata |
                                    pugi::parse_doctype;
 
 bool validQName(std::string_view name) {
   auto colon = name.find(':');
   if (colon == std::string_view::npos) return !name.empty();
-  return colon > 0 && colon + 1 < name.size() && name.find(':', colon + 1) == std::string_view::npos;
+  return colon > 0 && colon + 1 < name.size() &&
+         name.find(':', colon + 1) == std::string_view::npos;
 }
 
 bool isWhitespace(std::string_view s) {
@@ -32,7 +33,8 @@ bool namespacesWellFormed(const pugi::xml_document& doc) {
   int roots = 0;
   for (auto n : doc.children()) {
     if (n.type() == pugi::node_element) ++roots;
-    if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) && !isWhitespace(n.value())) {
+    if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
+        !isWhitespace(n.value())) {
       return false;
     }
   }
@@ -190,8 +192,8 @@ pugi::xml_node insertElement(pugi::xml_node parent, pugi::xml_node before, std::
   std::string declaration;
   std::string prefix = prefixFor(parent, ns, preferredPrefix, false, &declaration);
   std::string name = qualified(prefix, local);
-  pugi::xml_node e = before ? parent.insert_child_before(name.c_str(), before)
-                            : parent.append_child(name.c_str());
+  pugi::xml_node e =
+      before ? parent.insert_child_before(name.c_str(), before) : parent.append_child(name.c_str());
   if (!declaration.empty()) {
     e.append_attribute(declaration.c_str()).set_value(std::string(ns).c_str());
   }
@@ -250,6 +252,8 @@ void setTextContent(pugi::xml_node node, std::string_view text) {
   if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
 }
 
-void setXmlSpacePreserve(pugi::xml_node element) { setPlainAttribute(element, "xml:space", "preserve"); }
+void setXmlSpacePreserve(pugi::xml_node element) {
+  setPlainAttribute(element, "xml:space", "preserve");
+}
 
 }  // namespace qarvo

@@ -3,9 +3,8 @@
 // elements and attributes are created under a prefix bound to the namespace they belong to.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>

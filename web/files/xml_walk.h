@@ -3,7 +3,6 @@
 #pragma once
 
 #include <pugixml.hpp>
-
 #include <string_view>
 #include <type_traits>
 #include <utility>

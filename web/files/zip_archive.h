@@ -24,7 +24,9 @@ struct ZipEntry {
   std::uint32_t externalAttributes = 0;
   std::string comment;
   std::uint64_t dataOffset = 0;  // where the entry's (compressed) data begins in the archive
-  bool isFolder() const { return (!name.empty() && name.back() == '/') || (externalAttributes & 0x10); }
+  bool isFolder() const {
+    return (!name.empty() && name.back() == '/') || (externalAttributes & 0x10);
+  }
 };
 
 struct ZipArchive {

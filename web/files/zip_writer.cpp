@@ -2,8 +2,8 @@
 // every size sits in the local header where any reader looks first.
 #include <zlib.h>
 
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "files/file_error.h"
@@ -83,7 +83,8 @@ DosDateTime dosNowUtc() {
 }
 
 void ZipWriter::addRecord(ZipEntry e, std::span<const std::uint8_t> data) {
-  if (written_.size() >= 0xFFFF || out_.size() + data.size() + 30 + e.name.size() >= 0xFFFFFFFFull) {
+  if (written_.size() >= 0xFFFF ||
+      out_.size() + data.size() + 30 + e.name.size() >= 0xFFFFFFFFull) {
     throw FileError("This file holds too much to be written back as one archive.");
   }
   e.flags &= static_cast<std::uint16_t>(~0x0008);  // sizes are known: no data descriptor

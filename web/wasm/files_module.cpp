@@ -42,7 +42,8 @@ class Job {
   int progress() const { return conversion_->progress(); }
   bool done() const { return conversion_->done(); }
   val result() {
-    if (!conversion_->done() || conversion_->error()) throwError("The conversion has not finished.");
+    if (!conversion_->done() || conversion_->error())
+      throwError("The conversion has not finished.");
     return resultOf(conversion_->takeResult());
   }
 
@@ -51,7 +52,8 @@ class Job {
 };
 
 val validateFile(const std::string& name, double size) {
-  if (auto refusal = qarvo::validateFile(name, static_cast<std::uint64_t>(size))) throwError(*refusal);
+  if (auto refusal = qarvo::validateFile(name, static_cast<std::uint64_t>(size)))
+    throwError(*refusal);
   return val::undefined();
 }
 

@@ -126,15 +126,6 @@ const ReadTables& readTables() {
 
 std::string_view tableName(Table table) { return infoOf(table).name; }
 
-std::string_view tableFile(Table table) {
-  static const auto files = [] {
-    std::array<std::string, kTables.size()> names;
-    for (size_t i = 0; i < kTables.size(); ++i) names[i] = std::string(kTables[i].stem) + ".txt";
-    return names;
-  }();
-  return files[indexOf(table)];
-}
-
 RuleList tableRules(Table table) {
   if (infoOf(table).isMap) throw TableError(std::string(tableName(table)) + " is a map");
   return readTables().rules[indexOf(table)];

@@ -38,10 +38,8 @@ class TableError : public std::logic_error {
 
 // The list's own name ("knuRules"), as PatternError messages name it.
 std::string_view tableName(Table table);
-// The file the rows come from, without its folder ("knu_rules.txt").
-std::string_view tableFile(Table table);
 
-RuleList tableRules(Table table);             // a rule list; TableError for a map
+RuleList tableRules(Table table);                 // a rule list; TableError for a map
 std::span<const MapEntry> tableMap(Table table);  // a character map; TableError for a rule list
 
 // One embedded file, as the generated source holds it.

@@ -1,0 +1,53 @@
+// Native timing of convertText for every converter on the benchmark texts that engine.bench.mjs
+// writes (<dir>/<id>.<kind>.txt, UTF-8), so that native, WASM and RegExp runs see the same text.
+// The directory is QARVO_BENCH_TEXTS, by default build/bench-texts under the working directory.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/utf.h"
+
+namespace {
+
+void convert(benchmark::State& state, std::string id, std::u32string text) {
+  for (auto _ : state) {
+    std::u32string out = qarvo::convertText(text, id);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* env = std::getenv("QARVO_BENCH_TEXTS");
+  const std::filesystem::path dir = env ? env : "build/bench-texts";
+  int found = 0;
+  for (const qarvo::ConverterEntry& e : qarvo::converterRegistry()) {
+    for (const char* kind : {"random", "typed"}) {
+      const std::filesystem::path file = dir / (std::string(e.id) + "." + kind + ".txt");
+      std::ifstream in(file, std::ios::binary);
+      if (!in) continue;
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      benchmark::RegisterBenchmark((std::string(e.id) + "/" + kind).c_str(), convert,
+                                   std::string(e.id), qarvo::fromUtf8(bytes.str()))
+          ->Unit(benchmark::kMicrosecond);
+      ++found;
+    }
+  }
+  if (found == 0) {
+    std::cerr << "bench_engine: no texts in " << dir
+              << "; node bench/engine/engine.bench.mjs writes them and runs this program\n";
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The shell's built-in services. Each answers the commands that this platform makes cheap; every
+// other command of theirs is answered as a command that the service does not have.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lib/service.h"
+#include "lib/shell_context.h"
+
+namespace qarvo {
+
+// The three shared states the application holds for the built-in services.
+struct SharedStates {
+  std::vector<std::string> environment;  // the command line, collected once and never read
+  std::map<std::string, std::string> scopes;  // none in this program
+  std::mutex channelLock;
+  std::map<std::string, nlohmann::json> channelQueue;  // pending page-channel payloads by id
+};
+
+// path, event, window, webview, app, resources, image, menu, in that order.
+std::vector<Service> builtinServices(const ShellContext& context);
+Service pageChannelService(SharedStates& states);
+
+// The pure path helpers of the path service, exposed for tests.
+HostAnswer pathCommand(const std::string& command, const HostRequest& request);
+
+}  // namespace qarvo

@@ -1,0 +1,122 @@
+#include "lib/run_shell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "bridge/bridge_script.h"
+#include "bridge/dispatch_request.h"
+#include "bridge/worker_pool.h"
+#include "config/origins.h"
+#include "lib/app_builder.h"
+#include "lib/builtin_services.h"
+#include "lib/context_thread.h"
+#include "lib/panic.h"
+#include "lib/shell_context.h"
+#include "platform/platform.h"
+#include "services/dialog_service.h"
+#include "services/file_service.h"
+
+namespace qarvo {
+
+namespace {
+
+const std::string kStartFailure = "could not start Qarvo Converter: ";
+
+// Everything the running program holds; it lives until the process ends.
+struct App {
+  AppBuilder builder;
+  ShellContext context;
+  SharedStates states;
+  Bridge bridge;
+  std::unique_ptr<WorkerPool> pool;
+};
+
+unsigned workerCount() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n < 2 ? 2 : n > 8 ? 8 : n;
+}
+
+platform::AssetHandler assetHandler(App& app) {
+  return [&app](platform::AssetRequest request, platform::AssetResponder respond) {
+    app.pool->post([&app, uri = std::move(request.uri), respond = std::move(respond)] {
+      respond(app.context.serve(uri));
+    });
+  };
+}
+
+platform::IpcHandler ipcHandler(App& app) {
+  return [&app](HostRequest request, platform::IpcResponder respond) {
+    Dispatch d = dispatchRequest(app.bridge, request);
+    switch (d.kind) {
+      case Dispatch::Kind::Drop:
+        return;
+      case Dispatch::Kind::Answer:
+        respond(std::move(d.answer));
+        return;
+      case Dispatch::Kind::Run:
+        app.pool->post([task = std::move(d.task), respond = std::move(respond)] { respond(task()); });
+        return;
+    }
+  };
+}
+
+std::vector<std::string> pageScripts(const App& app) {
+  std::vector<std::string> scripts{bridgeScript(app.builder.bridgeKey)};
+  for (const Service& s : app.builder.store.services) {
+    if (!s.script.empty()) scripts.push_back(s.script);
+  }
+  return scripts;
+}
+
+void createWindows(App& app) {
+  for (platform::MainWindowSpec spec : app.context.windows) {
+    if (!platform::webViewRuntimeAvailable()) {
+      platform::showMissingRuntimeDialog();
+      panic(
+          "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is "
+          "installed");
+    }
+    spec.scripts = pageScripts(app);
+    if (auto failure = platform::createMainWindow(spec, assetHandler(app), ipcHandler(app))) {
+      panic("Failed to setup app: " + *failure);
+    }
+  }
+}
+
+}  // namespace
+
+void runShell() {
+  auto* app = new App{createAppBuilder()};  // released by the end of the process
+
+  auto scope = std::make_shared<FileScope>();
+  registerService(app->builder.store, makeDialogService(platform::runSaveDialog, scope));
+  registerService(app->builder.store, makeFileService(scope));
+
+  runOnContextThread([app] { app->context = createShellContext(); });
+
+  app->pool = std::make_unique<WorkerPool>(workerCount());
+  if (auto failure = platform::createWindowRuntime()) {
+    panic(kStartFailure + debugDescription("WindowRuntime", *failure));
+  }
+
+  for (Service& s : builtinServices(app->context)) registerService(app->builder.store, std::move(s));
+  registerService(app->builder.store, pageChannelService(app->states));
+
+  if (auto failure = initialiseServices(app->builder.store)) {
+    panic(kStartFailure + debugDescription("ServiceSetup", *failure));
+  }
+  app->bridge = Bridge{app->builder.bridgeKey, app->context.check, &app->builder.store};
+
+  int code = platform::runEventLoop([app] {
+    createWindows(*app);
+    app->builder.setupHook();
+  });
+
+  // Nothing is open at this point that needs closing; the workers are left to the process's end.
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+}  // namespace qarvo

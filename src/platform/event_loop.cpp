@@ -1,0 +1,54 @@
+// The main thread's event loop and the way other threads reach it.
+#include <memory>
+
+#include "platform/gtk_shared.h"
+#include "platform/platform.h"
+
+namespace qarvo::platform {
+
+namespace {
+
+std::exception_ptr pendingPanic;
+int exitCode = 0;
+bool running = false;
+
+gboolean runPosted(gpointer data) {
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+  guarded([&] { (*task)(); });
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void keepPanic(std::exception_ptr panic) {
+  if (!pendingPanic) pendingPanic = panic;
+  endLoop(101);
+}
+
+void endLoop(int code) {
+  exitCode = code;
+  if (running) gtk_main_quit();
+}
+
+void postToMainThread(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runPosted, boxed, nullptr);
+}
+
+int runEventLoop(std::function<void()> onReady) {
+  postToMainThread(std::move(onReady));
+  running = true;
+  gtk_main();
+  running = false;
+  if (pendingPanic) std::rethrow_exception(std::exchange(pendingPanic, nullptr));
+  return exitCode;
+}
+
+std::string originOf(const std::string& uri) {
+  size_t scheme = uri.find("://");
+  if (scheme == std::string::npos) return {};
+  size_t end = uri.find_first_of("/?#", scheme + 3);
+  return uri.substr(0, end);
+}
+
+}  // namespace qarvo::platform

@@ -1,0 +1,36 @@
+// What the GTK files of the platform layer share among themselves: the main window, the guard that
+// carries an exception out of a GTK callback, and the end of the loop.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace qarvo::platform {
+
+// The main window and its web view while they exist (nullptr before and after).
+GtkWindow* mainWindow();
+WebKitWebView* mainWebView();
+const std::string& mainLabel();
+
+// GTK callbacks are C: an exception must not cross them. The guard keeps the first one, ends the
+// loop, and runEventLoop rethrows it on the main thread.
+void keepPanic(std::exception_ptr panic);
+void endLoop(int code);
+
+template <class F>
+void guarded(F&& body) {
+  try {
+    std::forward<F>(body)();
+  } catch (...) {
+    keepPanic(std::current_exception());
+  }
+}
+
+// The origin a page's address belongs to: "qarvo://localhost/x" gives "qarvo://localhost".
+std::string originOf(const std::string& uri);
+
+}  // namespace qarvo::platform

@@ -1,0 +1,94 @@
+// The platform layer's whole interface. Only the files of this folder include GTK and WebKitGTK;
+// everything above works with these plain records, so it builds and is tested without a display.
+// All functions here are called on the main thread unless they say otherwise.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/host_request.h"
+#include "services/save_dialog_plan.h"
+
+namespace qarvo::platform {
+
+struct AssetRequest {
+  std::string uri;  // "qarvo://localhost/<path>"
+  std::string method;
+};
+
+struct AssetResponse {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;  // in the order they are sent
+  Bytes body;
+};
+
+// The shell answers through `respond`, from any thread; the platform hands the answer to the web
+// view on the main thread.
+using AssetResponder = std::function<void(AssetResponse)>;
+using AssetHandler = std::function<void(AssetRequest, AssetResponder)>;
+// Never calling `respond` leaves the request unanswered, which is what a request with the wrong
+// bridge key gets.
+using IpcResponder = std::function<void(HostAnswer)>;
+using IpcHandler = std::function<void(HostRequest, IpcResponder)>;
+
+struct WindowIcon {
+  Bytes rgba;  // 4 bytes a pixel, rows from the top
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+struct MainWindowSpec {
+  std::string label;
+  std::string title;
+  int width = 800;
+  int height = 600;
+  std::optional<int> minWidth, minHeight, maxWidth, maxHeight;
+  bool resizable = true;
+  bool maximized = false;
+  bool visible = true;
+  bool decorations = true;
+  bool focus = true;
+  bool center = false;
+  std::string url;                   // the first page, "qarvo://localhost/index.html"
+  std::vector<std::string> scripts;  // injected into every page, in order, before its own
+  std::optional<WindowIcon> icon;
+};
+
+// Connects to the display; the text is why it could not.
+std::optional<std::string> createWindowRuntime();
+// Whether the web view's helper processes are installed (remembered by createWindowRuntime).
+bool webViewRuntimeAvailable();
+// The error dialog shown when they are not; returns when the user has closed it.
+void showMissingRuntimeDialog();
+
+// Creates the window and its web view and starts loading `url`. Closing it ends the event loop.
+std::optional<std::string> createMainWindow(const MainWindowSpec& spec, AssetHandler assets,
+                                            IpcHandler ipc);
+
+// Runs the event loop on the calling (main) thread: `onReady` on its first turn, then until the last
+// window is closed. Returns the loop's exit code. An exception thrown by a handler inside the loop
+// ends the loop and is rethrown here.
+int runEventLoop(std::function<void()> onReady);
+
+// From any thread: run `task` on the main thread's loop.
+void postToMainThread(std::function<void()> task);
+
+// From a worker thread: shows the save dialog on the main thread, owned by the main window, and
+// waits until it is closed. The chosen path, or nullopt when cancelled.
+std::optional<std::string> runSaveDialog(const SaveDialogPlan& plan);
+
+struct WindowState {
+  std::string title;
+  int innerWidth = 0, innerHeight = 0, outerWidth = 0, outerHeight = 0;  // physical pixels
+  int scaleFactor = 1;
+  bool resizable = false, maximized = false, visible = false, decorated = false, focused = false;
+};
+
+// From a worker thread: the main window's state, read on the main thread.
+std::optional<WindowState> mainWindowState();
+
+}  // namespace qarvo::platform

@@ -1,0 +1,22 @@
+// The web view of the main window with its private web context: the asset and ipc schemes, the
+// message path and the start-up scripts.
+#pragma once
+
+#include "platform/gtk_shared.h"
+#include "platform/platform.h"
+
+namespace qarvo::platform {
+
+WebKitWebView* createWebView(const MainWindowSpec& spec, AssetHandler assets, IpcHandler ipc);
+
+// The schemes answer only the web view created here.
+bool isOwnWebView(WebKitWebView* candidate);
+
+void registerAssetScheme(WebKitWebContext* context, AssetHandler handler);
+void registerIpcScheme(WebKitWebContext* context, IpcHandler handler);
+void registerMessagePath(WebKitUserContentManager* manager, IpcHandler handler);
+
+// The answer as the bridge script reads it: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+std::string answerEnvelope(const HostAnswer& answer);
+
+}  // namespace qarvo::platform

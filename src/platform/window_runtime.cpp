@@ -1,0 +1,37 @@
+// Connecting to the display, and finding out whether the web view can run at all.
+#include <unistd.h>
+
+#include "platform/gtk_shared.h"
+#include "platform/platform.h"
+
+namespace qarvo::platform {
+
+namespace {
+bool runtimeFound = false;
+}
+
+std::optional<std::string> createWindowRuntime() {
+  if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open display");
+  // The web view runs its pages in helper processes installed beside the library; without them
+  // no page can ever load.
+  runtimeFound = access(QARVO_WEB_PROCESS_PATH, X_OK) == 0;
+  return std::nullopt;
+}
+
+bool webViewRuntimeAvailable() { return runtimeFound; }
+
+void showMissingRuntimeDialog() {
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK, "%s",
+                                             "Could not find the WebKitGTK web view runtime.");
+  gtk_window_set_title(GTK_WINDOW(dialog), "Error");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(dialog), "%s",
+      "Please make sure it is installed, or install it with your system's package manager "
+      "(package libwebkit2gtk-4.1-0).\n\n"
+      "You may have it installed on another user account, but it is not available for this one.");
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+}  // namespace qarvo::platform

@@ -1,0 +1,126 @@
+// The WebAssembly files module as the page loads it: validation messages, and a .txt and a
+// .docx converted in one call and step by step.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { dirname, join } from 'node:path';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const wasmDir = process.env.QARVO_WASM_DIR ?? join(here, '..', '..', 'build', 'wasm');
+
+async function loadModule() {
+  const { default: factory } = await import(join(wasmDir, 'qarvo_files.mjs'));
+  return factory({ wasmBinary: readFileSync(join(wasmDir, 'qarvo_files.wasm')) });
+}
+
+const crcTable = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (bytes) => {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
+
+// A stored zip, enough for a fixture.
+function zip(files) {
+  const enc = new TextEncoder();
+  const local = [];
+  const central = [];
+  let offset = 0;
+  for (const [name, text] of Object.entries(files)) {
+    const n = enc.encode(name);
+    const data = enc.encode(text);
+    const head = new DataView(new ArrayBuffer(30));
+    head.setUint32(0, 0x04034b50, true);
+    head.setUint16(4, 10, true);
+    head.setUint32(14, crc32(data), true);
+    head.setUint32(18, data.length, true);
+    head.setUint32(22, data.length, true);
+    head.setUint16(26, n.length, true);
+    const dir = new DataView(new ArrayBuffer(46));
+    dir.setUint32(0, 0x02014b50, true);
+    dir.setUint16(4, 20, true);
+    dir.setUint16(6, 10, true);
+    dir.setUint32(16, crc32(data), true);
+    dir.setUint32(20, data.length, true);
+    dir.setUint32(24, data.length, true);
+    dir.setUint16(28, n.length, true);
+    dir.setUint32(42, offset, true);
+    local.push(new Uint8Array(head.buffer), n, data);
+    central.push(new Uint8Array(dir.buffer), n);
+    offset += 30 + n.length + data.length;
+  }
+  const dirSize = central.reduce((s, p) => s + p.length, 0);
+  const end = new DataView(new ArrayBuffer(22));
+  end.setUint32(0, 0x06054b50, true);
+  end.setUint16(8, Object.keys(files).length, true);
+  end.setUint16(10, Object.keys(files).length, true);
+  end.setUint32(12, dirSize, true);
+  end.setUint32(16, offset, true);
+  const parts = [...local, ...central, new Uint8Array(end.buffer)];
+  const out = new Uint8Array(parts.reduce((s, p) => s + p.length, 0));
+  let at = 0;
+  for (const p of parts) {
+    out.set(p, at);
+    at += p.length;
+  }
+  return out;
+}
+
+const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+const docx = zip({
+  '[Content_Types].xml': '<Types/>',
+  'word/document.xml': `<w:document xmlns:w="${W}"><w:body><w:p><w:r><w:t>ab</w:t></w:r></w:p></w:body></w:document>`,
+});
+
+test('validateFile throws the exact refusals', async () => {
+  const m = await loadModule();
+  assert.equal(m.validateFile('a.DOCX', 5242880), undefined);
+  const cases = [
+    ['a.pdf', 0, 'Choose a Word (.docx), Excel (.xlsx), PowerPoint (.pptx), or TXT (.txt) file.'],
+    ['a.txt', 5242881, 'Please choose a file smaller than 5 MB.'],
+    ['a.txt', 0, 'This file is empty.'],
+  ];
+  for (const [name, size, message] of cases) {
+    assert.throws(() => m.validateFile(name, size), (e) => e instanceof Error && e.message === message);
+  }
+});
+
+test('a text file converts in one call with progress 10, 100', async () => {
+  const m = await loadModule();
+  const seen = [];
+  const input = '\ufeffab\r\ncd';
+  const r = m.convertFile(new TextEncoder().encode(input), 'a.txt', 'knu', (p) => seen.push(p));
+  assert.deepEqual(seen, [10, 100]);
+  assert.equal(r.mediaType, 'text/plain;charset=utf-8');
+  const text = new TextDecoder().decode(r.bytes);
+  assert.ok(!text.startsWith('\ufeff'));
+  assert.match(text, /\r\n/);
+  assert.throws(() => m.convertFile(new Uint8Array([0x61, 0xff]), 'a.txt', 'knu', () => {}), Error);
+});
+
+test('a Word document converts step by step and in one call alike', async () => {
+  const m = await loadModule();
+  const job = m.startConversion(docx, 'doc.docx', 'knu');
+  const seen = [job.progress];
+  while (!job.done) {
+    const p = job.step();
+    if (p !== undefined) seen.push(p);
+  }
+  assert.deepEqual(seen, [10, 85, 100]);
+  const stepped = job.result();
+  job.delete();
+  const oneCall = m.convertFile(docx, 'doc.docx', 'knu', () => {});
+  assert.equal(stepped.mediaType, 'application/vnd.openxmlformats-officedocument.wordprocessingml.document');
+  assert.equal(stepped.bytes.length, oneCall.bytes.length);
+  const text = new TextDecoder().decode(oneCall.bytes);
+  assert.match(text, /<w:rFonts w:ascii="KarenKBC Unicode"/);
+  assert.ok(!text.includes('>ab</w:t>'));
+  assert.throws(() => m.convertFile(zip({ 'word/other.xml': '<x/>' }), 'x.docx', 'knu', () => {}), {
+    message: 'This is not a valid Word document.',
+  });
+});
