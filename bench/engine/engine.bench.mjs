@@ -116,7 +116,8 @@ mkdirSync(textDir, { recursive: true });
 const texts = {};
 for (const id of ids) {
   for (const kind of ['random', 'typed']) {
-    const alphabet = kind === 'random' ? table[id].all : table[id].typed;
+    const typed = table[id].typed.length > 0 ? table[id].typed : table[id].all;
+    const alphabet = kind === 'random' ? table[id].all : typed;
     const text = randomText(mulberry32(1000 + ids.indexOf(id)), alphabet, length);
     texts[`${id}/${kind}`] = text;
     writeFileSync(join(textDir, `${id}.${kind}.txt`), text);

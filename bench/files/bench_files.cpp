@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <fstream>
 #include <random>
 
 #include "engine/engine.h"
@@ -92,28 +93,50 @@ const std::string& fixture(const std::string& kind) {
   return it->second;
 }
 
-void report(benchmark::State& state, std::size_t input, std::size_t output) {
+// A field of /proc/self/status in kB, or 0 where there is none.
+double statusKb(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// Starts the peak over from the present size, so that building the fixtures does not count.
+double restartPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusKb("VmRSS");
+}
+
+// peak_rss_MB: the whole process since the start; run_peak_MB: what the runs added to it at
+// their highest, the fixture excluded but the copy of the input each run takes included.
+void report(benchmark::State& state, std::size_t input, std::size_t output, double baseKb) {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   state.counters["input_MB"] = input / 1e6;
   state.counters["output_MB"] = output / 1e6;
   state.counters["peak_rss_MB"] = u.ru_maxrss / 1e3;
+  double runPeak = statusKb("VmHWM") - baseKb;
+  state.counters["run_peak_MB"] = runPeak / 1e3;
+  if (output > 0) state.counters["peak_per_output"] = runPeak * 1e3 / output;
 }
 
 void Convert(benchmark::State& state, const std::string& kind) {
   const std::string& zip = fixture(kind);
   std::size_t out = 0;
+  double base = restartPeak();
   for (auto _ : state) {
     auto r = convertFile(test::bytes(zip), "big." + kind, "knu", [](int) {});
     if (!r.file) state.SkipWithError(r.error.c_str());
     out = r.file ? r.file->bytes.size() : 0;
   }
-  report(state, zip.size(), out);
+  report(state, zip.size(), out, base);
 }
 
 // Inflate every entry and convert the text between tags, the least any conversion must do.
 void Floor(benchmark::State& state, const std::string& kind) {
   const std::string& zip = fixture(kind);
+  double base = restartPeak();
   auto bytes = test::bytes(zip);
   for (auto _ : state) {
     ZipArchive archive = openZip(bytes);
@@ -132,7 +155,7 @@ void Floor(benchmark::State& state, const std::string& kind) {
     }
     benchmark::DoNotOptimize(produced);
   }
-  report(state, zip.size(), 0);
+  report(state, zip.size(), 0, base);
 }
 
 BENCHMARK_CAPTURE(Floor, docx, std::string("docx"))->Unit(benchmark::kMillisecond);

@@ -72,7 +72,8 @@ constexpr const char* kTemplate = R"JS((() => {
 })();)JS";
 
 void replaceAll(std::string& text, const std::string& token, const std::string& value) {
-  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
+  for (size_t at = text.find(token); at != std::string::npos;
+       at = text.find(token, at + value.size())) {
     text.replace(at, token.size(), value);
   }
 }

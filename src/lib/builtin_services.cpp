@@ -30,7 +30,8 @@ HostAnswer windowFact(const std::function<nlohmann::json(const platform::WindowS
 
 Service pathService() {
   Service s = named("path");
-  for (const char* command : {"basename", "dirname", "extname", "join", "normalize", "is_absolute"}) {
+  for (const char* command :
+       {"basename", "dirname", "extname", "join", "normalize", "is_absolute"}) {
     s.commands[command] = [name = std::string(command)](const HostRequest& request) {
       return runTask([name, request] { return pathCommand(name, request); });
     };
@@ -44,9 +45,13 @@ Service windowService() {
   const std::pair<const char*, std::function<nlohmann::json(const State&)>> facts[] = {
       {"title", [](const State& w) { return nlohmann::json(w.title); }},
       {"inner_size",
-       [](const State& w) { return nlohmann::json{{"width", w.innerWidth}, {"height", w.innerHeight}}; }},
+       [](const State& w) {
+         return nlohmann::json{{"width", w.innerWidth}, {"height", w.innerHeight}};
+       }},
       {"outer_size",
-       [](const State& w) { return nlohmann::json{{"width", w.outerWidth}, {"height", w.outerHeight}}; }},
+       [](const State& w) {
+         return nlohmann::json{{"width", w.outerWidth}, {"height", w.outerHeight}};
+       }},
       {"scale_factor", [](const State& w) { return nlohmann::json(w.scaleFactor); }},
       {"is_resizable", [](const State& w) { return nlohmann::json(w.resizable); }},
       {"is_maximized", [](const State& w) { return nlohmann::json(w.maximized); }},
@@ -73,10 +78,8 @@ Service webviewService() {
 Service appService(const ShellContext& context) {
   Service s = named("app");
   const std::pair<const char*, nlohmann::json> facts[] = {
-      {"name", context.productName},
-      {"version", context.version},
-      {"identifier", context.identifier},
-      {"shell_version", context.version},
+      {"name", context.productName},       {"version", context.version},
+      {"identifier", context.identifier},  {"shell_version", context.version},
       {"supports_multiple_windows", true},
   };
   for (const auto& [command, value] : facts) {
@@ -89,7 +92,8 @@ Service appService(const ShellContext& context) {
 
 HostAnswer pathCommand(const std::string& command, const HostRequest& request) {
   if (command == "join") {
-    Decoded<std::vector<std::string>> parts = argument<std::vector<std::string>>(request, command, "paths");
+    Decoded<std::vector<std::string>> parts =
+        argument<std::vector<std::string>>(request, command, "paths");
     if (!parts.value) return HostAnswer::failure(parts.error);
     fs::path joined;
     for (const std::string& p : *parts.value) joined /= p;
@@ -136,7 +140,8 @@ Service pageChannelService(SharedStates& states) {
     return runTask([&states, key] {
       std::lock_guard guard(states.channelLock);
       auto it = states.channelQueue.find(key);
-      if (it == states.channelQueue.end()) return HostAnswer::failure("channel " + key + " not found");
+      if (it == states.channelQueue.end())
+        return HostAnswer::failure("channel " + key + " not found");
       HostAnswer answer = HostAnswer::success(std::move(it->second));
       states.channelQueue.erase(it);
       return answer;

@@ -14,7 +14,7 @@ namespace qarvo {
 
 // The three shared states the application holds for the built-in services.
 struct SharedStates {
-  std::vector<std::string> environment;  // the command line, collected once and never read
+  std::vector<std::string> environment;       // the command line, collected once and never read
   std::map<std::string, std::string> scopes;  // none in this program
   std::mutex channelLock;
   std::map<std::string, nlohmann::json> channelQueue;  // pending page-channel payloads by id

@@ -13,10 +13,9 @@ Decoded<nlohmann::json> rawArgument(const HostRequest& request, std::string_view
                                     std::string_view key) {
   const std::string c(command), k(key);
   if (std::holds_alternative<Bytes>(request.body)) {
-    return {std::nullopt,
-            invalidArgs(command, key,
-                        "command " + c + " expected a value for key " + k +
-                            " but the IPC call used a bytes payload")};
+    return {std::nullopt, invalidArgs(command, key,
+                                      "command " + c + " expected a value for key " + k +
+                                          " but the IPC call used a bytes payload")};
   }
   const nlohmann::json& body = std::get<nlohmann::json>(request.body);
   if (!body.is_object() || !body.contains(k)) {

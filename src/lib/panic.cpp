@@ -1,9 +1,8 @@
 #include "lib/panic.h"
 
 #include <cstdio>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace qarvo {
 
@@ -11,8 +10,8 @@ namespace {
 
 // The path from the source tree's root, not from the machine that built it.
 std::string_view sourcePath(std::string_view file) {
-  size_t at = file.rfind("/src/");
-  return at == std::string_view::npos ? file : file.substr(at + 1);
+  constexpr std::string_view kRoot = QARVO_SOURCE_ROOT "/";
+  return file.starts_with(kRoot) ? file.substr(kRoot.size()) : file;
 }
 
 }  // namespace
@@ -22,8 +21,8 @@ void panic(const std::string& message, std::source_location where) { throw Panic
 void reportPanic(const std::string& thread, const std::exception& failure) {
   std::string location = "an unknown location";
   if (auto* p = dynamic_cast<const Panic*>(&failure)) {
-    location = std::string(sourcePath(p->where.file_name())) + ":" + std::to_string(p->where.line()) +
-               ":" + std::to_string(p->where.column());
+    location = std::string(sourcePath(p->where.file_name())) + ":" +
+               std::to_string(p->where.line()) + ":" + std::to_string(p->where.column());
   }
   std::fprintf(stderr, "thread '%s' panicked at %s:\n%s\n", thread.c_str(), location.c_str(),
                failure.what());

@@ -56,7 +56,8 @@ platform::IpcHandler ipcHandler(App& app) {
         respond(std::move(d.answer));
         return;
       case Dispatch::Kind::Run:
-        app.pool->post([task = std::move(d.task), respond = std::move(respond)] { respond(task()); });
+        app.pool->post(
+            [task = std::move(d.task), respond = std::move(respond)] { respond(task()); });
         return;
     }
   };
@@ -101,7 +102,8 @@ void runShell() {
     panic(kStartFailure + debugDescription("WindowRuntime", *failure));
   }
 
-  for (Service& s : builtinServices(app->context)) registerService(app->builder.store, std::move(s));
+  for (Service& s : builtinServices(app->context))
+    registerService(app->builder.store, std::move(s));
   registerService(app->builder.store, pageChannelService(app->states));
 
   if (auto failure = initialiseServices(app->builder.store)) {
@@ -111,6 +113,7 @@ void runShell() {
 
   int code = platform::runEventLoop([app] {
     createWindows(*app);
+    app->context.assetsSetup();
     app->builder.setupHook();
   });
 

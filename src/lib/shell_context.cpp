@@ -1,36 +1,85 @@
 #include "lib/shell_context.h"
 
+#include "assets/embedded_asset_table.h"
+#include "bridge/bridge_headers.h"
+#include "config/access_policy.h"
+#include "config/app_context.h"
 #include "config/origins.h"
+#include "lib/panic.h"
+#include "serve/serve_asset.h"
 
 namespace qarvo {
 
-// Until the generated context is in the tree the program still starts, with the main window's
-// settings and no page: every asset request fails and every command is refused.
+static_assert(kChannelFetchCommand == kChannelFetchCommandKey,
+              "the bridge and the access policy must agree on the untested command");
+
+namespace {
+
+// What the shell keeps of the context for the life of the process.
+struct Held {
+  Held(AppContext c, AccessAuthority a) : context(std::move(c)), authority(std::move(a)) {}
+  AppContext context;
+  LockedAccessAuthority authority;
+};
+
+platform::MainWindowSpec windowSpec(const WindowSettings& w, const ShellConfig& config,
+                                    const std::optional<WindowIcon>& icon) {
+  platform::MainWindowSpec spec;
+  spec.label = w.label;
+  spec.title = w.title.value_or(config.productName.value_or("Qarvo Converter"));
+  spec.width = int(w.width);
+  spec.height = int(w.height);
+  auto whole = [](const std::optional<double>& v) {
+    return v ? std::optional<int>(int(*v)) : std::nullopt;
+  };
+  spec.minWidth = whole(w.minWidth);
+  spec.minHeight = whole(w.minHeight);
+  spec.maxWidth = whole(w.maxWidth);
+  spec.maxHeight = whole(w.maxHeight);
+  spec.resizable = w.resizable;
+  spec.maximized = w.maximized;
+  spec.visible = w.visible;
+  spec.decorations = w.decorations;
+  spec.focus = w.focus;
+  spec.center = w.center;
+  spec.url = std::string(kAssetOrigin) + "/" + w.url;
+  if (icon) spec.icon = platform::WindowIcon{icon->rgba, icon->width, icon->height};
+  return spec;
+}
+
+}  // namespace
+
 ShellContext createShellContext() {
+  std::shared_ptr<Held> held;
+  try {
+    AppContext context = createAppContext(builtAssetTable());
+    AccessAuthority authority = std::move(context.accessAuthority);
+    held = std::make_shared<Held>(std::move(context), std::move(authority));
+  } catch (const ContextPanic& p) {
+    throw Panic(p.what(), p.where);
+  }
+  const AppContext& ctx = held->context;
   ShellContext c;
-  c.productName = "Qarvo Converter";
-  c.version = "0.1.0";
-  platform::MainWindowSpec main;
-  main.label = "main";
-  main.title = "Qarvo Converter";
-  main.width = 1250;
-  main.height = 900;
-  main.minWidth = 640;
-  main.minHeight = 640;
-  main.url = std::string(kAssetOrigin) + "/index.html";
-  c.windows.push_back(main);
-  c.serve = [](const std::string&) {
-    platform::AssetResponse r;
-    r.status = 500;
-    r.headers = {{"Access-Control-Allow-Origin", std::string(kAssetOrigin)},
-                 {"Content-Type", "text/plain"}};
-    std::string body = "asset not found: index.html";
-    r.body.assign(body.begin(), body.end());
-    return r;
+  c.productName = ctx.shellConfig.productName.value_or("");
+  c.version = ctx.shellConfig.version.value_or("");
+  c.identifier = ctx.shellConfig.identifier;
+  for (const WindowSettings& w : ctx.shellConfig.windows) {
+    if (w.create) c.windows.push_back(windowSpec(w, ctx.shellConfig, ctx.defaultWindowIcon));
+  }
+  const Held* h = held.get();
+  c.serve = [h](const std::string& uri) {
+    ServedAsset served = serveAsset(*h->context.assets, h->context.shellConfig, uri, kAssetOrigin);
+    return platform::AssetResponse{served.status, std::move(served.headers),
+                                   std::move(served.body)};
   };
-  c.check = [](const HostRequest& r) -> std::optional<std::string> {
-    return "Command " + r.commandKey + " not allowed by ACL";
+  c.check = [h](const HostRequest& r) -> std::optional<std::string> {
+    AccessDecision d =
+        h->authority.check(r.commandKey, r.windowLabel, r.webviewLabel, callerOriginOf(r.pageUrl));
+    if (d.passes()) return std::nullopt;
+    return d.refusal;
   };
+  c.assetsSetup = [h] { setup(*h->context.assets); };
+  c.keepAlive = held;
   return c;
 }
 

@@ -23,7 +23,8 @@ struct ShellContext {
   std::function<platform::AssetResponse(const std::string& uri)> serve;
   // nullopt when the access policy grants the command to this caller, otherwise the refusal.
   std::function<std::optional<std::string>(const HostRequest&)> check;
-  std::shared_ptr<void> keepAlive;  // the context record the two functions above read
+  std::function<void()> assetsSetup = [] {};  // after the windows: the asset table's set-up step
+  std::shared_ptr<void> keepAlive;            // the context record the two functions above read
 };
 
 // Runs createAppContext and turns its result into the record above.

@@ -54,9 +54,9 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 void registerAssetScheme(WebKitWebContext* context, AssetHandler handler) {
   auto* kept = new AssetHandler(std::move(handler));  // lives as long as the context
-  webkit_web_context_register_uri_scheme(
-      context, std::string(kAssetScheme).c_str(), onRequest, kept,
-      [](gpointer p) { delete static_cast<AssetHandler*>(p); });
+  webkit_web_context_register_uri_scheme(context, std::string(kAssetScheme).c_str(), onRequest,
+                                         kept,
+                                         [](gpointer p) { delete static_cast<AssetHandler*>(p); });
 }
 
 }  // namespace qarvo::platform

@@ -30,9 +30,8 @@ void setIcon(GtkWindow* w, const WindowIcon& icon) {
     return;
   }
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                int(icon.width), int(icon.height),
-                                                int(icon.width) * 4);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width),
+                                                int(icon.height), int(icon.width) * 4);
   g_bytes_unref(bytes);
   gtk_window_set_icon(w, pixbuf);
   g_object_unref(pixbuf);

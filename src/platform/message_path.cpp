@@ -19,8 +19,7 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     host.windowLabel = mainLabel();
     host.webviewLabel = mainLabel();
     char* text = jsc_value_to_json(value, 0);
-    nlohmann::json message =
-        text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+    nlohmann::json message = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
     g_free(text);
     if (message.is_object()) {
       if (auto c = message.find("cmd"); c != message.end() && c->is_string()) host.commandKey = *c;

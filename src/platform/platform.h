@@ -69,9 +69,9 @@ void showMissingRuntimeDialog();
 std::optional<std::string> createMainWindow(const MainWindowSpec& spec, AssetHandler assets,
                                             IpcHandler ipc);
 
-// Runs the event loop on the calling (main) thread: `onReady` on its first turn, then until the last
-// window is closed. Returns the loop's exit code. An exception thrown by a handler inside the loop
-// ends the loop and is rethrown here.
+// Runs the event loop on the calling (main) thread: `onReady` on its first turn, then until the
+// last window is closed. Returns the loop's exit code. An exception thrown by a handler inside the
+// loop ends the loop and is rethrown here.
 int runEventLoop(std::function<void()> onReady);
 
 // From any thread: run `task` on the main thread's loop.

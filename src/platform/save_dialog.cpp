@@ -29,11 +29,11 @@ bool mayReplace(GtkWindow* parent, const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return true;
   std::string name = std::filesystem::path(path).filename().string();
-  GtkWidget* ask = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                          GTK_BUTTONS_NONE,
-                                          "A file named \xE2\x80\x9C%s\xE2\x80\x9D already exists. "
-                                          "Do you want to replace it?",
-                                          name.c_str());
+  GtkWidget* ask =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                             "A file named \xE2\x80\x9C%s\xE2\x80\x9D already exists. "
+                             "Do you want to replace it?",
+                             name.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(ask), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace",
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(ask), GTK_RESPONSE_CANCEL);
@@ -81,7 +81,8 @@ void show(Showing* showing) {
   for (const FileType& type : plan.fileTypes) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, type.label.c_str());
-    for (const std::string& pattern : type.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
+    for (const std::string& pattern : type.patterns)
+      gtk_file_filter_add_pattern(filter, pattern.c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
   if (plan.folder) gtk_file_chooser_set_current_folder(chooser, plan.folder->c_str());

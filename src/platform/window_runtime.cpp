@@ -11,7 +11,12 @@ bool runtimeFound = false;
 }
 
 std::optional<std::string> createWindowRuntime() {
+  // The file chooser keeps its own settings (sizes, last folders) through GSettings; held in
+  // memory they end with the run, as everything else of it does.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
   if (!gtk_init_check(nullptr, nullptr)) return std::string("cannot open display");
+  // The save dialog would otherwise record every chosen file: the program keeps nothing of a run.
+  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   // The web view runs its pages in helper processes installed beside the library; without them
   // no page can ever load.
   runtimeFound = access(QARVO_WEB_PROCESS_PATH, X_OK) == 0;
@@ -21,9 +26,9 @@ std::optional<std::string> createWindowRuntime() {
 bool webViewRuntimeAvailable() { return runtimeFound; }
 
 void showMissingRuntimeDialog() {
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
-                                             GTK_BUTTONS_OK, "%s",
-                                             "Could not find the WebKitGTK web view runtime.");
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "%s",
+                             "Could not find the WebKitGTK web view runtime.");
   gtk_window_set_title(GTK_WINDOW(dialog), "Error");
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog), "%s",

@@ -1,4 +1,5 @@
-// What the window service reports about the main window, read where GTK allows it: on the main thread.
+// What the window service reports about the main window, read where GTK allows it: on the main
+// thread.
 #include <future>
 
 #include "platform/gtk_shared.h"

@@ -1,5 +1,5 @@
-// The file service's run-time scope: the paths a file write may reach. It starts empty, and the save
-// dialog adds each file the user chooses; nothing removes an entry while the process runs.
+// The file service's run-time scope: the paths a file write may reach. It starts empty, and the
+// save dialog adds each file the user chooses; nothing removes an entry while the process runs.
 #pragma once
 
 #include <mutex>

@@ -59,7 +59,8 @@ std::optional<std::string> replaceWhole(const std::string& path, const std::stri
     std::memset(noise, 0, sizeof noise);
   }
   std::string suffix = ".part-";
-  for (unsigned char b : noise) suffix += "0123456789abcdef"[b >> 4], suffix += "0123456789abcdef"[b & 15];
+  for (unsigned char b : noise)
+    suffix += "0123456789abcdef"[b >> 4], suffix += "0123456789abcdef"[b & 15];
   fs::path t(target);
   std::string sibling = (t.parent_path() / ("." + t.filename().string() + suffix)).string();
   int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -87,8 +88,10 @@ std::optional<std::string> writeFileBytes(const std::string& path, const Bytes& 
   const mode_t mode = o.mode ? static_cast<mode_t>(*o.mode & 07777) : 0666;
   if (o.append || o.createNew) {
     int flags = o.createNew ? O_CREAT | O_EXCL : (o.create ? O_CREAT : 0);
-    if (o.append) flags |= O_APPEND;
-    else flags |= O_TRUNC;
+    if (o.append)
+      flags |= O_APPEND;
+    else
+      flags |= O_TRUNC;
     return writeInPlace(path, bytes, flags, mode);
   }
   // The real file behind a link is replaced, so the link itself stays a link.
@@ -98,7 +101,7 @@ std::optional<std::string> writeFileBytes(const std::string& path, const Bytes& 
     fs::path resolved = fs::weakly_canonical(path, ec);
     if (!ec) target = resolved.string();
   }
-  struct stat st{};
+  struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (!exists && !o.create) return writeInPlace(path, bytes, 0, mode);  // the system says why
   // Devices, pipes and files with several names are written where they are: a rename would

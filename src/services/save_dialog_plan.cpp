@@ -13,12 +13,13 @@ void from_json(const nlohmann::json& j, DialogFilter& f) {
 
 void from_json(const nlohmann::json& j, SaveDialogOptions& o) {
   if (!j.is_object()) {
-    throw nlohmann::json::type_error::create(302, "type must be object, but is " +
-                                                      std::string(j.type_name()), &j);
+    throw nlohmann::json::type_error::create(
+        302, "type must be object, but is " + std::string(j.type_name()), &j);
   }
   auto optional = [&](const char* key, auto& out) {
     auto it = j.find(key);
-    if (it != j.end() && !it->is_null()) out = it->template get<typename std::decay_t<decltype(out)>::value_type>();
+    if (it != j.end() && !it->is_null())
+      out = it->template get<typename std::decay_t<decltype(out)>::value_type>();
   };
   optional("title", o.title);
   optional("defaultPath", o.defaultPath);

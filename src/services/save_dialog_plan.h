@@ -3,11 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace qarvo {
 
@@ -33,7 +32,7 @@ struct FileType {
 
 struct SaveDialogPlan {
   std::optional<std::string> title;
-  std::optional<std::string> folder;        // where the dialog starts; the system's choice when empty
+  std::optional<std::string> folder;  // where the dialog starts; the system's choice when empty
   std::optional<std::string> proposedName;  // the name filled in
   std::vector<FileType> fileTypes;
   std::optional<std::string> defaultExtension;  // added to a name typed without one

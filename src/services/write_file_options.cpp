@@ -24,7 +24,7 @@ void readField(const nlohmann::json& j, const char* key, T& out) {
 
 std::string homeFolder() {
   // The password database, not the environment: the program reads no variable of its own.
-  struct passwd entry{};
+  struct passwd entry {};
   struct passwd* found = nullptr;
   char buffer[4096];
   if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found) {
@@ -39,12 +39,13 @@ std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOpti
     const std::string* header) {
   if (!header) return std::optional<WriteFileOptions>{};
   std::string_view text = trimmed(*header);
-  if (text.empty() || text == "undefined" || text == "null") return std::optional<WriteFileOptions>{};
+  if (text.empty() || text == "undefined" || text == "null")
+    return std::optional<WriteFileOptions>{};
   try {
     nlohmann::json j = nlohmann::json::parse(text);
     if (!j.is_object()) {
-      throw nlohmann::json::type_error::create(302, "type must be object, but is " +
-                                                        std::string(j.type_name()), nullptr);
+      throw nlohmann::json::type_error::create(
+          302, "type must be object, but is " + std::string(j.type_name()), nullptr);
     }
     WriteFileOptions o;
     readField(j, "append", o.append);
@@ -53,8 +54,8 @@ std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOpti
     std::uint32_t mode = 0;
     if (j.contains("mode") && !j["mode"].is_null()) {
       if (!j["mode"].is_number_unsigned() || j["mode"].get<std::uint64_t>() > 0xFFFFFFFFu) {
-        throw nlohmann::json::type_error::create(
-            302, "mode must be an unsigned 32-bit integer", nullptr);
+        throw nlohmann::json::type_error::create(302, "mode must be an unsigned 32-bit integer",
+                                                 nullptr);
       }
       mode = j["mode"].get<std::uint32_t>();
       o.mode = mode;

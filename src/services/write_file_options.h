@@ -25,7 +25,8 @@ struct OptionsFailure {
 std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOptions(
     const std::string* header);
 
-// The folder that a `baseDir` identifier names, or nullopt for an identifier this shell does not know.
+// The folder that a `baseDir` identifier names, or nullopt for an identifier this shell does not
+// know.
 std::optional<std::string> baseDirectory(std::string_view id);
 
 }  // namespace qarvo

@@ -1,7 +1,8 @@
 // The save command: options mapping, arguments, and the scope it hands to the file write.
+#include "services/dialog_service.h"
+
 #include <gtest/gtest.h>
 
-#include "services/dialog_service.h"
 #include "services/file_service.h"
 #include "temp_folder.h"
 #include "test_request.h"
@@ -31,9 +32,14 @@ TEST(SaveDialogPlan, DefaultPathFiltersAndTitle) {
       {R"({"defaultPath":")" + folder + R"(//a.txt"})", folder, "a.txt", std::nullopt, all},
       {R"({"filters":[]})", std::nullopt, std::nullopt, std::nullopt, all},
       {R"({"filters":[{"name":"Text","extensions":["txt","text"]},{"name":"Any","extensions":[]}]})",
-       std::nullopt, std::nullopt, "txt",
+       std::nullopt,
+       std::nullopt,
+       "txt",
        {{"Text", {"*.txt", "*.text"}}, {"Any", {}}}},
-      {R"({"filters":[{"name":"Any","extensions":[]}]})", std::nullopt, std::nullopt, std::nullopt,
+      {R"({"filters":[{"name":"Any","extensions":[]}]})",
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
        {{"Any", {}}}},
   };
   for (const Case& c : cases) {
@@ -107,10 +113,11 @@ TEST(SaveCommand, CancelAnswersNullAndChoosingOpensTheWrite) {
     CommandStart start = s.commands.at(command)(r);
     return start.answer ? *start.answer : start.task();
   };
-  HostRequest ask = test::request(
-      "plugin:dialog|save",
-      nlohmann::json{{"options", {{"defaultPath", "qarvo-unicode.txt"},
-                                  {"filters", {{{"name", "Text"}, {"extensions", {"txt"}}}}}}}});
+  HostRequest ask =
+      test::request("plugin:dialog|save",
+                    nlohmann::json{{"options",
+                                    {{"defaultPath", "qarvo-unicode.txt"},
+                                     {"filters", {{{"name", "Text"}, {"extensions", {"txt"}}}}}}}});
 
   HostAnswer cancelled = run(save, "save", ask);
   ASSERT_TRUE(cancelled.ok);

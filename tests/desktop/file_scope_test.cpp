@@ -1,7 +1,8 @@
 // The file scope: a chosen file, and only it, becomes writable.
+#include "services/file_scope.h"
+
 #include <gtest/gtest.h>
 
-#include "services/file_scope.h"
 #include "services/glob_pattern.h"
 #include "temp_folder.h"
 
@@ -17,12 +18,12 @@ TEST(GlobPattern, MatchesWholePathsWithinComponents) {
     bool matches;
   };
   const Case cases[] = {
-      {"/a/*.txt", "/a/b.txt", true},      {"/a/*.txt", "/a/b/c.txt", false},
-      {"/a/?.txt", "/a/b.txt", true},      {"/a/?", "/a/", false},
-      {"/a/[bc].txt", "/a/c.txt", true},   {"/a/[!bc].txt", "/a/c.txt", false},
-      {"/a/[a-c]", "/a/b", true},          {"/a/\\*", "/a/*", true},
-      {"/a/\\*", "/a/b", false},           {"/a/b", "/a/b/", false},
-      {"/a/b", "/a/bc", false},            {"/a/[b", "/a/[b", false},
+      {"/a/*.txt", "/a/b.txt", true},    {"/a/*.txt", "/a/b/c.txt", false},
+      {"/a/?.txt", "/a/b.txt", true},    {"/a/?", "/a/", false},
+      {"/a/[bc].txt", "/a/c.txt", true}, {"/a/[!bc].txt", "/a/c.txt", false},
+      {"/a/[a-c]", "/a/b", true},        {"/a/\\*", "/a/*", true},
+      {"/a/\\*", "/a/b", false},         {"/a/b", "/a/b/", false},
+      {"/a/b", "/a/bc", false},          {"/a/[b", "/a/[b", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(globMatch(c.pattern, c.path), c.matches) << c.pattern << " ~ " << c.path;

@@ -1,7 +1,6 @@
 // The file write: every refusal and failure text, and what reaches the disk.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "services/file_service.h"
 #include "temp_folder.h"
@@ -65,7 +64,8 @@ TEST(WriteFile, RefusalsLeaveTheChosenFileUntouched) {
 
 TEST(WriteFile, OnlyTheChosenFileIsReachable) {
   Scoped s;
-  for (const std::string& other : {s.dir / "other.txt", s.dir / "out.txt.bak", std::string("/etc/x")}) {
+  for (const std::string& other :
+       {s.dir / "other.txt", s.dir / "out.txt.bak", std::string("/etc/x")}) {
     HostAnswer a = writeFile(s.scope, writeRequest(other, bytesOf("x")));
     EXPECT_EQ(a.error, "forbidden path: " + other);
     EXPECT_FALSE(fs::exists(other));
@@ -149,7 +149,7 @@ TEST(WriteFile, ReplacingKeepsModeLinksAndLeavesNoSibling) {
   ASSERT_TRUE(writeFile(s.scope, writeRequest(s.dir / "link.txt", bytesOf("new"))).ok);
   EXPECT_TRUE(fs::is_symlink(s.dir.path / "link.txt"));
   EXPECT_EQ(test::readAll(s.chosen), "new");
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(s.chosen.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(s.dir.path), fs::directory_iterator{}), 2);

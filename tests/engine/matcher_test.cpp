@@ -50,7 +50,10 @@ TEST(Matcher, LiteralsAndSyntaxCharacters) {
 TEST(Matcher, DotAndClasses) {
   runCases({
       {".", "x", "a\\u000Ab\\u000D\\u2028\\u2029c", "x\\u000Ax\\u000D\\u2028\\u2029x"},
-      {"a.c", "X", "a\xF0\x9F\x98\x80" "c", "X"},
+      {"a.c", "X",
+       "a\xF0\x9F\x98\x80"
+       "c",
+       "X"},
       {"[(\\u1062\\u103A)]", "X", "(\\u1062\\u103A)a\\u1062", "XXXXaX"},
       {"[\\u1062(\\u1062\\u103A)\\u1064]", "X", "\\u1062\\u103A\\u1064|", "XXX|"},
       {"[^\\u1040-\\u1049]", "X", "\\u1040a\\u000A\\u1049", "\\u1040XX\\u1049"},
@@ -58,7 +61,10 @@ TEST(Matcher, DotAndClasses) {
       {"[a-]", "X", "-ab", "XXb"},
       {"[$.?*|}[]", "X", "$.?*|}[a", "XXXXXXXa"},
       {"[\\u1000-\\u1021]+", "X", "\\u1000\\u1021\\u1022", "X\\u1022"},
-      {"[^a]", "X", "\xF0\x9F\x98\x80" "a", "Xa"},
+      {"[^a]", "X",
+       "\xF0\x9F\x98\x80"
+       "a",
+       "Xa"},
   });
 }
 
@@ -76,7 +82,8 @@ TEST(Matcher, GroupsAndLookaround) {
        "\\u1031\\u1000 \\u1000\\u1031\\u1001", "\\u1000\\u1031 \\u1000\\u1031\\u1001"},
       {"(a)?b", "[$1]", "b ab", "[] [a]"},
       {"\\u1047((?=[\\u1000-\\u1021]\\u103A)|(?=[\\u102C-\\u1030]))", "\\u101B",
-       "\\u1047\\u1000\\u103A \\u1047\\u102C \\u1047\\u1000", "\\u101B\\u1000\\u103A \\u101B\\u102C \\u1047\\u1000"},
+       "\\u1047\\u1000\\u103A \\u1047\\u102C \\u1047\\u1000",
+       "\\u101B\\u1000\\u103A \\u101B\\u102C \\u1047\\u1000"},
   });
 }
 
@@ -105,7 +112,8 @@ TEST(Matcher, AnchorsAndBackReference) {
       {"$", "!", "ab", "ab!"},
       {"$", "!", "", "!"},
       {"([^\\u1040-\\u1049])\\u1040$", "$1\\u101D", "\\u1000\\u1040", "\\u1000\\u101D"},
-      {"([^\\u1040-\\u1049])\\u1040$", "$1\\u101D", "\\u1000\\u1040\\u000A", "\\u1000\\u1040\\u000A"},
+      {"([^\\u1040-\\u1049])\\u1040$", "$1\\u101D", "\\u1000\\u1040\\u000A",
+       "\\u1000\\u1040\\u000A"},
       {"([\\u102D\\u103A])\\1+", "$1", "\\u102D\\u102D\\u102D\\u103A\\u103A\\u102D",
        "\\u102D\\u103A\\u102D"},
       {"(a)\\1", "X", "aab", "Xb"},
@@ -132,11 +140,10 @@ TEST(Matcher, MatchesAnywhere) {
 
 TEST(Matcher, PatternsOutsideTheLanguageAreRefused) {
   const char* patterns[] = {
-      "\\d",      "\\b",      "\\2",       "\\1",      "(a",      "a)",       "*a",
-      "+",        "a**",      "a+?",       "a??",      "(?<=a)b", "(?:a)",    "(?<>a)",
-      "(?<1a>a)", "(?<one>a)(?<one>b)",    "[a",       "[]",      "[z-a]",    "\\u12",
-      "\\u12G4",  "(?<!a+)b", "(ab)+",     "(ab)*",    "^*",      "(?=a)?",   "\\",
-      "[\\d]",    "[\\]]",
+      "\\d", "\\b",    "\\2",   "\\1",     "(a",      "a)",       "*a",       "+",
+      "a**", "a+?",    "a??",   "(?<=a)b", "(?:a)",   "(?<>a)",   "(?<1a>a)", "(?<one>a)(?<one>b)",
+      "[a",  "[]",     "[z-a]", "\\u12",   "\\u12G4", "(?<!a+)b", "(ab)+",    "(ab)*",
+      "^*",  "(?=a)?", "\\",    "[\\d]",   "[\\]]",
   };
   for (const char* p : patterns) {
     SCOPED_TRACE(p);
@@ -146,9 +153,9 @@ TEST(Matcher, PatternsOutsideTheLanguageAreRefused) {
 }
 
 TEST(Matcher, ReplacementsOutsideTheLanguageAreRefused) {
-  const Rule rules[][1] = {{{"(a)", "$2"}}, {{"(?<one>a)", "$<two>"}}, {{"a", "\\n"}},
-                           {{"a", "$x"}},   {{"a", "$"}},            {{"a", "$<one"}},
-                           {{"a", "\\u12"}}};
+  const Rule rules[][1] = {
+      {{"(a)", "$2"}}, {{"(?<one>a)", "$<two>"}}, {{"a", "\\n"}},  {{"a", "$x"}},
+      {{"a", "$"}},    {{"a", "$<one"}},          {{"a", "\\u12"}}};
   for (const auto& r : rules) {
     SCOPED_TRACE(r[0].to);
     EXPECT_THROW(compileRules(r, "case"), PatternError);

@@ -1,10 +1,11 @@
 // Rule lists: rows run in order on the output of the rows before them. The lists here are built
 // so that substitution rows either can or cannot be run together as one table pass; the result
 // must be the row-by-row one in both cases.
+#include "engine/rules.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/replacement.h"
-#include "engine/rules.h"
 #include "engine/utf.h"
 
 namespace qarvo {
@@ -30,6 +31,10 @@ TEST(Rules, RowsSeeEarlierOutputOnly) {
       {{{"a", "b"}, {"b(?=c)", "B"}, {"c", "a"}}, "abc", "bBa"},
       // in the style of a real list: a later row maps U+103A, an earlier row produced it
       {{{"\\u103A", "\\u103B"}, {"\\u1039", "\\u103A"}}, "\\u1039\\u103A", "\\u103A\\u103B"},
+      // rows whose single character sits in a group: one pass when the replacement names no group
+      {{{"(a|b)", "x"}, {"(c)", "y"}}, "abc", "xxy"},
+      {{{"(a|b)", "c"}, {"(c)", "d"}}, "ab", "dd"},
+      {{{"(a)", "$1$1"}, {"b", "a"}}, "ab", "aaa"},
       {{{"x", "y"}}, "", ""},
   };
   for (const ListCase& c : cases) {

@@ -1,7 +1,7 @@
 // UTF conversions at the engine's edges: whole code points inside, nothing lost on the way.
-#include <gtest/gtest.h>
-
 #include "engine/utf.h"
+
+#include <gtest/gtest.h>
 
 namespace qarvo {
 namespace {
@@ -18,8 +18,10 @@ TEST(Utf, Utf8RoundTripAndMalformedInput) {
   };
   const Bad bad[] = {
       {"\x80", U"\uFFFD"},
-      {"a\xE1\x80", U"a\uFFFD"},               // truncated sequence: one replacement
-      {"\xE1\x80" "a", U"\uFFFDa"},
+      {"a\xE1\x80", U"a\uFFFD"},  // truncated sequence: one replacement
+      {"\xE1\x80"
+       "a",
+       U"\uFFFDa"},
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
       {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},

@@ -184,6 +184,21 @@ bool matchAt(const Program& p, std::u32string_view text, size_t pos, MatchScratc
   return true;
 }
 
+// A CharTest held in locals, so the scan loops keep it in registers across matcher calls.
+struct Tester {
+  explicit Tester(const CharTest& t)
+      : lo(t.lo), size(t.size), bits(t.bits.data()), outside(t.outside), flip(t.flip) {}
+  bool operator()(char32_t c) const {
+    const uint32_t i = static_cast<uint32_t>(c - lo);
+    if (i >= size) return outside;
+    return (((bits[i >> 6] >> (i & 63)) & 1) != 0) != flip;
+  }
+  char32_t lo;
+  uint32_t size;
+  const uint64_t* bits;
+  bool outside, flip;
+};
+
 size_t search(const Program& p, std::u32string_view text, size_t from, MatchScratch& s) {
   const size_t n = text.size();
   if (p.anchoredStart) return from == 0 && matchAt(p, text, 0, s) ? 0 : kNoMatch;
@@ -194,9 +209,36 @@ size_t search(const Program& p, std::u32string_view text, size_t from, MatchScra
     return kNoMatch;
   }
   const char32_t* t = text.data();
+  const Tester first(p.first);
+  if (p.hasAnchor) {
+    // A start can match only with an anchor character within [start + min, start + max]: starts
+    // without one are passed over, the others are tried in order.
+    const size_t lo = static_cast<size_t>(p.anchorMin), hi = static_cast<size_t>(p.anchorMax);
+    const Tester second(p.second);
+    size_t at = 0;  // the first anchor character at or after start + lo, once looked for
+    bool found = false;
+    for (size_t start = from; start < n;) {
+      if (!found || at < start + lo) {
+        at = scanFor(p.anchor, t, start + lo, n);
+        found = true;
+        if (at >= n) return kNoMatch;
+      }
+      if (at > start + hi) {
+        start = at - hi;
+        continue;
+      }
+      if (first(t[start]) && (!p.hasSecond || (start + 1 < n && second(t[start + 1]))) &&
+          matchAt(p, text, start, s)) {
+        return start;
+      }
+      ++start;
+    }
+    return kNoMatch;
+  }
   if (p.hasSecond) {
+    const Tester second(p.second);
     for (size_t i = from; i + 1 < n; ++i) {
-      if (test(p.first, t[i]) && test(p.second, t[i + 1]) && matchAt(p, text, i, s)) return i;
+      if (first(t[i]) && second(t[i + 1]) && matchAt(p, text, i, s)) return i;
     }
     return kNoMatch;
   }
@@ -208,7 +250,7 @@ size_t search(const Program& p, std::u32string_view text, size_t from, MatchScra
     return kNoMatch;
   }
   for (size_t i = from; i < n; ++i) {
-    if (test(p.first, t[i]) && matchAt(p, text, i, s)) return i;
+    if (first(t[i]) && matchAt(p, text, i, s)) return i;
   }
   return kNoMatch;
 }

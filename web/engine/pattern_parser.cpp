@@ -62,7 +62,8 @@ class Parser {
     if (atEnd() || (q != U'?' && q != U'*' && q != U'+')) return atom;
     const bool single = atom.kind == NodeKind::Set || atom.kind == NodeKind::Backref;
     if (!single && !(atom.kind == NodeKind::Group && q == U'?')) {
-      fail(std::string("quantifier '") + static_cast<char>(q) + "' after an item that cannot repeat");
+      fail(std::string("quantifier '") + static_cast<char>(q) +
+           "' after an item that cannot repeat");
     }
     ++i_;
     if (peek() == U'?' || peek() == U'*' || peek() == U'+') {

@@ -11,16 +11,16 @@
 namespace qarvo {
 
 enum class NodeKind {
-  Set,        // one character of `set` (a literal, an escape, a class or `.`)
-  Backref,    // the text group `group` matched
-  Start,      // `^`: start of the whole text
-  End,        // `$`: end of the whole text
-  Sequence,   // children one after the other
-  Choice,     // the first child that leads to a match
-  Group,      // capturing group number `group` around children[0]
-  Lookahead,  // `(?=` or, with `negative`, `(?!` around children[0]
-  Lookbehind, // `(?<!` around children[0]; always negative, of fixed length `length`
-  Repeat,     // children[0] between `min` and `max` times (max < 0: unbounded), greedy
+  Set,         // one character of `set` (a literal, an escape, a class or `.`)
+  Backref,     // the text group `group` matched
+  Start,       // `^`: start of the whole text
+  End,         // `$`: end of the whole text
+  Sequence,    // children one after the other
+  Choice,      // the first child that leads to a match
+  Group,       // capturing group number `group` around children[0]
+  Lookahead,   // `(?=` or, with `negative`, `(?!` around children[0]
+  Lookbehind,  // `(?<!` around children[0]; always negative, of fixed length `length`
+  Repeat,      // children[0] between `min` and `max` times (max < 0: unbounded), greedy
 };
 
 struct Node {

@@ -2,6 +2,8 @@
 // are conservative: they may let the matcher try a position in vain, never skip a match.
 #include "engine/pattern_program.h"
 
+#include <algorithm>
+
 #include "engine/rules.h"
 
 namespace qarvo {
@@ -129,13 +131,16 @@ bool startsAnchored(const Node& n) {
   }
 }
 
-// The pattern's characters when it is nothing but a choice of single characters.
+// The pattern's characters when it is nothing but a choice of single characters, possibly inside
+// groups (a replacement without group references makes the groups irrelevant).
 bool substitutionSet(const Node& n, CharSet& out) {
   switch (n.kind) {
     case NodeKind::Set:
       if (n.set.negated) return false;
       out = unite(out, n.set);
       return true;
+    case NodeKind::Group:
+      return substitutionSet(n.children.front(), out);
     case NodeKind::Sequence:
       return n.children.size() == 1 && substitutionSet(n.children.front(), out);
     case NodeKind::Choice:
@@ -168,6 +173,112 @@ void leadingSets(const Node& n, std::vector<const CharSet*>& out, bool& stopped)
     default:
       stopped = true;
       return;
+  }
+}
+
+// Lengths of what a node can match; kFar stands for "unbounded".
+constexpr int32_t kFar = 1 << 20;
+// Anchors further than this from the match start would make the search try too many starts.
+constexpr int32_t kAnchorReach = 16;
+
+struct Span {
+  int32_t min = 0, max = 0;
+};
+
+Span plus(Span a, Span b) {
+  return {std::min(a.min + b.min, kFar), std::min(a.max + b.max, kFar)};
+}
+
+Span lengthOf(const Node& n) {
+  switch (n.kind) {
+    case NodeKind::Set:
+      return {1, 1};
+    case NodeKind::Backref:
+      return {0, kFar};
+    case NodeKind::Group:
+      return lengthOf(n.children.front());
+    case NodeKind::Repeat: {
+      const Span c = lengthOf(n.children.front());
+      const int32_t max =
+          c.max == 0 ? 0 : (n.max < 0 || c.max == kFar ? kFar : std::min(c.max * n.max, kFar));
+      return {std::min(c.min * n.min, kFar), max};
+    }
+    case NodeKind::Sequence: {
+      Span s;
+      for (const Node& c : n.children) s = plus(s, lengthOf(c));
+      return s;
+    }
+    case NodeKind::Choice: {
+      Span s{kFar, 0};
+      for (const Node& c : n.children) {
+        const Span l = lengthOf(c);
+        s = {std::min(s.min, l.min), std::max(s.max, l.max)};
+      }
+      return s;
+    }
+    default:  // anchors and lookarounds consume nothing
+      return {};
+  }
+}
+
+struct AnchorCandidate {
+  CharSet set;
+  Span at;  // offsets from the match start at which a character of the set must stand
+};
+
+// Every set a match cannot do without, with where it stands; `at` is where n begins.
+void anchorsOf(const Node& n, Span at, std::vector<AnchorCandidate>& out) {
+  switch (n.kind) {
+    case NodeKind::Set:
+      out.push_back({n.set, at});
+      return;
+    case NodeKind::Group:
+      anchorsOf(n.children.front(), at, out);
+      return;
+    case NodeKind::Sequence:
+      for (const Node& c : n.children) {
+        anchorsOf(c, at, out);
+        at = plus(at, lengthOf(c));
+      }
+      return;
+    case NodeKind::Repeat:
+      if (n.min >= 1) anchorsOf(n.children.front(), at, out);
+      return;
+    case NodeKind::Lookahead:
+      if (!n.negative) anchorsOf(n.children.front(), at, out);
+      return;
+    case NodeKind::Choice: {
+      const First f = firstOf(n);
+      if (!f.nullable) out.push_back({f.set, at});
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+uint64_t memberCount(const CharSet& s) {
+  uint64_t k = 0;
+  for (const auto& [a, b] : s.ranges) k += b - a + 1;
+  return k;
+}
+
+// The candidate that leaves the fewest starts to try: few members, close to a fixed offset.
+void chooseAnchor(const Node& root, Program& p) {
+  std::vector<AnchorCandidate> candidates;
+  anchorsOf(root, {}, candidates);
+  uint64_t best = 0;
+  for (const AnchorCandidate& c : candidates) {
+    if (c.set.negated || c.at.max > kAnchorReach) continue;
+    const ScanSet scan = compileScanSet(c.set);
+    if (scan.count == 0) continue;
+    const uint64_t cost = memberCount(c.set) * static_cast<uint64_t>(c.at.max - c.at.min + 1);
+    if (p.hasAnchor && cost >= best) continue;
+    best = cost;
+    p.hasAnchor = true;
+    p.anchor = scan;
+    p.anchorMin = c.at.min;
+    p.anchorMax = c.at.max;
   }
 }
 
@@ -282,12 +393,13 @@ Program compileProgram(const ParsedPattern& pattern) {
     p.hasSecond = true;
     p.second = compileCharTest(*lead[1]);
   }
+  if (!p.nullable && !p.anchoredStart) chooseAnchor(pattern.root, p);
   std::u32string members;
   if (!f.nullable && enumerate(f.set, kRequiredLimit, members)) p.required.push_back(members);
   requiredOf(pattern.root, p.required);
 
   CharSet sub;
-  if (pattern.groupCount == 0 && substitutionSet(pattern.root, sub) &&
+  if (substitutionSet(pattern.root, sub) &&
       enumerate(sub, kSubstitutionLimit, members)) {
     p.isCharSubstitution = true;
     p.substitutionChars = members;

@@ -8,24 +8,25 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/char_scan.h"
 #include "engine/char_set.h"
 #include "engine/pattern_parser.h"
 
 namespace qarvo {
 
 enum class Op : uint8_t {
-  Char,        // x: the character
-  Set,         // x: index into sets
-  RepeatSet,   // x: set index, y: min, z: max (-1 unbounded); greedy, gives back one at a time
-  RepeatRef,   // x: group, y: min, z: max; greedy repetition of a back-reference
-  Backref,     // x: group
+  Char,       // x: the character
+  Set,        // x: index into sets
+  RepeatSet,  // x: set index, y: min, z: max (-1 unbounded); greedy, gives back one at a time
+  RepeatRef,  // x: group, y: min, z: max; greedy repetition of a back-reference
+  Backref,    // x: group
   Start,
   End,
-  Split,       // try x first, then y
-  Jmp,         // x
-  Save,        // x: capture slot
-  Look,        // x: kind (0 ahead, 1 negative ahead, 2 negative behind), y: pc after, z: length
-  LookDone,    // end of a lookaround body
+  Split,     // try x first, then y
+  Jmp,       // x
+  Save,      // x: capture slot
+  Look,      // x: kind (0 ahead, 1 negative ahead, 2 negative behind), y: pc after, z: length
+  LookDone,  // end of a lookaround body
   Match,
 };
 
@@ -49,10 +50,15 @@ struct Program {
   CharTest second;
   char32_t firstChar = 0;  // the only possible first character, when `singleFirst`
   bool singleFirst = false;
+  // The most selective set of which every match holds a character at an offset from its start
+  // between anchorMin and anchorMax: the search looks for that character first.
+  bool hasAnchor = false;
+  ScanSet anchor;
+  int32_t anchorMin = 0, anchorMax = 0;
   // Each entry lists characters of which the text must hold at least one for any match.
   std::vector<std::u32string> required;
-  // The whole pattern is one character of this set with no context: the rule is a per-character
-  // substitution.
+  // The whole pattern is one character of this set with no context (groups aside): with a
+  // replacement that names no group, the rule is a per-character substitution.
   bool isCharSubstitution = false;
   std::u32string substitutionChars;
 };

@@ -4,6 +4,8 @@
 // same text as running the rows one by one.
 #include "engine/rules.h"
 
+#include <algorithm>
+
 #include "engine/compiled_rule.h"
 #include "engine/matcher.h"
 #include "engine/pattern_parser.h"
@@ -15,6 +17,8 @@ namespace {
 constexpr size_t kPresenceMinLength = 64;
 // Lookup tables of substitution runs stay below this many entries.
 constexpr char32_t kRunSpanLimit = 0x11000;
+// Scratch text kept for the next call stays below this many characters.
+constexpr size_t kScratchKeepLimit = size_t{1} << 22;
 
 std::shared_ptr<CompiledRuleData> compileRow(const Rule& rule) {
   auto d = std::make_shared<CompiledRuleData>();
@@ -96,30 +100,38 @@ struct Work {
   bool counting = false;
 };
 
-// One table pass; false when no character was replaced (the text is then untouched).
+// One table pass; false when no character was replaced (the text is then untouched). The output
+// is measured first so that it is written through a plain pointer.
 bool applyRun(const SubstitutionRun& run, const std::u32string& in, Work& w) {
   const size_t n = in.size();
   const char32_t* t = in.data();
   const uint32_t span = static_cast<uint32_t>(run.slot.size());
-  size_t i = 0;
+  const int32_t* slot = run.slot.data();
   auto valueAt = [&](size_t k) -> int32_t {
     const uint32_t off = static_cast<uint32_t>(t[k] - run.lo);
-    return off < span ? run.slot[off] : -1;
+    return off < span ? slot[off] : -1;
   };
+  size_t i = 0;
   while (i < n && valueAt(i) < 0) ++i;
   if (i == n) return false;
+  size_t length = i;
+  for (size_t k = i; k < n; ++k) {
+    const int32_t v = valueAt(k);
+    length += v < 0 ? 1 : run.values[v].size();
+  }
   std::u32string& out = w.out;
-  out.clear();
-  out.reserve(n + n / 4);
-  out.append(t, i);
+  out.resize(length);
+  char32_t* o = out.data();
+  std::copy(t, t + i, o);
+  o += i;
   for (; i < n; ++i) {
     const int32_t v = valueAt(i);
     if (v < 0) {
-      out.push_back(t[i]);
+      *o++ = t[i];
       continue;
     }
     const std::u32string& value = run.values[v];
-    out.append(value);
+    o = std::copy(value.begin(), value.end(), o);
     if (w.counting) {
       --w.presence.count[presenceBucket(t[i])];
       w.presence.add(value);
@@ -168,8 +180,8 @@ CompiledRules compileRules(RuleList rules, std::string_view listName) {
     try {
       rows.push_back(compileRow(rules[i]));
     } catch (const PatternError& e) {
-      throw PatternError(std::string(listName) + " row " + std::to_string(i + 1) + ": " +
-                         e.what() + " in `" + std::string(rules[i].from) + "` -> `" +
+      throw PatternError(std::string(listName) + " row " + std::to_string(i + 1) + ": " + e.what() +
+                         " in `" + std::string(rules[i].from) + "` -> `" +
                          std::string(rules[i].to) + "`");
     }
   }
@@ -181,9 +193,14 @@ CompiledRules compileRules(RuleList rules, std::string_view listName) {
 }
 
 std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
-  Work w;
+  // The scratch buffers live on between calls so that a long text does not fault in fresh pages
+  // for every call; they hold nothing a call reads.
+  static thread_local Work w;
   w.counting = text.size() >= kPresenceMinLength;
-  if (w.counting) w.presence.add(text);
+  if (w.counting) {
+    w.presence.count.fill(0);
+    w.presence.add(text);
+  }
   size_t i = 0;
   while (i < rules.size()) {
     const CompiledRuleData& d = *rules[i].data;
@@ -207,6 +224,7 @@ std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
     }
     if (applyRow(d, text, w)) text.swap(w.out);
   }
+  if (w.out.capacity() > kScratchKeepLimit) std::u32string().swap(w.out);
   return text;
 }
 

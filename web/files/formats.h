@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <span>
 #include <string>
@@ -35,6 +36,8 @@ std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uin
 std::string convertWordPart(std::string text, std::string_view id);
 // Answers the text itself when the part holds no run to convert.
 std::string convertPresentationPart(std::string text, std::string_view id);
+// The same, answering nothing when the part holds no run to convert.
+std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id);
 void setDrawingRunFont(pugi::xml_node run, std::string_view family);
 
 bool isSelectedWordPart(std::string_view name);

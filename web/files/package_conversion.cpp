@@ -18,17 +18,22 @@ struct PackageRules {
   std::string_view notThisFormat;
   std::string_view mediaType;
   bool (*selected)(std::string_view name);
-  std::string (*convertPart)(std::string text, std::string_view id);
+  // Nothing when the part holds nothing to convert.
+  std::optional<std::string> (*convertPart)(std::string text, std::string_view id);
   bool storeOnlyWhenChanged;
 };
 
-constexpr PackageRules kWord = {"word/document.xml", "This is not a valid Word document.",
-                                WORD_MEDIA_TYPE,     isSelectedWordPart,
-                                convertWordPart,     false};
+std::optional<std::string> convertWholeWordPart(std::string text, std::string_view id) {
+  return convertWordPart(std::move(text), id);
+}
+
+constexpr PackageRules kWord = {"word/document.xml",  "This is not a valid Word document.",
+                                WORD_MEDIA_TYPE,      isSelectedWordPart,
+                                convertWholeWordPart, false};
 constexpr PackageRules kPresentation = {
     "ppt/presentation.xml",  "This is not a valid PowerPoint presentation.",
     PRESENTATION_MEDIA_TYPE, isSelectedPresentationPart,
-    convertPresentationPart, true};
+    convertPresentationRuns, true};
 
 class PackageConversion : public ContainerConversion {
  public:
@@ -58,10 +63,20 @@ class PackageConversion : public ContainerConversion {
   void convertPart(int k) override {
     std::size_t i = selected_[k];
     std::string raw = readZipEntry(archive_, archive_.entries[i], budget_);
-    std::string read = entryText(raw);
-    std::string converted = rules_.convertPart(read, id_);
-    if (!rules_.storeOnlyWhenChanged || converted != read) {
-      content_[i] = std::move(converted);
+    if (!rules_.storeOnlyWhenChanged) {
+      // The part is written back whatever it holds: its text is parsed where it was read.
+      content_[i] = rules_.convertPart(entryText(std::move(raw)), id_);
+      stored_[i] = true;
+      return;
+    }
+    // The part's bytes stay for the case it holds nothing to convert; its text is compared with
+    // the result, and is those bytes themselves unless they needed decoding.
+    bool plain = isPlainEntryText(raw);
+    std::string read = plain ? std::string() : entryText(raw);
+    const std::string& text = plain ? raw : read;
+    auto converted = rules_.convertPart(text, id_);
+    if (converted && *converted != text) {
+      content_[i] = std::move(*converted);
       stored_[i] = true;
     } else {
       // Kept as read, so writing does not inflate it a second time.
@@ -76,6 +91,14 @@ class PackageConversion : public ContainerConversion {
     for (const auto& e : archive_.entries) {
       if (e.isFolder()) folders.insert(e.name);
     }
+    std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
+    for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
+      const auto& e = archive_.entries[i];
+      // Unread entries are sized by what they declare, which open() has bounded.
+      expected +=
+          ZipWriter::overheadFor(e) + (content_[i] ? content_[i]->size() : e.uncompressedSize);
+    }
+    out.reserve(expected + 4096);  // and a few folder entries
     std::vector<std::string> missingFolders;
     for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
       const auto& e = archive_.entries[i];

@@ -59,6 +59,11 @@ void setDrawingRunFont(pugi::xml_node run, std::string_view family) {
 
 std::string convertPresentationPart(std::string text, std::string_view id) {
   std::string source = text;
+  auto converted = convertPresentationRuns(std::move(text), id);
+  return converted ? std::move(*converted) : source;
+}
+
+std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
   auto part = parseXml(std::move(text), "The PowerPoint presentation contains invalid XML.");
   std::string_view family = outputFontFor(id);
 
@@ -96,19 +101,24 @@ std::string convertPresentationPart(std::string text, std::string_view id) {
       },
       [&](pugi::xml_node) { frames.pop_back(); });
 
-  if (groups.empty()) return source;
+  if (groups.empty()) return std::nullopt;
   std::vector<std::string> texts;
+  // Each text's new length, its space attribute and its run's three font elements.
+  std::size_t growth = 0;
+  const std::size_t perRun = 112 + 3 * family.size();
   for (const auto& group : groups) {
     texts.clear();
     for (auto t : group) texts.push_back(textContent(t));
     auto converted = convertSegments(texts, id);
     for (std::size_t i = 0; i < group.size(); ++i) {
+      growth += perRun +
+                (converted[i].size() > texts[i].size() ? converted[i].size() - texts[i].size() : 0);
       setTextContent(group[i], converted[i]);
       setXmlSpacePreserve(group[i]);
       setDrawingRunFont(group[i].parent(), family);
     }
   }
-  return serializeXml(*part);
+  return serializeXml(*part, growth);
 }
 
 }  // namespace qarvo

@@ -14,5 +14,7 @@ std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
 // Bytes read from an entry as text: a leading byte-order mark dropped, malformed sequences
 // replaced by U+FFFD.
 std::string entryText(std::string bytes);
+// Whether entryText gives these bytes back as they are.
+bool isPlainEntryText(std::string_view bytes);
 
 }  // namespace qarvo

@@ -1,5 +1,7 @@
 // One Word part: every paragraph's texts converted together, each converted run naming the
 // output family for all four character classes.
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -47,21 +49,23 @@ std::string convertWordPart(std::string text, std::string_view id) {
   std::string_view family = outputFontFor(id);
 
   // Texts grouped by the paragraph nearest above them; an inner (text-box) paragraph takes its
-  // own texts, so each text is converted once.
-  std::vector<std::vector<pugi::xml_node>> paragraphs;
+  // own texts, so each text is converted once. One list of (paragraph, text) for the whole part,
+  // put in paragraph order afterwards, rather than a list per paragraph: a large part has a great
+  // many paragraphs.
+  std::vector<std::pair<int, pugi::xml_node>> found;
+  int paragraphCount = 0;
   std::vector<int> open;  // per enclosing element named p: its paragraph, or -1 if not a w:p
   walkElements(
       part->doc,
       [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
         if (local == "p") {
           if (ns == WORDML_NS) {
-            paragraphs.emplace_back();
-            open.push_back(static_cast<int>(paragraphs.size()) - 1);
+            open.push_back(paragraphCount++);
           } else {
             open.push_back(-1);
           }
         } else if (local == "t" && ns == WORDML_NS && !open.empty() && open.back() >= 0) {
-          paragraphs[open.back()].push_back(e);
+          found.emplace_back(open.back(), e);
         }
       },
       [&](pugi::xml_node e) {
@@ -69,19 +73,31 @@ std::string convertWordPart(std::string text, std::string_view id) {
       });
 
   std::vector<std::string> texts;
-  for (const auto& texts_of : paragraphs) {
-    if (texts_of.empty()) continue;
+  // Each text's new length, its space attribute and its run's font element.
+  std::size_t growth = 0;
+  const std::size_t perRun = 144 + 4 * family.size();
+  // Texts of one paragraph keep their document order.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<pugi::xml_node> texts_of;
+  for (std::size_t next = 0; next < found.size();) {
+    texts_of.clear();
+    for (int p = found[next].first; next < found.size() && found[next].first == p; ++next) {
+      texts_of.push_back(found[next].second);
+    }
     texts.clear();
     for (auto t : texts_of) texts.push_back(textContent(t));
     auto converted = convertSegments(texts, id);
     for (std::size_t i = 0; i < texts_of.size(); ++i) {
+      growth += perRun +
+                (converted[i].size() > texts[i].size() ? converted[i].size() - texts[i].size() : 0);
       pugi::xml_node t = texts_of[i];
       setTextContent(t, converted[i]);
       setXmlSpacePreserve(t);
       if (localName(t.parent()) == "r") setRunFonts(t.parent(), family);
     }
   }
-  return serializeXml(*part);
+  return serializeXml(*part, growth);
 }
 
 }  // namespace qarvo

@@ -85,6 +85,14 @@ class WorkbookConversion : public ContainerConversion {
     styles_.reset();
     DosDateTime now = dosNowUtc();
     ZipWriter out;
+    std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
+    for (const auto& e : archive_.entries) {
+      auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
+      // A deflated part takes less than its text; the spare room is never touched.
+      expected += ZipWriter::overheadFor(e) +
+                  (it != replaced_.end() ? it->second.size() : e.compressedSize);
+    }
+    out.reserve(expected);
     for (const auto& e : archive_.entries) {
       auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
       if (it != replaced_.end()) {

@@ -79,6 +79,19 @@ bool namespacesWellFormed(const pugi::xml_document& doc) {
   return ok;
 }
 
+// The prefix a namespace declaration binds ("" for the default one), or nothing for any other
+// attribute. Runs for every attribute of every ancestor on a lookup: rejects on the first bytes.
+bool declaredPrefix(const char* name, std::string_view& prefix) {
+  if (name[0] != 'x' || std::strncmp(name, "xmlns", 5) != 0) return false;
+  if (name[5] == '\0') {
+    prefix = {};
+    return true;
+  }
+  if (name[5] != ':' || name[6] == '\0') return false;
+  prefix = name + 6;
+  return true;
+}
+
 // The walk resolves names only after pushing the element's own declarations; this does the
 // same for one element, searching its ancestors.
 bool resolvePrefix(pugi::xml_node element, std::string_view prefix, std::string_view& ns) {
@@ -87,12 +100,9 @@ bool resolvePrefix(pugi::xml_node element, std::string_view prefix, std::string_
     return true;
   }
   for (auto n = element; n && n.type() == pugi::node_element; n = n.parent()) {
-    for (auto a : n.attributes()) {
-      std::string_view an = a.name();
-      bool match = prefix.empty() ? an == "xmlns"
-                                  : an.size() == 6 + prefix.size() && an.substr(0, 6) == "xmlns:" &&
-                                        an.substr(6) == prefix;
-      if (match) {
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view declared;
+      if (declaredPrefix(a.name(), declared) && declared == prefix) {
         ns = a.value();
         return true;
       }
@@ -105,6 +115,10 @@ bool resolvePrefix(pugi::xml_node element, std::string_view prefix, std::string_
 struct StringWriter : pugi::xml_writer {
   std::string out;
   void write(const void* data, size_t size) override {
+    // Half again rather than double when the estimate falls short.
+    if (out.size() + size > out.capacity()) {
+      out.reserve(std::max(out.size() + size, out.capacity() + out.capacity() / 2));
+    }
     out.append(static_cast<const char*>(data), size);
   }
 };
@@ -120,9 +134,9 @@ std::unique_ptr<XmlPart> parseXml(std::string text, const std::string& invalidMe
   return part;
 }
 
-std::string serializeXml(const XmlPart& part) {
+std::string serializeXml(const XmlPart& part, std::size_t growth) {
   StringWriter w;
-  w.out.reserve(part.buffer.size() + part.buffer.size() / 4);
+  w.out.reserve(part.buffer.size() + growth + part.buffer.size() / 8);
   part.doc.save(w, "", pugi::format_raw, pugi::encoding_utf8);
   return std::move(w.out);
 }
@@ -164,10 +178,9 @@ std::string prefixFor(pugi::xml_node at, std::string_view ns, std::string_view p
   if (!forAttribute && resolvePrefix(at, "", found) && found == ns) return "";
   // Prefixes bound in scope, nearest first, whichever still resolves to ns at `at`.
   for (auto n = at; n && n.type() == pugi::node_element; n = n.parent()) {
-    for (auto a : n.attributes()) {
-      std::string_view an = a.name();
-      if (an.size() > 6 && an.substr(0, 6) == "xmlns:" && ns == a.value()) {
-        std::string_view p = an.substr(6);
+    for (auto a = n.first_attribute(); a; a = a.next_attribute()) {
+      std::string_view p;
+      if (declaredPrefix(a.name(), p) && !p.empty() && ns == a.value()) {
         if (resolvePrefix(at, p, found) && found == ns) return std::string(p);
       }
     }
@@ -248,8 +261,15 @@ std::string textContent(pugi::xml_node node) {
 }
 
 void setTextContent(pugi::xml_node node, std::string_view text) {
+  // The common case, one text child, keeps that child: a part's every text is set, and a new
+  // node each time would leave the old ones' room unused in the document.
+  auto first = node.first_child();
+  if (first && !first.next_sibling() && first.type() == pugi::node_pcdata && !text.empty()) {
+    first.set_value(text.data(), text.size());
+    return;
+  }
   while (node.first_child()) node.remove_child(node.first_child());
-  if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+  if (!text.empty()) node.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
 }
 
 void setXmlSpacePreserve(pugi::xml_node element) {

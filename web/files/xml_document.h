@@ -18,7 +18,9 @@ struct XmlPart {
 
 // Raises FileError(invalidMessage) for text that is not well-formed, namespace-correct XML.
 std::unique_ptr<XmlPart> parseXml(std::string text, const std::string& invalidMessage);
-std::string serializeXml(const XmlPart& part);
+// growth: about how many bytes the edits added, so that a large part is written out without
+// being copied as it grows.
+std::string serializeXml(const XmlPart& part, std::size_t growth = 0);
 
 std::string_view localName(pugi::xml_node node);
 std::string_view localName(pugi::xml_attribute attr);

@@ -63,15 +63,26 @@ DosDateTime dosNowUtc();
 
 class ZipWriter {
  public:
+  // Room for an archive of about this many bytes, so that a large one is not copied while it
+  // grows; untouched room costs address space only.
+  void reserve(std::uint64_t bytes);
   // A new or changed entry, without comment, written stored.
   void addStored(std::string_view name, std::string_view content, DosDateTime when);
-  // A new or changed entry, without comment, compressed with DEFLATE at the default level.
+  // A new or changed entry, without comment, compressed with DEFLATE at the fastest level: the
+  // parts we write are markup-heavy text, where it packs nearly as well as the default level in a
+  // fraction of the time.
   void addDeflated(std::string_view name, std::string_view content, DosDateTime when);
   // An entry carried over with its date, comment and attributes, its content written stored.
   void addStoredCopy(const ZipEntry& source, std::string_view content);
   // An entry carried over exactly, its compressed data copied as it is.
   void addRawCopy(const ZipEntry& source, std::span<const std::uint8_t> data);
   std::vector<std::uint8_t> finish(std::string_view archiveComment);
+
+  // The bytes an entry's record, data and directory record take, beyond the data itself.
+  static std::uint64_t overheadFor(const ZipEntry& entry) {
+    return 30 + 46 + 2 * entry.name.size() + entry.comment.size();
+  }
+  static constexpr std::uint64_t kEndOverhead = 22;
 
  private:
   struct Written {

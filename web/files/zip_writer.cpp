@@ -2,6 +2,7 @@
 // every size sits in the local header where any reader looks first.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -52,8 +53,7 @@ ZipEntry freshEntry(std::string_view name, DosDateTime when) {
 std::string deflateText(std::string_view content) {
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
-  if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK) {
+  if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::bad_alloc();
   }
   std::string out(deflateBound(&zs, static_cast<uLong>(content.size())), '\0');
@@ -80,6 +80,10 @@ DosDateTime dosNowUtc() {
   d.time = static_cast<std::uint16_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
   d.date = static_cast<std::uint16_t>(((year - 1980) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
   return d;
+}
+
+void ZipWriter::reserve(std::uint64_t bytes) {
+  out_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFull)));
 }
 
 void ZipWriter::addRecord(ZipEntry e, std::span<const std::uint8_t> data) {

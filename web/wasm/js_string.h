@@ -35,7 +35,7 @@ inline emscripten::val toJs(std::u32string_view text) {
     const auto* data = reinterpret_cast<const uint16_t*>(units.data()) + i;
     const auto view = emscripten::typed_memory_view(n, data);
     parts.call<void>("push", fromCharCode.call<emscripten::val>("apply", emscripten::val::null(),
-                                                                 emscripten::val(view)));
+                                                                emscripten::val(view)));
   }
   return parts.call<emscripten::val>("join", std::string());
 }

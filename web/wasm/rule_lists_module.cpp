@@ -31,17 +31,6 @@ class RuleListForJs {
     return toJs(applyRules(compiled_, fromJs(text)));
   }
 
-  // Row by row, each row compiled alone: no shortcut spans two rows.
-  emscripten::val applyRowByRow(const std::u16string& text) const {
-    std::u32string t = fromJs(text);
-    for (const CompiledRule& r : compiled_) t = applyRules(CompiledRules{r}, std::move(t));
-    return toJs(t);
-  }
-
-  bool matchesAnywhere(unsigned row, const std::u16string& text) const {
-    return qarvo::matchesAnywhere(compiled_.at(row), fromJs(text));
-  }
-
  private:
   std::vector<std::string> from_, to_;
   CompiledRules compiled_;
@@ -53,7 +42,5 @@ class RuleListForJs {
 EMSCRIPTEN_BINDINGS(qarvo_rule_lists) {
   emscripten::class_<qarvo::RuleListForJs>("RuleList")
       .constructor<const emscripten::val&>()
-      .function("apply", &qarvo::RuleListForJs::apply)
-      .function("applyRowByRow", &qarvo::RuleListForJs::applyRowByRow)
-      .function("matchesAnywhere", &qarvo::RuleListForJs::matchesAnywhere);
+      .function("apply", &qarvo::RuleListForJs::apply);
 }

@@ -1,0 +1,48 @@
+// The content security policy every HTML page is served under: the configured text, the nonce
+// placeholders the asset-table generator writes into pages, and the completion of the policy for
+// one response with the page's digests and fresh nonces.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "config/origins.h"
+#include "config/policy_hash.h"
+
+namespace qarvo {
+
+// 'wasm-unsafe-eval' lets the web view compile the engine's WebAssembly; it allows no eval of
+// JavaScript text.
+inline constexpr std::string_view kContentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; "
+    "connect-src ipc: http://qarvo-ipc.localhost";
+static_assert(kContentSecurityPolicy.ends_with(kIpcEndpointOrigin));
+
+// Written as the value of a nonce attribute; each occurrence is replaced by a fresh nonce when the
+// page is served. The generator puts the style token on every inline style element.
+inline constexpr std::string_view kScriptNoncePlaceholder = "__QARVO_SCRIPT_NONCE__";
+inline constexpr std::string_view kStyleNoncePlaceholder = "__QARVO_STYLE_NONCE__";
+
+// true forbids every completion; a list forbids completing the directives it names.
+using DisablePolicyCompletion = std::variant<bool, std::vector<std::string>>;
+
+struct CompletedPage {
+  std::string pageText;  // placeholders replaced by their nonces
+  std::string policy;    // the "Content-Security-Policy" value
+};
+
+// `pageBytes` is decoded as UTF-8 (malformed sequences become U+FFFD); `hashes` is what
+// policyHashes gives for the path the page was found under.
+CompletedPage completePolicy(std::string_view pageBytes, std::string_view configuredPolicy,
+                             const DisablePolicyCompletion& disable,
+                             std::span<const PolicyHash> hashes);
+
+// 8 bytes of the system's random source, little-endian.
+std::uint64_t freshNonce();
+
+}  // namespace qarvo

@@ -1,0 +1,90 @@
+import { describe, expect, it, vi } from "vitest";
+import { isDesktopHost } from "../../web/host/isDesktopHost";
+import { DOWNLOAD_URL_LIFETIME_MS, saveBlob } from "../../web/host/saveBlob";
+import { desktopHost, savingHost } from "./page";
+
+const content = (text = "ဆ") => new Blob([text], { type: "text/plain;charset=utf-8" });
+
+describe("saveBlob in the desktop window", () => {
+  it.each([
+    ["qarvo-unicode.txt", "TXT", "txt"],
+    ["report-unicode.docx", "DOCX", "docx"],
+    ["report-unicode.DOCX", "DOCX", "DOCX"],
+    ["a.b-unicode.Pptx", "PPTX", "Pptx"],
+  ])("offers %s with one filter %s / %s", async (name, filterName, extension) => {
+    const invoke = savingHost(null);
+    await saveBlob(content(), name);
+    expect(invoke).toHaveBeenCalledTimes(1);
+    expect(invoke.mock.calls[0].slice(0, 2)).toEqual([
+      "plugin:dialog|save",
+      { options: { defaultPath: name, filters: [{ name: filterName, extensions: [extension] }] } },
+    ]);
+  });
+
+  it.each([null, ""])("answers false and writes nothing when the dialog gives %j", async (path) => {
+    const invoke = savingHost(path);
+    expect(await saveBlob(content(), "a.txt")).toBe(false);
+    expect(invoke.mock.calls.map((c) => c[0])).toEqual(["plugin:dialog|save"]);
+  });
+
+  it("writes the raw bytes with the encoded path and no options", async () => {
+    const invoke = savingHost("C:\\Data\\My files\\a.txt");
+    expect(await saveBlob(content("ဆa"), "a.txt")).toBe(true);
+    const [cmd, body, options] = invoke.mock.calls[1];
+    expect(cmd).toBe("plugin:fs|write_file");
+    expect(ArrayBuffer.isView(body)).toBe(true);
+    expect(Array.from(body as Uint8Array)).toEqual(Array.from(new TextEncoder().encode("ဆa")));
+    expect(options).toEqual({
+      headers: { path: "C%3A%5CData%5CMy%20files%5Ca.txt", options: "undefined" },
+    });
+  });
+
+  it("encodes every character outside the unreserved set", async () => {
+    const invoke = savingHost("/tmp/ä-_.!~*'()#?&%+,;=@$[] 😀");
+    await saveBlob(content(), "a.txt");
+    expect(invoke.mock.calls[1][2]?.headers?.path).toBe(
+      "%2Ftmp%2F%C3%A4-_.!~*'()%23%3F%26%25%2B%2C%3B%3D%40%24%5B%5D%20%F0%9F%98%80",
+    );
+  });
+
+  it.each(["plugin:dialog|save", "plugin:fs|write_file"])(
+    "passes a refusal of %s on as the host's bare text",
+    async (refused) => {
+      desktopHost((cmd) => {
+        if (cmd === refused) throw "command not allowed";
+        return "/x.txt";
+      });
+      await expect(saveBlob(content(), "a.txt")).rejects.toBe("command not allowed");
+    },
+  );
+
+  it("reads the host flag afresh on every call", () => {
+    expect(isDesktopHost()).toBe(false);
+    window.__QARVO_DESKTOP__ = true;
+    expect(isDesktopHost()).toBe(true);
+  });
+});
+
+describe("saveBlob in a browser", () => {
+  it("downloads under the name and releases the URL after the lifetime, not before", async () => {
+    vi.useFakeTimers();
+    const created = vi.fn((blob: Blob) => (void blob, "blob:qarvo/1"));
+    const revoked = vi.fn();
+    Object.assign(URL, { createObjectURL: created, revokeObjectURL: revoked });
+    const clicks: HTMLAnchorElement[] = [];
+    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(function (this: HTMLAnchorElement) {
+      clicks.push(this);
+    });
+    const blob = content();
+    expect(await saveBlob(blob, "notes-unicode.txt")).toBe(true);
+    expect(created).toHaveBeenCalledWith(blob);
+    expect(clicks).toHaveLength(1);
+    expect(clicks[0].download).toBe("notes-unicode.txt");
+    expect(clicks[0].href).toBe("blob:qarvo/1");
+    expect(clicks[0].isConnected).toBe(false);
+    vi.advanceTimersByTime(DOWNLOAD_URL_LIFETIME_MS - 1);
+    expect(revoked).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(revoked).toHaveBeenCalledWith("blob:qarvo/1");
+  });
+});

@@ -1,0 +1,26 @@
+// The conversion engine as the page sees it: the WebAssembly engine module's exports, with the
+// registry read once (it is constant).
+export interface ConverterEntry {
+  id: string;
+  name: string;
+}
+
+export interface EngineModule {
+  converterRegistry(): ConverterEntry[];
+  convertText(text: string, id: string): string;
+  outputFontFor(id: string): string;
+}
+
+export interface Engine {
+  registry: readonly ConverterEntry[];
+  convertText(text: string, id: string): string;
+  outputFontFor(id: string): string;
+}
+
+export function engineOf(module: EngineModule): Engine {
+  return {
+    registry: module.converterRegistry(),
+    convertText: (text, id) => module.convertText(text, id),
+    outputFontFor: (id) => module.outputFontFor(id),
+  };
+}

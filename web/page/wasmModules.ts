@@ -1,0 +1,43 @@
+// Loads the two WebAssembly modules from the page's own origin. The engine is needed for the
+// first render; the files module only once the user works with a file, so it is fetched then,
+// once, and shared by every later use.
+//
+// The page's security policy admits no connections to its own origin, so the binaries cannot be
+// fetched: each arrives as a script module holding its bytes in base64, written by the build.
+import { engineOf, type Engine, type EngineModule } from "./engine";
+import type { FilesModule } from "./filesModule";
+
+const WASM_BASE = "/wasm/";
+
+type ModuleFactory<T> = { default: (options: { wasmBinary: Uint8Array }) => Promise<T> };
+type BinaryModule = { default: string };
+
+function decodeBase64(text: string): Uint8Array {
+  const raw = atob(text);
+  const bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}
+
+async function instantiate<T>(name: string): Promise<T> {
+  const [factory, binary] = await Promise.all([
+    import(/* @vite-ignore */ `${WASM_BASE}${name}.mjs`) as Promise<ModuleFactory<T>>,
+    import(/* @vite-ignore */ `${WASM_BASE}${name}.wasm.js`) as Promise<BinaryModule>,
+  ]);
+  return factory.default({ wasmBinary: decodeBase64(binary.default) });
+}
+
+export async function loadEngine(): Promise<Engine> {
+  return engineOf(await instantiate<EngineModule>("qarvo_engine"));
+}
+
+let files: Promise<FilesModule> | undefined;
+
+export function loadFiles(): Promise<FilesModule> {
+  files ??= instantiate<FilesModule>("qarvo_files").catch((error: unknown) => {
+    // A failed load is not remembered, so a later attempt can succeed.
+    files = undefined;
+    throw error;
+  });
+  return files;
+}
