@@ -1,5 +1,7 @@
 #include "bridge/worker_pool.h"
 
+#include <pthread.h>
+
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
@@ -10,7 +12,21 @@ struct WorkerPool::Impl {
   asio::thread_pool pool;
 };
 
-WorkerPool::WorkerPool(unsigned threads) : impl_(std::make_unique<Impl>(threads ? threads : 1)) {}
+namespace {
+
+// Threads take their creator's name; the workers should not pass for the main thread in a report.
+std::unique_ptr<WorkerPool::Impl> startNamed(unsigned threads) {
+  char creator[16] = {};
+  pthread_getname_np(pthread_self(), creator, sizeof creator);
+  pthread_setname_np(pthread_self(), "worker");
+  auto impl = std::make_unique<WorkerPool::Impl>(threads ? threads : 1);
+  pthread_setname_np(pthread_self(), creator);
+  return impl;
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned threads) : impl_(startNamed(threads)) {}
 
 WorkerPool::~WorkerPool() { join(); }
 

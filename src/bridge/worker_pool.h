@@ -18,8 +18,9 @@ class WorkerPool {
   // Waits for the tasks already posted, then stops the threads.
   void join();
 
- private:
   struct Impl;
+
+ private:
   std::unique_ptr<Impl> impl_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -32,6 +33,14 @@ struct App {
   Bridge bridge;
   std::unique_ptr<WorkerPool> pool;
 };
+
+// Collected once for the built-in services' environment record; nothing reads it.
+std::vector<std::string> commandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> arguments;
+  for (std::string a; std::getline(in, a, '\0');) arguments.push_back(a);
+  return arguments;
+}
 
 unsigned workerCount() {
   unsigned n = std::thread::hardware_concurrency();
@@ -72,15 +81,15 @@ std::vector<std::string> pageScripts(const App& app) {
 }
 
 void createWindows(App& app) {
-  for (platform::MainWindowSpec spec : app.context.windows) {
+  for (platform::WindowOptions window : app.context.windows) {
     if (!platform::webViewRuntimeAvailable()) {
       platform::showMissingRuntimeDialog();
       panic(
           "Failed to setup app: runtime error: Could not find the webview runtime, make sure it is "
           "installed");
     }
-    spec.scripts = pageScripts(app);
-    if (auto failure = platform::createMainWindow(spec, assetHandler(app), ipcHandler(app))) {
+    window.scripts = pageScripts(app);
+    if (auto failure = platform::createMainWindow(window, assetHandler(app), ipcHandler(app))) {
       panic("Failed to setup app: " + *failure);
     }
   }
@@ -104,6 +113,7 @@ void runShell() {
 
   for (Service& s : builtinServices(app->context))
     registerService(app->builder.store, std::move(s));
+  app->states.environment = commandLine();
   registerService(app->builder.store, pageChannelService(app->states));
 
   if (auto failure = initialiseServices(app->builder.store)) {

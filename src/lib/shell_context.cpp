@@ -22,29 +22,29 @@ struct Held {
   LockedAccessAuthority authority;
 };
 
-platform::MainWindowSpec windowSpec(const WindowSettings& w, const ShellConfig& config,
-                                    const std::optional<WindowIcon>& icon) {
-  platform::MainWindowSpec spec;
-  spec.label = w.label;
-  spec.title = w.title.value_or(config.productName.value_or("Qarvo Converter"));
-  spec.width = int(w.width);
-  spec.height = int(w.height);
+platform::WindowOptions windowOptions(const WindowSettings& w, const ShellConfig& config,
+                                      const std::optional<WindowIcon>& icon) {
+  platform::WindowOptions window;
+  window.label = w.label;
+  window.title = w.title.value_or(config.productName.value_or("Qarvo Converter"));
+  window.width = int(w.width);
+  window.height = int(w.height);
   auto whole = [](const std::optional<double>& v) {
     return v ? std::optional<int>(int(*v)) : std::nullopt;
   };
-  spec.minWidth = whole(w.minWidth);
-  spec.minHeight = whole(w.minHeight);
-  spec.maxWidth = whole(w.maxWidth);
-  spec.maxHeight = whole(w.maxHeight);
-  spec.resizable = w.resizable;
-  spec.maximized = w.maximized;
-  spec.visible = w.visible;
-  spec.decorations = w.decorations;
-  spec.focus = w.focus;
-  spec.center = w.center;
-  spec.url = std::string(kAssetOrigin) + "/" + w.url;
-  if (icon) spec.icon = platform::WindowIcon{icon->rgba, icon->width, icon->height};
-  return spec;
+  window.minWidth = whole(w.minWidth);
+  window.minHeight = whole(w.minHeight);
+  window.maxWidth = whole(w.maxWidth);
+  window.maxHeight = whole(w.maxHeight);
+  window.resizable = w.resizable;
+  window.maximized = w.maximized;
+  window.visible = w.visible;
+  window.decorations = w.decorations;
+  window.focus = w.focus;
+  window.center = w.center;
+  window.url = std::string(kAssetOrigin) + "/" + w.url;
+  if (icon) window.icon = platform::WindowIcon{icon->rgba, icon->width, icon->height};
+  return window;
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ ShellContext createShellContext() {
   c.version = ctx.shellConfig.version.value_or("");
   c.identifier = ctx.shellConfig.identifier;
   for (const WindowSettings& w : ctx.shellConfig.windows) {
-    if (w.create) c.windows.push_back(windowSpec(w, ctx.shellConfig, ctx.defaultWindowIcon));
+    if (w.create) c.windows.push_back(windowOptions(w, ctx.shellConfig, ctx.defaultWindowIcon));
   }
   const Held* h = held.get();
   c.serve = [h](const std::string& uri) {

@@ -18,7 +18,7 @@ struct ShellContext {
   std::string productName;
   std::string version;
   std::string identifier;
-  std::vector<platform::MainWindowSpec> windows;  // those created at start-up, in list order
+  std::vector<platform::WindowOptions> windows;  // those created at start-up, in list order
   // Answers one request of the asset scheme; called on worker threads, holds no state.
   std::function<platform::AssetResponse(const std::string& uri)> serve;
   // nullopt when the access policy grants the command to this caller, otherwise the refusal.

@@ -31,8 +31,10 @@ void endLoop(int code) {
 }
 
 void postToMainThread(std::function<void()> task) {
+  // Always queued, never run on the spot: the caller may be the main thread itself, before the
+  // loop runs or in the middle of a handler.
   auto* boxed = new std::function<void()>(std::move(task));
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, runPosted, boxed, nullptr);
+  g_idle_add_full(G_PRIORITY_DEFAULT, runPosted, boxed, nullptr);
 }
 
 int runEventLoop(std::function<void()> onReady) {

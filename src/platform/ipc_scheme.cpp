@@ -33,32 +33,20 @@ std::string lower(std::string s) {
 
 void finish(WebKitURISchemeRequest* request, int status, const std::string& origin,
             const std::string& body, bool preflight) {
-  GBytes* bytes = g_bytes_new(body.data(), body.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(body.size()));
-  webkit_uri_scheme_response_set_status(response, guint(status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
+  std::vector<std::pair<std::string, std::string>> headers{{"Access-Control-Allow-Origin", origin}};
   if (preflight) {
-    soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
-    soup_message_headers_append(headers, "Access-Control-Allow-Headers", "*");
+    headers.emplace_back("Access-Control-Allow-Methods", "POST");
+    headers.emplace_back("Access-Control-Allow-Headers", "*");
   }
-  soup_message_headers_append(headers, "Content-Type", "application/json");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  headers.emplace_back("Content-Type", "application/json");
+  finishSchemeRequest(request, status, headers, body.data(), body.size());
 }
 
 void onRequest(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     if (!isOwnWebView(view)) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "not served");
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
+      refuseSchemeRequest(request);
       return;
     }
     const char* page = webkit_web_view_get_uri(view);

@@ -43,42 +43,42 @@ GtkWindow* mainWindow() { return window; }
 WebKitWebView* mainWebView() { return view; }
 const std::string& mainLabel() { return label; }
 
-std::optional<std::string> createMainWindow(const MainWindowSpec& spec, AssetHandler assets,
+std::optional<std::string> createMainWindow(const WindowOptions& options, AssetHandler assets,
                                             IpcHandler ipc) {
-  label = spec.label;
-  WebKitWebView* web = createWebView(spec, std::move(assets), std::move(ipc));
+  label = options.label;
+  WebKitWebView* web = createWebView(options, std::move(assets), std::move(ipc));
   if (!web) return std::string("the web view could not be created");
 
   GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window = GTK_WINDOW(w);
   view = web;
   windows[label] = window;
-  gtk_window_set_title(window, spec.title.c_str());
-  gtk_window_set_default_size(window, spec.width, spec.height);
+  gtk_window_set_title(window, options.title.c_str());
+  gtk_window_set_default_size(window, options.width, options.height);
   GdkGeometry hints{};
   int mask = 0;
-  if (spec.minWidth || spec.minHeight) {
-    hints.min_width = spec.minWidth.value_or(0);
-    hints.min_height = spec.minHeight.value_or(0);
+  if (options.minWidth || options.minHeight) {
+    hints.min_width = options.minWidth.value_or(0);
+    hints.min_height = options.minHeight.value_or(0);
     mask |= GDK_HINT_MIN_SIZE;
   }
-  if (spec.maxWidth || spec.maxHeight) {
-    hints.max_width = spec.maxWidth.value_or(G_MAXINT);
-    hints.max_height = spec.maxHeight.value_or(G_MAXINT);
+  if (options.maxWidth || options.maxHeight) {
+    hints.max_width = options.maxWidth.value_or(G_MAXINT);
+    hints.max_height = options.maxHeight.value_or(G_MAXINT);
     mask |= GDK_HINT_MAX_SIZE;
   }
   if (mask) gtk_window_set_geometry_hints(window, nullptr, &hints, GdkWindowHints(mask));
-  gtk_window_set_resizable(window, spec.resizable);
-  gtk_window_set_decorated(window, spec.decorations);
-  if (spec.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  if (spec.icon) setIcon(window, *spec.icon);
+  gtk_window_set_resizable(window, options.resizable);
+  gtk_window_set_decorated(window, options.decorations);
+  if (options.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  if (options.icon) setIcon(window, *options.icon);
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web));
   g_signal_connect(w, "destroy", G_CALLBACK(onDestroy), nullptr);
-  if (spec.maximized) gtk_window_maximize(window);
-  webkit_web_view_load_uri(web, spec.url.c_str());
-  if (spec.visible) {
+  if (options.maximized) gtk_window_maximize(window);
+  webkit_web_view_load_uri(web, options.url.c_str());
+  if (options.visible) {
     gtk_widget_show_all(w);
-    if (spec.focus) gtk_window_present(window);
+    if (options.focus) gtk_window_present(window);
   }
   return std::nullopt;
 }

@@ -41,7 +41,7 @@ struct WindowIcon {
   std::uint32_t height = 0;
 };
 
-struct MainWindowSpec {
+struct WindowOptions {
   std::string label;
   std::string title;
   int width = 800;
@@ -66,7 +66,7 @@ bool webViewRuntimeAvailable();
 void showMissingRuntimeDialog();
 
 // Creates the window and its web view and starts loading `url`. Closing it ends the event loop.
-std::optional<std::string> createMainWindow(const MainWindowSpec& spec, AssetHandler assets,
+std::optional<std::string> createMainWindow(const WindowOptions& window, AssetHandler assets,
                                             IpcHandler ipc);
 
 // Runs the event loop on the calling (main) thread: `onReady` on its first turn, then until the

@@ -40,7 +40,7 @@ std::string answerEnvelope(const HostAnswer& answer) {
   return envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-WebKitWebView* createWebView(const MainWindowSpec& spec, AssetHandler assets, IpcHandler ipc) {
+WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, IpcHandler ipc) {
   // An ephemeral context: the program keeps nothing between runs and writes nothing on exit.
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -55,7 +55,7 @@ WebKitWebView* createWebView(const MainWindowSpec& spec, AssetHandler assets, Ip
   registerIpcScheme(context, ipc);
 
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  for (const std::string& source : spec.scripts) {
+  for (const std::string& source : window.scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

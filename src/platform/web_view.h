@@ -7,7 +7,7 @@
 
 namespace qarvo::platform {
 
-WebKitWebView* createWebView(const MainWindowSpec& spec, AssetHandler assets, IpcHandler ipc);
+WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, IpcHandler ipc);
 
 // The schemes answer only the web view created here.
 bool isOwnWebView(WebKitWebView* candidate);
@@ -15,6 +15,12 @@ bool isOwnWebView(WebKitWebView* candidate);
 void registerAssetScheme(WebKitWebContext* context, AssetHandler handler);
 void registerIpcScheme(WebKitWebContext* context, IpcHandler handler);
 void registerMessagePath(WebKitUserContentManager* manager, IpcHandler handler);
+
+void finishSchemeRequest(WebKitURISchemeRequest* request, int status,
+                         const std::vector<std::pair<std::string, std::string>>& headers,
+                         const void* body, size_t size);
+// For a request from any web view but the program's own.
+void refuseSchemeRequest(WebKitURISchemeRequest* request);
 
 // The answer as the bridge script reads it: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
 std::string answerEnvelope(const HostAnswer& answer);

@@ -40,32 +40,32 @@ else
 fi
 
 mkdir -p "$WORK/saved"
+# What the page shows in its Unicode box is what "Save .txt…" writes, so the saved file is the
+# proof that typing converted live.
+check="typing converts live and Save .txt… writes exactly the converted text"
 want=$(expected_conversion "$LEGACY")
-xdotool mousemove --window "$WIN" 480 500 click 1
-sleep 0.3
-xdotool type --delay 30 "$LEGACY"
-sleep 1
-shot desktop-live-conversion.png
-if [ -n "$want" ] && [ "$want" != "$LEGACY" ]; then
-  pass "live conversion: the engine converts the typed text"
+if [ -z "$want" ] || [ "$want" = "$LEGACY" ]; then
+  fail "$check" "no conversion of \"$LEGACY\" from $ENGINE"
 else
-  fail "live conversion" "no conversion of \"$LEGACY\" from $ENGINE"
-fi
-
-# From the legacy text box: the Unicode box, then "Save .txt…".
-xdotool key Tab Tab Return
-if wait_dialog "Save File"; then
-  import -window root "$SHOTS/desktop-save-dialog.png" 2>/dev/null
-  type_into_dialog "$DIALOG" "$WORK/saved/typed"  # no extension: the dialog adds .txt
-  if wait_file "$WORK/saved/typed.txt" && [ "$(cat "$WORK/saved/typed.txt")" = "$want" ] &&
-     [ "$(wc -c <"$WORK/saved/typed.txt")" = "$(printf %s "$want" | wc -c)" ]; then
-    pass "Save .txt through the dialog writes exactly the converted text"
+  xdotool mousemove --window "$WIN" 480 500 click 1
+  sleep 0.3
+  xdotool type --delay 30 "$LEGACY"
+  sleep 1
+  shot desktop-live-conversion.png
+  # From the legacy text box: the Unicode box, then "Save .txt…".
+  xdotool key Tab Tab Return
+  if wait_dialog "Save File"; then
+    import -window root "$SHOTS/desktop-save-dialog.png" 2>/dev/null
+    type_into_dialog "$DIALOG" "$WORK/saved/typed" # no extension: the dialog adds .txt
+    if wait_file "$WORK/saved/typed.txt" && [ "$(cat "$WORK/saved/typed.txt")" = "$want" ] &&
+      [ "$(wc -c <"$WORK/saved/typed.txt")" = "$(printf %s "$want" | wc -c)" ]; then
+      pass "$check"
+    else
+      fail "$check" "$(ls "$WORK/saved"; od -c "$WORK/saved/typed.txt" 2>/dev/null | head -2)"
+    fi
   else
-    fail "Save .txt through the dialog writes exactly the converted text" \
-      "$(ls "$WORK/saved"; od -c "$WORK/saved/typed.txt" 2>/dev/null | head -2)"
+    fail "$check" "no save dialog appeared"
   fi
-else
-  fail "Save .txt through the dialog" "no save dialog appeared"
 fi
 
 printf '%s\n' "$LEGACY" >"$WORK/legacy.txt"

@@ -34,12 +34,15 @@ test('outputFontFor', () => {
 });
 
 test('text no rule names comes back whole through every converter', () => {
-  const pieces = ['\u{1F600}', '\u0000', '\ud800', '\udc00'];
+  const pieces = ['\u{1F600}', '\u0000', '\ud800', '\udc00', '\ufeff'];
   for (const id of ids) {
     for (const p of pieces) {
-      // long enough for the module's fast string road, which must not replace the surrogate
-      const text = p + ' '.repeat(40) + p;
-      assert.equal(engine.convertText(text, id), text, `${id} ${JSON.stringify(p)}`);
+      // short and long: long texts take the module's fast string road, which must neither
+      // replace a surrogate nor drop a leading U+FEFF
+      for (const spaces of [40, 400]) {
+        const text = p + ' '.repeat(spaces) + p;
+        assert.equal(engine.convertText(text, id), text, `${id} ${JSON.stringify(p)} ${spaces}`);
+      }
     }
   }
 });

@@ -3,6 +3,8 @@
 // compiled into one lookup table.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,13 @@ struct SubstitutionRun {
   std::vector<int32_t> slot;  // per character from lo: index into values, or -1
   std::vector<std::u32string> values;
   PresenceNeed need;  // the characters any row of the run matches
+  // The same table in a form applied without branches, when the span is small and no value is
+  // longer than four characters: per character from lo, and in one last entry for every
+  // character outside the span, the output padded with zeros and its length. The last entry is
+  // all zeros and the character itself is put in its place.
+  bool packed = false;
+  std::vector<std::array<char32_t, 4>> packedValue;
+  std::vector<uint8_t> packedLength;
 };
 
 struct CompiledRuleData {

@@ -108,6 +108,7 @@ class Settler {
 std::vector<std::u32string> convertKarenKbcSegments(std::span<const std::u32string> segments) {
   const CharMap& map = karenKbcMap();
   std::vector<std::u32string> result(segments.size());
+  for (size_t k = 0; k < segments.size(); ++k) result[k].reserve(segments[k].size() + 8);
   Settler settler(result);
   Cursor cursor(segments);
   while (!cursor.done()) {
@@ -122,9 +123,8 @@ std::vector<std::u32string> convertKarenKbcSegments(std::span<const std::u32stri
       cursor.advance();
       continue;
     }
-    const auto found = map.values.find(c);
-    unit.set(found == map.values.end() ? std::u32string_view(&c, 1)
-                                       : std::u32string_view(found->second));
+    const std::u32string* value = lookup(map, c);
+    unit.set(value == nullptr ? std::u32string_view(&c, 1) : std::u32string_view(*value));
     settler.take(unit);
   }
   settler.finish();

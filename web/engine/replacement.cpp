@@ -99,16 +99,23 @@ Replacement parseReplacement(std::string_view source, const Program& pattern) {
   return r;
 }
 
-void expand(const Replacement& r, const char32_t* text, const std::vector<int32_t>& caps,
-            std::u32string& out) {
+char32_t* expand(const Replacement& r, const char32_t* text, const std::vector<int32_t>& caps,
+                 char32_t* out) {
   for (const ReplacementPiece& p : r.pieces) {
+    const char32_t* from;
+    const char32_t* to;
     if (p.group == 0) {
-      out.append(r.text, p.offset, p.length);
-      continue;
+      from = r.text.data() + p.offset;
+      to = from + p.length;
+    } else {
+      const int32_t s = caps[2 * p.group], e = caps[2 * p.group + 1];
+      if (s < 0 || e < s) continue;
+      from = text + s;
+      to = text + e;
     }
-    const int32_t s = caps[2 * p.group], e = caps[2 * p.group + 1];
-    if (s >= 0 && e >= s) out.append(text + s, text + e);
+    while (from != to) *out++ = *from++;  // pieces are a few characters long
   }
+  return out;
 }
 
 }  // namespace qarvo

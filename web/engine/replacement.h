@@ -28,7 +28,15 @@ Replacement parseReplacement(std::string_view source, const Program& pattern);
 // Table text with \uXXXX escapes decoded and every other character taken as itself.
 std::u32string decodeEscapes(std::string_view source);
 
-void expand(const Replacement& r, const char32_t* text, const std::vector<int32_t>& caps,
-            std::u32string& out);
+// Writes the expansion for one match (its groups in caps) at out and returns its end; out must
+// have room for expansionBound(r, match length) characters.
+char32_t* expand(const Replacement& r, const char32_t* text, const std::vector<int32_t>& caps,
+                 char32_t* out);
+
+// The most characters an expansion can take for a match of `length` characters: a group lies
+// inside its match.
+inline size_t expansionBound(const Replacement& r, size_t length) {
+  return r.text.size() + r.pieces.size() * length;
+}
 
 }  // namespace qarvo

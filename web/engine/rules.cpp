@@ -5,6 +5,7 @@
 #include "engine/rules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/compiled_rule.h"
 #include "engine/matcher.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr size_t kPresenceMinLength = 64;
 // Lookup tables of substitution runs stay below this many entries.
 constexpr char32_t kRunSpanLimit = 0x11000;
+// Packed run tables stay below this many entries (16 bytes each).
+constexpr size_t kPackedSpanLimit = 4096;
 // Scratch text kept for the next call stays below this many characters.
 constexpr size_t kScratchKeepLimit = size_t{1} << 22;
 
@@ -39,6 +42,27 @@ bool holdsAny(std::u32string_view text, std::u32string_view chars) {
     if (chars.find(c) != std::u32string_view::npos) return true;
   }
   return false;
+}
+
+void packRun(SubstitutionRun& run) {
+  const size_t span = run.slot.size();
+  if (span > kPackedSpanLimit) return;
+  for (const std::u32string& v : run.values) {
+    if (v.size() > 4) return;
+  }
+  run.packed = true;
+  run.packedValue.assign(span + 1, {});
+  run.packedLength.assign(span + 1, 1);
+  for (size_t k = 0; k < span; ++k) {
+    auto& out = run.packedValue[k];
+    if (run.slot[k] < 0) {
+      out[0] = run.lo + static_cast<char32_t>(k);
+      continue;
+    }
+    const std::u32string& v = run.values[static_cast<size_t>(run.slot[k])];
+    std::copy(v.begin(), v.end(), out.begin());
+    run.packedLength[k] = static_cast<uint8_t>(v.size());
+  }
 }
 
 // Groups rows [begin, end) of substitutions into runs; each run ends before the first row that
@@ -80,6 +104,7 @@ void buildRuns(std::vector<std::shared_ptr<CompiledRuleData>>& rows) {
       }
     }
     run->need = presenceNeedOf(domain);
+    packRun(*run);
     rows[i]->run = std::move(run);
     i = j;
   }
@@ -98,7 +123,51 @@ struct Work {
   std::u32string out;
   Presence presence;
   bool counting = false;
+  std::vector<uint32_t> hits;  // per packed-run entry, how often it was applied
 };
+
+// A packed run over in[from, n) appended to out[0, from), which already holds in[0, from).
+template <bool counting>
+void applyPackedRun(const SubstitutionRun& run, const std::u32string& in, size_t from, Work& w) {
+  const size_t n = in.size();
+  const char32_t* t = in.data();
+  const uint32_t span = static_cast<uint32_t>(run.slot.size());
+  const std::array<char32_t, 4>* value = run.packedValue.data();
+  const uint8_t* length = run.packedLength.data();
+  auto entry = [&](char32_t c) {
+    const uint32_t off = static_cast<uint32_t>(c - run.lo);
+    return off < span ? off : span;
+  };
+  size_t total = from;
+  for (size_t k = from; k < n; ++k) total += length[entry(t[k])];
+  std::u32string& out = w.out;
+  out.resize(total + 3);  // each step writes four characters
+  char32_t* o = out.data() + from;
+  uint32_t* hits = nullptr;
+  if constexpr (counting) {
+    w.hits.assign(span + 1, 0);
+    hits = w.hits.data();
+  }
+  for (size_t k = from; k < n; ++k) {
+    const char32_t c = t[k];
+    const uint32_t e = entry(c);
+    std::array<char32_t, 4> v = value[e];
+    v[0] |= e == span ? c : 0;
+    std::memcpy(o, v.data(), sizeof v);
+    o += length[e];
+    if constexpr (counting) ++hits[e];
+  }
+  out.resize(total);
+  if constexpr (counting) {
+    for (uint32_t e = 0; e < span; ++e) {
+      if (hits[e] == 0 || run.slot[e] < 0) continue;
+      w.presence.count[presenceBucket(run.lo + e)] -= hits[e];
+      for (const char32_t c : run.values[static_cast<size_t>(run.slot[e])]) {
+        w.presence.count[presenceBucket(c)] += hits[e];
+      }
+    }
+  }
+}
 
 // One table pass; false when no character was replaced (the text is then untouched). The output
 // is measured first so that it is written through a plain pointer.
@@ -114,6 +183,15 @@ bool applyRun(const SubstitutionRun& run, const std::u32string& in, Work& w) {
   size_t i = 0;
   while (i < n && valueAt(i) < 0) ++i;
   if (i == n) return false;
+  if (run.packed) {
+    w.out.assign(t, i);
+    if (w.counting) {
+      applyPackedRun<true>(run, in, i, w);
+    } else {
+      applyPackedRun<false>(run, in, i, w);
+    }
+    return true;
+  }
   size_t length = i;
   for (size_t k = i; k < n; ++k) {
     const int32_t v = valueAt(k);
@@ -140,34 +218,50 @@ bool applyRun(const SubstitutionRun& run, const std::u32string& in, Work& w) {
   return true;
 }
 
-// One global replacement; false when the pattern matched nowhere.
+// Copies a stretch of text between matches; most are short, where a loop beats a call.
+inline char32_t* copyText(const char32_t* from, const char32_t* to, char32_t* out) {
+  const size_t n = static_cast<size_t>(to - from);
+  if (n >= 32) {
+    std::memcpy(out, from, n * sizeof(char32_t));
+    return out + n;
+  }
+  while (from != to) *out++ = *from++;
+  return out;
+}
+
+// One global replacement; false when the pattern matched nowhere. The output is written through
+// a pointer into w.out, which grows only when a match could overrun it.
 bool applyRow(const CompiledRuleData& d, const std::u32string& in, Work& w) {
   const size_t n = in.size();
   const char32_t* t = in.data();
   std::u32string& out = w.out;
-  bool any = false;
+  char32_t* o = nullptr;
+  char32_t* limit = nullptr;
   size_t pos = 0, last = 0;
   while (pos <= n) {
     const size_t start = search(d.program, in, pos, w.scratch);
     if (start == kNoMatch) break;
     const size_t end = static_cast<size_t>(w.scratch.caps[1]);
-    if (!any) {
-      out.clear();
-      out.reserve(n + n / 4);
-      any = true;
+    const size_t need = (start - last) + expansionBound(d.to, end - start) + (n - end);
+    if (o == nullptr || static_cast<size_t>(limit - o) < need) {
+      const size_t used = o == nullptr ? 0 : static_cast<size_t>(o - out.data());
+      out.resize(std::max(used + need + n / 4, out.size()));
+      o = out.data() + used;
+      limit = out.data() + out.size();
     }
-    out.append(t + last, t + start);
-    const size_t mark = out.size();
-    expand(d.to, t, w.scratch.caps, out);
+    o = copyText(t + last, t + start, o);
+    char32_t* const mark = o;
+    o = expand(d.to, t, w.scratch.caps, o);
     if (w.counting) {
       w.presence.remove(std::u32string_view(t + start, end - start));
-      w.presence.add(std::u32string_view(out).substr(mark));
+      w.presence.add(std::u32string_view(mark, static_cast<size_t>(o - mark)));
     }
     last = end;
     pos = end > start ? end : end + 1;
   }
-  if (!any) return false;
-  out.append(t + last, t + n);
+  if (o == nullptr) return false;
+  o = copyText(t + last, t + n, o);
+  out.resize(static_cast<size_t>(o - out.data()));
   return true;
 }
 

@@ -1,11 +1,16 @@
 // Compiles character-map rows and applies a map in one pass over the text.
 #include "engine/tables/char_map.h"
 
+#include <algorithm>
+
 #include "engine/tables/tables.h"
 #include "engine/utf.h"
 
 namespace qarvo {
 namespace {
+
+// A lookup table over the keys' span stays below this many entries.
+constexpr char32_t kTableSpanLimit = 0x10000;
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -56,6 +61,19 @@ CharMap compileCharMap(std::span<const MapEntry> entries, std::string_view mapNa
       throw TableError(where + ": the key is given twice");
     }
   }
+  if (map.values.empty()) return map;
+  char32_t lo = map.values.begin()->first, hi = lo;
+  for (const auto& [key, value] : map.values) {
+    lo = std::min(lo, key);
+    hi = std::max(hi, key);
+  }
+  if (hi - lo >= kTableSpanLimit) return map;
+  map.lo = lo;
+  map.slot.assign(hi - lo + 1, -1);
+  for (const auto& [key, value] : map.values) {
+    map.slot[key - lo] = static_cast<int32_t>(map.table.size());
+    map.table.push_back(value);
+  }
   return map;
 }
 
@@ -63,11 +81,11 @@ std::u32string mapCharacters(const CharMap& map, std::u32string_view text) {
   std::u32string out;
   out.reserve(text.size() + text.size() / 4);
   for (const char32_t c : text) {
-    const auto found = map.values.find(c);
-    if (found == map.values.end()) {
+    const std::u32string* value = lookup(map, c);
+    if (value == nullptr) {
       out.push_back(c);
     } else {
-      out += found->second;
+      out += *value;
     }
   }
   return out;
