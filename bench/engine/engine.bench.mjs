@@ -17,7 +17,8 @@ const native = resolve(process.env.QARVO_BENCH_NATIVE ??
   join(root, 'build', 'native', 'bench', 'engine', 'bench_engine'));
 
 // Characters a user types with the legacy font: the non-Myanmar characters the patterns name
-// (for Zawgyi, whose text is Myanmar already, all of them).
+// (for Zawgyi, KBTS and Zwekabin, fonts that draw their glyphs on Myanmar code points, all of
+// them).
 const typedOf = (rows, myanmarInput = false) =>
   alphabetOf(rows.map((r) => ({ from: r.from, to: '' })))
     .filter((c) => myanmarInput || c < '\u1000' || c > '\u109f');
@@ -63,6 +64,8 @@ function karenKbcReference() {
   };
 }
 
+const myanmarFonts = new Set(['zawgyi', 'kbts', 'zwekabin']);
+
 // id -> { reference, all: every character of its tables, typed }
 function converters() {
   const list = {};
@@ -70,7 +73,7 @@ function converters() {
     const rows = readRows(stem);
     const re = regExpList(rows);
     list[id] = { reference: (t) => applyRegExpList(re, t), all: alphabetOf(rows),
-      typed: typedOf(rows, id === 'zawgyi') };
+      typed: typedOf(rows, myanmarFonts.has(id)) };
   }
   const zawgyiRows = readRows('zawgyi_rules');
   const zawgyi = regExpList(zawgyiRows);

@@ -46,8 +46,8 @@ void runOnContextThread(const std::function<void()>& body) {
   int code = pthread_create(&thread, &attr, threadMain, &job);
   pthread_attr_destroy(&attr);
   if (code != 0) {
-    panic("unable to create thread with 8MiB stack: Os { code: " + std::to_string(code) +
-          ", message: \"" + std::strerror(code) + "\" }");
+    panic("unable to create thread with 8MiB stack: " + std::string(std::strerror(code)) +
+          " (os error " + std::to_string(code) + ")");
   }
   pthread_join(thread, nullptr);
   if (job.panicked) {

@@ -64,7 +64,9 @@ std::optional<std::string> replaceWhole(const std::string& path, const std::stri
   fs::path t(target);
   std::string sibling = (t.parent_path() / ("." + t.filename().string() + suffix)).string();
   int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return openFailure(path, errno);
+  // A folder that takes no new names can still hold a file that may be written: write it where it
+  // is, and let the system say why when that fails too.
+  if (fd < 0) return writeInPlace(path, bytes, O_CREAT | O_TRUNC, mode);
   if (old) {
     (void)::fchmod(fd, old->st_mode & 07777);
     (void)!::fchown(fd, old->st_uid, old->st_gid);
@@ -104,6 +106,9 @@ std::optional<std::string> writeFileBytes(const std::string& path, const Bytes& 
   struct stat st {};
   bool exists = ::stat(target.c_str(), &st) == 0;
   if (!exists && !o.create) return writeInPlace(path, bytes, 0, mode);  // the system says why
+  // A file the user may not write is refused as opening it would be, never replaced by a rename.
+  if (exists && ::access(target.c_str(), W_OK) != 0)
+    return writeInPlace(path, bytes, O_TRUNC, mode);
   // Devices, pipes and files with several names are written where they are: a rename would
   // detach them.
   if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {

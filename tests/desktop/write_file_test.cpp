@@ -1,6 +1,10 @@
 // The file write: every refusal and failure text, and what reaches the disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "services/file_service.h"
 #include "temp_folder.h"
@@ -153,6 +157,40 @@ TEST(WriteFile, ReplacingKeepsModeLinksAndLeavesNoSibling) {
   ASSERT_EQ(::stat(s.chosen.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(std::distance(fs::directory_iterator(s.dir.path), fs::directory_iterator{}), 2);
+}
+
+// A folder that takes no new names (immutable here; without write permission for a user) still
+// lets the chosen file in it be written where it is.
+TEST(WriteFile, AFolderThatTakesNoNewNamesStillHasItsFileWritten) {
+  Scoped s;
+  test::writeText(s.chosen, "old");
+  int dir = ::open(s.dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dir, 0);
+  int flags = 0;
+  bool frozen = ::ioctl(dir, FS_IOC_GETFLAGS, &flags) == 0 &&
+                (flags |= FS_IMMUTABLE_FL, ::ioctl(dir, FS_IOC_SETFLAGS, &flags) == 0);
+  if (!frozen) {
+    ::close(dir);
+    GTEST_SKIP() << "this file system or user cannot make a folder immutable";
+  }
+  HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
+  flags &= ~FS_IMMUTABLE_FL;
+  ::ioctl(dir, FS_IOC_SETFLAGS, &flags);
+  ::close(dir);
+  ASSERT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(test::readAll(s.chosen), "new");
+}
+
+// Replacing goes through a rename, which must not get round a file the user may not write.
+TEST(WriteFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
+  Scoped s;
+  test::writeText(s.chosen, "old");
+  ::chmod(s.chosen.c_str(), 0444);
+  HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
+  EXPECT_EQ(a.error, "failed to open file at path: " + s.chosen +
+                         " with error: Permission denied (os error 13)");
+  EXPECT_EQ(test::readAll(s.chosen), "old");
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ const SegmentCase kSegmentCases[] = {
     {{U""}, {U""}},
     {{U"=", U"=", U"="}, {U"\u201C", U"", U"\u201C"}},
     {{U"a=", U"=b"}, {U"\u1060\u201C", U"\u1018"}},
+    // A pair and a medial move reach over an empty segment; what moves lands in the later one.
+    {{U"=", U"", U"=b"}, {U"\u201C", U"", U"\u1018"}},
+    {{U"uB", U"", U"X"}, {U"\u1000", U"", U"\u1012\u103C\u102E\u1038"}},
     {{U"B", U"u"}, {U"", U"\u1000\u103C"}},
     {{U"B", U"", U"u"}, {U"", U"", U"\u1000\u103C"}},
     {{U"u\U0001F600", U"B"}, {U"\u1000\U0001F600", U"\u103C"}},

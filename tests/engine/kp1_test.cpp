@@ -44,7 +44,7 @@ std::u32string placeByRepeatedReplacement(std::u32string text) {
 }
 
 TEST(Kp1Converter, PlacementEqualsTheRepeatedReplacement) {
-  const std::u32string alphabet = U"\u1031\u1031\u1031\u1000\u1021\u1022 x\U0001F600";
+  const std::u32string alphabet = U"\u1031\u1031\u1031\u1000\u1021\u0FFF\u1022 x\U0001F600";
   std::mt19937 random(1031);
   for (int round = 0; round < 5000; ++round) {
     const std::u32string text = testing::randomText(random, alphabet, 28);

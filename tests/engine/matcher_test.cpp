@@ -130,6 +130,43 @@ TEST(Matcher, GlobalReplacement) {
   });
 }
 
+// The search looks for the rarest character a match needs, sixteen characters at a time, and
+// may rewrite the text in place while replacements keep their length. Each case is also run on a
+// long text of copies with padding of every length, so that matches fall on every position of a
+// step and in the tail; the copies must convert one by one.
+TEST(Matcher, LongTextsConvertLikeTheirPieces) {
+  const std::vector<Case> cases = {
+      {"(\\u1031)?([\\u1000-\\u1021])(\\u103C)?\\u1064", "<$1$2$3>",
+       "\\u1031\\u1000\\u103C\\u1064\\u1000\\u1064\\u1064\\u1031\\u1000",
+       "<\\u1031\\u1000\\u103C><\\u1000>\\u1064\\u1031\\u1000"},
+      {"x(?=[yz])", "X", "xyxxz xa", "XyxXz xa"},
+      {"[^\\u1040-\\u1049]\\u1040[ab]", "D", "q\\u1040a\\u1041\\u1040b", "D\\u1041\\u1040b"},
+      {"[a-cx]", "#", "abcdxyz", "###d#yz"},
+      {"[ac]", "#", "abcd", "#b#d"},
+      // lengths mixed within one row: kept, grown, kept, shrunk
+      {"(a)|(bc)|(d)d", "$1$1$2$3", "bcabcddbc", "bcaabcdbc"},
+      {"(a)|(bc)", "$2", "abca", "bc"},
+      // a leading run: the match starts where the run before the needed character starts
+      {" *[\\u1053]", "#", "a  \\u1053 \\u1053\\u1053  b", "a###  b"},
+      {"x+y", "#", "xxy xy y xx", "# # y xx"},
+      // a lookbehind looks at the row's input, never at its own replacements
+      {"(?<![a])b", "a", "bbbab", "aaaab"},
+  };
+  runCases(cases);
+  for (const Case& c : cases) {
+    for (int pad = 0; pad < 20; ++pad) {
+      SCOPED_TRACE(std::string("`") + c.from + "` padded by " + std::to_string(pad));
+      const std::u32string space(pad, U' ');
+      std::u32string text, expected;
+      for (int k = 0; k < 9; ++k) {
+        text += space + decodeEscapes(c.text) + U"\n";
+        expected += space + decodeEscapes(c.expected) + U"\n";
+      }
+      EXPECT_EQ(toUtf8(applyOne(c.from, c.to, text)), toUtf8(expected));
+    }
+  }
+}
+
 TEST(Matcher, MatchesAnywhere) {
   const Rule rules[] = {{"(?<![\\u1000-\\u1021])\\u1031([\\u1000-\\u1021])", "$1\\u1031"}};
   const CompiledRules compiled = compileRules(rules, "case");

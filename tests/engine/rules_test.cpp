@@ -35,6 +35,12 @@ TEST(Rules, RowsSeeEarlierOutputOnly) {
       {{{"(a|b)", "x"}, {"(c)", "y"}}, "abc", "xxy"},
       {{{"(a|b)", "c"}, {"(c)", "d"}}, "ab", "dd"},
       {{{"(a)", "$1$1"}, {"b", "a"}}, "ab", "aaa"},
+      // runs that delete, keep or lengthen characters, over a few characters or many
+      {{{"a", ""}, {"b", "bb"}}, "abab", "bbbb"},
+      {{{"a", "x"}, {"b", "yy"}, {"c", "z"}}, "cabc", "zxyyz"},
+      {{{"[a-e]", "1"}, {"[g-k]", "22"}, {"m", ""}, {"[o-s]", "3"}, {"u", "4"}, {"w", "5"}},
+       "agmoquwz",
+       "1223345z"},
       {{{"x", "y"}}, "", ""},
   };
   for (const ListCase& c : cases) {

@@ -24,6 +24,18 @@ std::string k(const std::string& s) { return convertTextUtf8(s, "knu"); }
 const std::string kF = "typeface=\"KarenKBC Unicode\"";
 const std::string kFonts = "<a:latin " + kF + " /><a:ea " + kF + " /><a:cs " + kF + " />";
 
+TEST(PresentationPackage, SelectsEveryXmlPartUnderPpt) {
+  const std::pair<const char*, bool> cases[] = {
+      {"ppt/slides/slide1.xml", true},  {"ppt/.xml", true},
+      {"ppt/diagrams/data1.xml", true}, {"ppt/slides/_rels/slide1.xml.rels", false},
+      {"PPT/slides/slide1.xml", false}, {"docProps/app.xml", false},
+      {"ppt/a\nb.xml", false},          {"ppt/a\u2028b.xml", false},
+      {"ppt/a\u2029b.xml", false},
+  };
+  for (const auto& [name, selected] : cases)
+    EXPECT_EQ(isSelectedPresentationPart(name), selected) << name;
+}
+
 TEST(PresentationPart, PlacesFontsByRunPropertyOrder) {
   struct Case {
     const char* what;

@@ -65,7 +65,9 @@ std::vector<test::FixtureEntry> workbook() {
            "t=\"str\"><f>A1</f><v>ab</v></c>"
            "<c r=\"D1\" t=\"s\"><v>3</v></c><c r=\"E1\" t=\"s\"><v>4</v></c>"
            "<c r=\"F1\" t=\"inlineStr\"><is><t>ef</t></is></c><c r=\"G1\" "
-           "t=\"s\"><v>1</v></c></row>"
+           "t=\"s\"><v>1</v></c><c r=\"H1\" t=\"str\"><v>gh</v></c>"
+           "<c r=\"I1\" t=\"str\"><f t=\"array\" ref=\"I1:J1\">A1</f><v>ij</v></c>"
+           "<c r=\"J1\" t=\"str\"><v>ij</v></c></row>"
            "<row r=\"2\"><c r=\"A2\" s=\"1\" t=\"s\"><v>0</v></c><c r=\"B2\" s=\"1\"><v>12</v></c>"
            "<c r=\"D2\" t=\"s\"><v>3</v></c></row>"
            "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\" t=\"s\"><v>2</v></c></row>"
@@ -161,6 +163,10 @@ TEST(Workbook, ConvertsTheTextCellsTheRulesName) {
   EXPECT_STREQ(cell(*c.sheet1, "C1").child("v").text().get(), "ab");
   EXPECT_STREQ(cell(*c.sheet1, "B2").attribute("s").value(), "1");
   EXPECT_STREQ(cell(*c.sheet1, "F1").child("is").child("t").text().get(), kbc("ef").c_str());
+  // A text kept as the cell's own value, without a formula, is plain text too.
+  EXPECT_STREQ(cell(*c.sheet1, "H1").child("v").text().get(), kbc("gh").c_str());
+  // ... but not a cached result in the range of an array formula.
+  EXPECT_STREQ(cell(*c.sheet1, "J1").child("v").text().get(), "ij");
   // Rich text: the pair joins across the runs, every run names the family, the cell format stays.
   auto rich = all(*c.strings, "si").at(1);
   std::vector<std::string> runs;
@@ -181,6 +187,7 @@ TEST(Workbook, ConvertedCellsGetFormatsOfTheirOwn) {
   EXPECT_EQ(family(c, a1), "KarenKBC Unicode");
   EXPECT_EQ(family(c, a2), "KarenKBC Unicode");
   EXPECT_EQ(family(c, cell(*c.sheet1, "B2")), "Arial");
+  EXPECT_EQ(family(c, cell(*c.sheet1, "H1")), "KarenKBC Unicode");
   EXPECT_STREQ(a1.attribute("s").value(), f1.attribute("s").value());  // equal formats once
   // The default format's font holds only the name; a copied one keeps its other fields.
   int fontA1 = all(*c.styles, "xf").at(a1.attribute("s").as_int()).attribute("fontId").as_int();
@@ -229,7 +236,16 @@ TEST(Workbook, DamagedWorkbooksFail) {
 }
 
 TEST(CellText, EscapesAreDecodedForConversionAndWrittenBack) {
-  EXPECT_EQ(decodeCellText("a_x000D_b_x005F_x0041_"), "a\rb_x0041_");
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  const Case decoded[] = {
+      {"a_x000D_b_x005F_x0041_", "a\rb_x0041_"},
+      {"_xD83D__xDE00_!", "\U0001F600!"},  // a character beyond the first plane, as two halves
+      {"_xD83D_x", "\uFFFDx"},             // a half alone is no character
+  };
+  for (const auto& c : decoded) EXPECT_EQ(decodeCellText(c.stored), c.shown) << c.stored;
   EXPECT_EQ(encodeCellText("a\rb_x0041_\n"), "a_x000D_b_x005F_x0041_\n");
 }
 

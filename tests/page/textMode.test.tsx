@@ -1,6 +1,8 @@
-import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
+import { ConverterPage } from "../../web/page/ConverterPage";
 import { desktopHost, messageLine, renderPage, savingHost } from "./page";
+import { loadEngine } from "./wasm";
 
 const legacyBox = () => screen.getByPlaceholderText("Paste your legacy text here…");
 const unicodeBox = () =>
@@ -20,6 +22,14 @@ describe("text mode", () => {
     expect(unicodeBox().style.fontFamily).toBe('"KarenKBC Unicode", "Myanmar Text", sans-serif');
     expect(unicodeBox().style.fontSize).toBe("24px");
     expect(screen.getByText("14 legacy fonts supported")).toBeTruthy();
+  });
+
+  it("starts on KNU by its id, not by its place in the registry", async () => {
+    const engine = await loadEngine();
+    render(<ConverterPage engine={{ ...engine, registry: [...engine.registry].reverse() }} />);
+    expect(screen.getByRole("button", { name: /KNU/, pressed: true })).toBeTruthy();
+    expect((screen.getByLabelText("Source font") as HTMLSelectElement).value).toBe("knu");
+    expect(screen.getByText("KNU to Unicode")).toBeTruthy();
   });
 
   it("converts the whole text on every edit with the selected converter", async () => {

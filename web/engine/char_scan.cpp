@@ -1,6 +1,7 @@
-// The scan loops compare sixteen characters per step in vector registers (SSE2 natively, SIMD128
-// in WebAssembly) and fall back to one character at a time only around a hit and at the end.
-// A range test c - lo <= span is done as a signed comparison of biased values, which SSE2 has.
+// The scan loops compare sixteen characters per step in vector registers (SSE2 or, where the
+// processor has it, AVX2 natively; SIMD128 in WebAssembly) and fall back to one character at a
+// time only around a hit and at the end. A range test c - lo <= span is done as a signed
+// comparison of biased values, which SSE2 has.
 #include "engine/char_scan.h"
 
 #include <cstring>
@@ -8,41 +9,74 @@
 namespace qarvo {
 namespace {
 
+#define QARVO_INLINE inline __attribute__((always_inline))
+
 using U32x4 = uint32_t __attribute__((vector_size(16)));
 using I32x4 = int32_t __attribute__((vector_size(16)));
 
 constexpr uint32_t kBias = 0x80000000u;
 constexpr size_t kStep = 16;
 
-inline U32x4 load(const char32_t* p) {
-  U32x4 v;
+// Vectors are passed by reference: these helpers are inlined, and by value a 32-byte vector
+// would have a different calling convention with and without AVX.
+template <typename U>
+QARVO_INLINE void load(U& v, const char32_t* p) {
   std::memcpy(&v, p, sizeof v);
-  return v;
 }
 
-inline bool anyLane(I32x4 m) {
-  uint64_t w[2];
+template <typename I>
+QARVO_INLINE bool anyLane(const I& m) {
+  uint64_t w[sizeof(I) / 8];
   std::memcpy(w, &m, sizeof w);
-  return (w[0] | w[1]) != 0;
+  uint64_t any = 0;
+  for (const uint64_t x : w) any |= x;
+  return any != 0;
 }
 
-inline bool member(const ScanSet& set, int ranges, uint32_t c) {
+QARVO_INLINE bool member(const ScanSet& set, int ranges, uint32_t c) {
   for (int k = 0; k < ranges; ++k) {
     if (c - set.lo[k] <= set.span[k]) return true;
   }
   return false;
 }
 
-// Sets of single characters: one equality per character and vector.
-template <int R>
-size_t scanSingles(const ScanSet& set, const char32_t* t, size_t i, size_t n) {
-  U32x4 c[R];
-  for (int k = 0; k < R; ++k) c[k] = U32x4{} + set.lo[k];
+// U and I are vectors of unsigned and signed 32-bit lanes; kStep characters per step. Sets of
+// single characters take one equality per character and vector.
+template <typename U, typename I, int R, bool singles>
+QARVO_INLINE size_t scanWith(const ScanSet& set, const char32_t* t, size_t i, size_t n) {
+  constexpr size_t lanes = sizeof(U) / 4;
+  U lo[R];
+  I span[R];
+  for (int k = 0; k < R; ++k) {
+    lo[k] = U{} + (singles ? set.lo[k] : set.lo[k] ^ kBias);
+    span[k] = I{} + static_cast<int32_t>(set.span[k] ^ kBias);
+  }
+  constexpr size_t vectors = kStep / lanes;
   for (; i + kStep <= n; i += kStep) {
-    const U32x4 a = load(t + i), b = load(t + i + 4), d = load(t + i + 8), e = load(t + i + 12);
-    I32x4 m{};
-    for (int k = 0; k < R; ++k) m |= (a == c[k]) | (b == c[k]) | (d == c[k]) | (e == c[k]);
-    if (anyLane(m)) break;
+    I m[vectors];
+    I any{};
+    for (size_t j = 0; j < vectors; ++j) {
+      U v;
+      load(v, t + i + j * lanes);
+      m[j] = I{};
+      for (int k = 0; k < R; ++k) {
+        if constexpr (singles) {
+          m[j] |= v == lo[k];
+        } else {
+          m[j] |= reinterpret_cast<I>(v - lo[k]) <= span[k];
+        }
+      }
+      any |= m[j];
+    }
+    if (!anyLane(any)) continue;
+    // The hit is located from the lane masks, not by testing the characters again.
+    for (size_t j = 0; j < vectors; ++j) {
+      int32_t lane[lanes];
+      std::memcpy(lane, &m[j], sizeof lane);
+      for (size_t l = 0; l < lanes; ++l) {
+        if (lane[l] != 0) return i + j * lanes + l;
+      }
+    }
   }
   for (; i < n; ++i) {
     if (member(set, R, static_cast<uint32_t>(t[i]))) return i;
@@ -50,26 +84,47 @@ size_t scanSingles(const ScanSet& set, const char32_t* t, size_t i, size_t n) {
   return n;
 }
 
-template <int R>
-size_t scanRanges(const ScanSet& set, const char32_t* t, size_t i, size_t n) {
-  U32x4 lo[R];
-  I32x4 span[R];
-  for (int k = 0; k < R; ++k) {
-    lo[k] = U32x4{} + (set.lo[k] ^ kBias);
-    span[k] = I32x4{} + static_cast<int32_t>(set.span[k] ^ kBias);
+template <typename U, typename I>
+QARVO_INLINE size_t dispatch(const ScanSet& set, const char32_t* t, size_t from, size_t n) {
+  if (set.singles) {
+    switch (set.count) {
+      case 1:
+        return scanWith<U, I, 1, true>(set, t, from, n);
+      case 2:
+        return scanWith<U, I, 2, true>(set, t, from, n);
+      case 3:
+        return scanWith<U, I, 3, true>(set, t, from, n);
+      default:
+        return scanWith<U, I, 4, true>(set, t, from, n);
+    }
   }
-  auto in = [&](U32x4 v, int k) { return reinterpret_cast<I32x4>(v - lo[k]) <= span[k]; };
-  for (; i + kStep <= n; i += kStep) {
-    const U32x4 a = load(t + i), b = load(t + i + 4), d = load(t + i + 8), e = load(t + i + 12);
-    I32x4 m{};
-    for (int k = 0; k < R; ++k) m |= in(a, k) | in(b, k) | in(d, k) | in(e, k);
-    if (anyLane(m)) break;
+  switch (set.count) {
+    case 1:
+      return scanWith<U, I, 1, false>(set, t, from, n);
+    case 2:
+      return scanWith<U, I, 2, false>(set, t, from, n);
+    case 3:
+      return scanWith<U, I, 3, false>(set, t, from, n);
+    default:
+      return scanWith<U, I, 4, false>(set, t, from, n);
   }
-  for (; i < n; ++i) {
-    if (member(set, R, static_cast<uint32_t>(t[i]))) return i;
-  }
-  return n;
 }
+
+size_t scan128(const ScanSet& set, const char32_t* t, size_t from, size_t n) {
+  return dispatch<U32x4, I32x4>(set, t, from, n);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+using I32x8 = int32_t __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) size_t scan256(const ScanSet& set, const char32_t* t, size_t from,
+                                               size_t n) {
+  return dispatch<U32x8, I32x8>(set, t, from, n);
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 }  // namespace
 
@@ -88,28 +143,10 @@ ScanSet compileScanSet(const CharSet& set) {
 
 size_t scanFor(const ScanSet& set, const char32_t* text, size_t from, size_t n) {
   if (from >= n) return n;
-  if (set.singles) {
-    switch (set.count) {
-      case 1:
-        return scanSingles<1>(set, text, from, n);
-      case 2:
-        return scanSingles<2>(set, text, from, n);
-      case 3:
-        return scanSingles<3>(set, text, from, n);
-      default:
-        return scanSingles<4>(set, text, from, n);
-    }
-  }
-  switch (set.count) {
-    case 1:
-      return scanRanges<1>(set, text, from, n);
-    case 2:
-      return scanRanges<2>(set, text, from, n);
-    case 3:
-      return scanRanges<3>(set, text, from, n);
-    default:
-      return scanRanges<4>(set, text, from, n);
-  }
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) return scan256(set, text, from, n);
+#endif
+  return scan128(set, text, from, n);
 }
 
 }  // namespace qarvo

@@ -14,7 +14,7 @@ namespace qarvo {
 constexpr int kScanRanges = 4;
 
 struct ScanSet {
-  int count = 0;  // ranges in use; 0 when the set cannot be searched this way
+  int count = 0;         // ranges in use; 0 when the set cannot be searched this way
   bool singles = false;  // every range is one character
   std::array<uint32_t, kScanRanges> lo{};
   std::array<uint32_t, kScanRanges> span{};  // c is a member when c - lo[k] <= span[k]

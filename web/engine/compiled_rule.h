@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/char_scan.h"
 #include "engine/pattern_program.h"
 #include "engine/presence.h"
 #include "engine/replacement.h"
@@ -25,6 +26,9 @@ struct SubstitutionRun {
   std::vector<int32_t> slot;  // per character from lo: index into values, or -1
   std::vector<std::u32string> values;
   PresenceNeed need;  // the characters any row of the run matches
+  // When the run's characters make up a few ranges, they are searched for (`scan`) and replaced
+  // one by one; otherwise the whole text goes through the table, packed when possible.
+  ScanSet scan;
   // The same table in a form applied without branches, when the span is small and no value is
   // longer than four characters: per character from lo, and in one last entry for every
   // character outside the span, the output padded with zeros and its length. The last entry is

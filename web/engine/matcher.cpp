@@ -210,6 +210,18 @@ size_t search(const Program& p, std::u32string_view text, size_t from, MatchScra
   }
   const char32_t* t = text.data();
   const Tester first(p.first);
+  if (p.leadingRun) {
+    // Every start from the beginning of an R run up to the rest's character after it reaches
+    // the rest at that same character, so the earliest such start decides for all of them.
+    const Tester run(p.runSet);
+    for (size_t at = scanFor(p.restFirst, t, from, n); at < n;
+         at = scanFor(p.restFirst, t, at + 1, n)) {
+      size_t start = at;
+      while (start > from && run(t[start - 1])) --start;
+      if (at - start >= static_cast<size_t>(p.runMin) && matchAt(p, text, start, s)) return start;
+    }
+    return kNoMatch;
+  }
   if (p.hasAnchor) {
     // A start can match only with an anchor character within [start + min, start + max]: starts
     // without one are passed over, the others are tried in order.

@@ -185,9 +185,7 @@ struct Span {
   int32_t min = 0, max = 0;
 };
 
-Span plus(Span a, Span b) {
-  return {std::min(a.min + b.min, kFar), std::min(a.max + b.max, kFar)};
-}
+Span plus(Span a, Span b) { return {std::min(a.min + b.min, kFar), std::min(a.max + b.max, kFar)}; }
 
 Span lengthOf(const Node& n) {
   switch (n.kind) {
@@ -280,6 +278,33 @@ void chooseAnchor(const Node& root, Program& p) {
     p.anchorMin = c.at.min;
     p.anchorMax = c.at.max;
   }
+}
+
+// A pattern that opens with an unbounded repetition of a set R, outside any group, followed by a
+// rest that cannot start with a character of R: a match starting at s runs over the R characters
+// from s and needs the rest to match where they end. So the search looks for the rest's first
+// character and starts the match at the beginning of the R run before it.
+void chooseLeadingRun(const Node& root, Program& p) {
+  if (root.kind != NodeKind::Sequence || root.children.size() < 2) return;
+  const Node& head = root.children.front();
+  if (head.kind != NodeKind::Repeat || head.max >= 0) return;
+  if (head.children.front().kind != NodeKind::Set) return;
+  const CharSet& run = head.children.front().set;
+  Node rest{.kind = NodeKind::Sequence};
+  rest.children.assign(root.children.begin() + 1, root.children.end());
+  const First f = firstOf(rest);
+  if (f.nullable || f.set.negated) return;
+  const ScanSet scan = compileScanSet(f.set);
+  if (scan.count == 0) return;
+  for (const auto& [a, b] : f.set.ranges) {
+    for (char32_t c = a; c <= b; ++c) {
+      if (contains(run, c)) return;
+    }
+  }
+  p.leadingRun = true;
+  p.runSet = compileCharTest(run);
+  p.runMin = head.min;
+  p.restFirst = scan;
 }
 
 class Emitter {
@@ -376,6 +401,7 @@ Program compileProgram(const ParsedPattern& pattern) {
   p.names = pattern.names;
   Emitter(p).emit(pattern.root);
   p.code.push_back({Op::Match});
+  for (const Inst& in : p.code) p.looksBehind = p.looksBehind || (in.op == Op::Look && in.x == 2);
 
   const First f = firstOf(pattern.root);
   p.nullable = f.nullable;
@@ -393,14 +419,16 @@ Program compileProgram(const ParsedPattern& pattern) {
     p.hasSecond = true;
     p.second = compileCharTest(*lead[1]);
   }
-  if (!p.nullable && !p.anchoredStart) chooseAnchor(pattern.root, p);
+  if (!p.nullable && !p.anchoredStart) {
+    chooseLeadingRun(pattern.root, p);
+    if (!p.leadingRun) chooseAnchor(pattern.root, p);
+  }
   std::u32string members;
   if (!f.nullable && enumerate(f.set, kRequiredLimit, members)) p.required.push_back(members);
   requiredOf(pattern.root, p.required);
 
   CharSet sub;
-  if (substitutionSet(pattern.root, sub) &&
-      enumerate(sub, kSubstitutionLimit, members)) {
+  if (substitutionSet(pattern.root, sub) && enumerate(sub, kSubstitutionLimit, members)) {
     p.isCharSubstitution = true;
     p.substitutionChars = members;
   }

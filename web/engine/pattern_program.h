@@ -41,6 +41,10 @@ struct Program {
   int groupCount = 0;  // capture slots are 2 * (groupCount + 1)
   std::vector<std::pair<std::u32string, int>> names;
 
+  // A lookbehind reads the text before the match start, which an in-place replacement may have
+  // rewritten.
+  bool looksBehind = false;
+
   // Scanning hints. A match can start only at a character of `first` unless `nullable`.
   bool nullable = false;
   bool anchoredStart = false;  // every match starts at position 0
@@ -55,6 +59,12 @@ struct Program {
   bool hasAnchor = false;
   ScanSet anchor;
   int32_t anchorMin = 0, anchorMax = 0;
+  // The pattern is R{runMin,} (R = runSet, outside any group) followed by a rest whose first
+  // character (in restFirst) is never in R: the search looks for that character.
+  bool leadingRun = false;
+  CharTest runSet;
+  int32_t runMin = 0;
+  ScanSet restFirst;
   // Each entry lists characters of which the text must hold at least one for any match.
   std::vector<std::u32string> required;
   // The whole pattern is one character of this set with no context (groups aside): with a

@@ -104,7 +104,10 @@ void buildRuns(std::vector<std::shared_ptr<CompiledRuleData>>& rows) {
       }
     }
     run->need = presenceNeedOf(domain);
-    packRun(*run);
+    CharSet domainSet;
+    for (const char32_t c : domain) addRange(domainSet, c, c);
+    run->scan = compileScanSet(domainSet);
+    if (run->scan.count == 0) packRun(*run);
     rows[i]->run = std::move(run);
     i = j;
   }
@@ -124,9 +127,10 @@ struct Work {
   Presence presence;
   bool counting = false;
   std::vector<uint32_t> hits;  // per packed-run entry, how often it was applied
+  std::u32string piece;        // one expansion, before it is written over its match
 };
 
-// A packed run over in[from, n) appended to out[0, from), which already holds in[0, from).
+// A packed run over in[from, n), written into w.out behind a copy of in[0, from).
 template <bool counting>
 void applyPackedRun(const SubstitutionRun& run, const std::u32string& in, size_t from, Work& w) {
   const size_t n = in.size();
@@ -141,7 +145,8 @@ void applyPackedRun(const SubstitutionRun& run, const std::u32string& in, size_t
   size_t total = from;
   for (size_t k = from; k < n; ++k) total += length[entry(t[k])];
   std::u32string& out = w.out;
-  out.resize(total + 3);  // each step writes four characters
+  out.resize(total + 3);  // each step writes four characters; only growth is filled
+  std::memcpy(out.data(), t, from * sizeof(char32_t));
   char32_t* o = out.data() + from;
   uint32_t* hits = nullptr;
   if constexpr (counting) {
@@ -184,7 +189,6 @@ bool applyRun(const SubstitutionRun& run, const std::u32string& in, Work& w) {
   while (i < n && valueAt(i) < 0) ++i;
   if (i == n) return false;
   if (run.packed) {
-    w.out.assign(t, i);
     if (w.counting) {
       applyPackedRun<true>(run, in, i, w);
     } else {
@@ -229,40 +233,97 @@ inline char32_t* copyText(const char32_t* from, const char32_t* to, char32_t* ou
   return out;
 }
 
-// One global replacement; false when the pattern matched nowhere. The output is written through
-// a pointer into w.out, which grows only when a match could overrun it.
-bool applyRow(const CompiledRuleData& d, const std::u32string& in, Work& w) {
+enum class RowResult { unchanged, inPlace, inOut };
+
+// Builds the output of one pass from its replacements, given left to right. While every
+// replacement is as long as what it replaces, it is written over it in the text itself, which
+// costs no copy of the text between replacements; this is exact because later matches start
+// behind the rewritten stretch and only a lookbehind reads before its start. From the first
+// replacement of another length on, the output goes into w.out through a pointer, and w.out grows
+// only when a replacement could overrun it.
+class RowWriter {
+ public:
+  RowWriter(std::u32string& in, Work& w, bool mayRewrite)
+      : t_(in.data()), n_(in.size()), w_(w), mayRewrite_(mayRewrite) {}
+
+  void replace(size_t start, size_t end, const char32_t* with, size_t length) {
+    if (w_.counting) {
+      w_.presence.remove(std::u32string_view(t_ + start, end - start));
+      w_.presence.add(std::u32string_view(with, length));
+    }
+    if (o_ == nullptr && mayRewrite_ && length == end - start) {
+      std::copy(with, with + length, t_ + start);
+      rewritten_ = true;
+      last_ = end;
+      return;
+    }
+    const size_t need = (start - last_) + length + (n_ - end);
+    if (o_ == nullptr || static_cast<size_t>(limit_ - o_) < need) grow(need, end);
+    o_ = copyText(t_ + last_, t_ + start, o_);
+    o_ = std::copy(with, with + length, o_);
+    last_ = end;
+  }
+
+  RowResult finish() {
+    if (o_ == nullptr) return rewritten_ ? RowResult::inPlace : RowResult::unchanged;
+    o_ = copyText(t_ + last_, t_ + n_, o_);
+    w_.out.resize(static_cast<size_t>(o_ - w_.out.data()));
+    return RowResult::inOut;
+  }
+
+ private:
+  // Resizing fills what it adds, so the buffer (the text two rows back) grows only by what this
+  // replacement needs, plus some slack once replacements lengthen the text.
+  void grow(size_t need, size_t end) {
+    std::u32string& out = w_.out;
+    const bool first = o_ == nullptr;
+    const size_t used = first ? last_ : static_cast<size_t>(o_ - out.data());
+    const size_t slack = first ? 0 : 64 + (n_ - end) / 8;
+    out.resize(std::max(used + need + slack, out.size()));
+    if (first) std::memcpy(out.data(), t_, last_ * sizeof(char32_t));
+    o_ = out.data() + used;
+    limit_ = out.data() + out.size();
+  }
+
+  char32_t* t_;
+  size_t n_;
+  Work& w_;
+  bool mayRewrite_;
+  char32_t* o_ = nullptr;
+  char32_t* limit_ = nullptr;
+  size_t last_ = 0;
+  bool rewritten_ = false;
+};
+
+// One global replacement.
+RowResult applyRow(const CompiledRuleData& d, std::u32string& in, Work& w) {
   const size_t n = in.size();
-  const char32_t* t = in.data();
-  std::u32string& out = w.out;
-  char32_t* o = nullptr;
-  char32_t* limit = nullptr;
-  size_t pos = 0, last = 0;
+  RowWriter writer(in, w, !d.program.looksBehind);
+  std::u32string& piece = w.piece;
+  size_t pos = 0;
   while (pos <= n) {
     const size_t start = search(d.program, in, pos, w.scratch);
     if (start == kNoMatch) break;
     const size_t end = static_cast<size_t>(w.scratch.caps[1]);
-    const size_t need = (start - last) + expansionBound(d.to, end - start) + (n - end);
-    if (o == nullptr || static_cast<size_t>(limit - o) < need) {
-      const size_t used = o == nullptr ? 0 : static_cast<size_t>(o - out.data());
-      out.resize(std::max(used + need + n / 4, out.size()));
-      o = out.data() + used;
-      limit = out.data() + out.size();
-    }
-    o = copyText(t + last, t + start, o);
-    char32_t* const mark = o;
-    o = expand(d.to, t, w.scratch.caps, o);
-    if (w.counting) {
-      w.presence.remove(std::u32string_view(t + start, end - start));
-      w.presence.add(std::u32string_view(mark, static_cast<size_t>(o - mark)));
-    }
-    last = end;
+    const size_t bound = expansionBound(d.to, end - start);
+    if (piece.size() < bound) piece.resize(bound);
+    const char32_t* pieceEnd = expand(d.to, in.data(), w.scratch.caps, piece.data());
+    writer.replace(start, end, piece.data(), static_cast<size_t>(pieceEnd - piece.data()));
     pos = end > start ? end : end + 1;
   }
-  if (o == nullptr) return false;
-  o = copyText(t + last, t + n, o);
-  out.resize(static_cast<size_t>(o - out.data()));
-  return true;
+  return writer.finish();
+}
+
+// A run whose characters are few enough to be searched for: one replacement per character found.
+RowResult applySparseRun(const SubstitutionRun& run, std::u32string& in, Work& w) {
+  const size_t n = in.size();
+  RowWriter writer(in, w, true);
+  for (size_t k = scanFor(run.scan, in.data(), 0, n); k < n;
+       k = scanFor(run.scan, in.data(), k + 1, n)) {
+    const std::u32string& value = run.values[static_cast<size_t>(run.slot[in[k] - run.lo])];
+    writer.replace(k, k + 1, value.data(), value.size());
+  }
+  return writer.finish();
 }
 
 }  // namespace
@@ -299,8 +360,12 @@ std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
   while (i < rules.size()) {
     const CompiledRuleData& d = *rules[i].data;
     if (d.run && runApplies(rules, i, *d.run)) {
-      if ((!w.counting || w.presence.satisfies(d.run->need)) && applyRun(*d.run, text, w)) {
-        text.swap(w.out);
+      if (!w.counting || w.presence.satisfies(d.run->need)) {
+        if (d.run->scan.count > 0) {
+          if (applySparseRun(*d.run, text, w) == RowResult::inOut) text.swap(w.out);
+        } else if (applyRun(*d.run, text, w)) {
+          text.swap(w.out);
+        }
       }
       i += d.run->members.size();
       continue;
@@ -316,7 +381,7 @@ std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
       }
       if (!possible) continue;
     }
-    if (applyRow(d, text, w)) text.swap(w.out);
+    if (applyRow(d, text, w) == RowResult::inOut) text.swap(w.out);
   }
   if (w.out.capacity() > kScratchKeepLimit) std::u32string().swap(w.out);
   return text;

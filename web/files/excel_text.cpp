@@ -36,7 +36,13 @@ std::string decodeCellText(std::string_view stored) {
   out.reserve(stored.size());
   for (std::size_t i = 0; i < stored.size(); ++i) {
     int v = stored[i] == '_' ? escapeAt(stored, i) : -1;
-    if (v >= 0) {
+    // A character beyond the first plane is escaped as its two UTF-16 halves.
+    int low = v >= 0xD800 && v <= 0xDBFF ? escapeAt(stored, i + 7) : -1;
+    if (low >= 0xDC00 && low <= 0xDFFF) {
+      out += toUtf8(std::u32string(
+          1, static_cast<char32_t>(0x10000 + ((v - 0xD800) << 10) + (low - 0xDC00))));
+      i += 13;
+    } else if (v >= 0) {
       out += toUtf8(std::u32string(1, static_cast<char32_t>(v)));
       i += 6;
     } else {

@@ -30,11 +30,12 @@ bool isSelectedPresentationPart(std::string_view name) {
   if (name.size() < 8 || name.substr(0, 4) != "ppt/" || name.substr(name.size() - 4) != ".xml") {
     return false;
   }
-  // The pattern's "." does not cross line breaks.
+  // The pattern's "." does not cross line breaks, nor the line and paragraph separators.
   for (char c : name) {
     if (c == '\n' || c == '\r') return false;
   }
-  return true;
+  return name.find("\xE2\x80\xA8") == std::string_view::npos &&
+         name.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
 void setDrawingRunFont(pugi::xml_node run, std::string_view family) {

@@ -52,6 +52,8 @@ struct SheetCells {
   std::vector<Cell> cells;
   std::vector<CellRange> covered;  // merged ranges: all but their first cell
   std::vector<CellRange> linkedOut;
+  // Array formulas and data tables: their other cells hold results without a formula of their own.
+  std::vector<CellRange> formulaResults;
 };
 
 SheetCells collect(XmlPart& sheet, const std::vector<Relationship>& relationships) {
@@ -82,7 +84,14 @@ SheetCells collect(XmlPart& sheet, const std::vector<Relationship>& relationship
           Cell& cell = out.cells.back();
           if (local == "v") cell.value = e;
           if (local == "is") cell.inlineText = e;
-          if (local == "f") cell.formula = true;
+          if (local == "f") {
+            cell.formula = true;
+            std::string_view kind = e.attribute("t").value();
+            CellRange r;
+            if ((kind == "array" || kind == "dataTable") &&
+                parseRange(e.attribute("ref").value(), r))
+              out.formulaResults.push_back(r);
+          }
         } else if (local == "mergeCell") {
           CellRange r;
           if (parseRange(e.attribute("ref").value(), r)) out.covered.push_back(r);
@@ -138,10 +147,10 @@ bool convertWorksheet(XmlPart& sheet, const std::vector<Relationship>& relations
     }
   };
   for (const Cell& cell : found.cells) {
-    if (cell.formula) continue;
     std::string_view type = cell.node.attribute("t").value();
-    bool leftAlone =
-        isCovered(found.covered, cell.row, cell.col) || isIn(found.linkedOut, cell.row, cell.col);
+    bool leftAlone = cell.formula || isIn(found.formulaResults, cell.row, cell.col) ||
+                     isCovered(found.covered, cell.row, cell.col) ||
+                     isIn(found.linkedOut, cell.row, cell.col);
     if (type == "s" && cell.value && strings) {
       char* end = nullptr;
       std::string text = cell.value.text().get();
@@ -159,6 +168,13 @@ bool convertWorksheet(XmlPart& sheet, const std::vector<Relationship>& relations
       bool rich = convertStringItem(cell.inlineText, id, family);
       changed = true;
       if (!rich) giveFont(cell.node);
+    } else if (type == "str" && cell.value && !leftAlone) {
+      // A text kept as the cell's own value (a formula's text result is left alone above). No
+      // space attribute here: the value element takes none.
+      std::string shown = decodeCellText(textContent(cell.value));
+      setTextContent(cell.value, encodeCellText(convertTextUtf8(shown, id)));
+      changed = true;
+      giveFont(cell.node);
     }
   }
   return changed;

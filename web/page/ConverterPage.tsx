@@ -22,7 +22,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
   const [fontFilter, setFontFilter] = useState("");
   const [sidebarOpen, setSidebarOpen] = useState(true);
   const [textSize, setTextSize] = useState(24);
-  const [converterId, setConverterId] = useState(engine.registry[0]?.id ?? "knu");
+  const [converterId, setConverterId] = useState("knu");
   const [mode, setMode] = useState<Mode>("text");
   const [legacyText, setLegacyText] = useState("");
   const [chosenFile, setChosenFile] = useState<File | null>(null);

@@ -19,7 +19,7 @@ emscripten::val registryForJs() {
   return list;
 }
 
-emscripten::val convertTextForJs(const emscripten::val& text, const std::string& id) {
+emscripten::val convertTextForJs(const std::u16string& text, const std::string& id) {
   try {
     return toJs(convertText(fromJs(text), id));
   } catch (const std::exception& e) {
@@ -33,7 +33,7 @@ emscripten::val convertKarenKbcSegmentsForJs(const emscripten::val& segments) {
   const unsigned n = segments["length"].as<unsigned>();
   std::vector<std::u32string> in;
   in.reserve(n);
-  for (unsigned i = 0; i < n; ++i) in.push_back(fromJs(segments[i]));
+  for (unsigned i = 0; i < n; ++i) in.push_back(fromJs(segments[i].as<std::u16string>()));
   emscripten::val out = emscripten::val::array();
   for (const std::u32string& s : convertKarenKbcSegments(in)) out.call<void>("push", toJs(s));
   return out;

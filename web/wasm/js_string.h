@@ -1,5 +1,6 @@
 // Strings across the module boundary: JS strings arrive as UTF-16 code units and leave the same
-// way, unpaired surrogates included.
+// way, unpaired surrogates included. Out they go through the runtime's own UTF-16 decoder, far
+// faster than building the string from code units.
 #pragma once
 
 #include <emscripten/val.h>
@@ -13,37 +14,11 @@ namespace qarvo {
 
 inline std::u32string fromJs(const std::u16string& text) { return fromUtf16(text); }
 
-// Texts cross through the runtime's own encoder (in, as UTF-8, when long) and decoder (out, as
-// UTF-16), which are far faster than passing code units one by one. Neither carries an unpaired
-// surrogate, so a text that holds one takes the code-unit road.
-constexpr size_t kEncoderMinLength = 256;
-
 inline bool hasSurrogate(std::u32string_view text) {
   for (const char32_t c : text) {
     if (c >= 0xD800 && c <= 0xDFFF) return true;
   }
   return false;
-}
-
-inline std::u32string fromJs(const emscripten::val& text) {
-  if (text.typeOf().as<std::string>() != "string") {
-    emscripten::val::global("TypeError").new_(std::string("a text must be a string")).throw_();
-  }
-  static const emscripten::val encoder = emscripten::val::global("TextEncoder").new_();
-  static const bool canCheck =
-      emscripten::val::global("String")["prototype"]["isWellFormed"].typeOf().as<std::string>() ==
-      "function";
-  const size_t units = text["length"].as<size_t>();
-  if (units < kEncoderMinLength || !canCheck || !text.call<bool>("isWellFormed")) {
-    return fromUtf16(text.as<std::u16string>());
-  }
-  std::string bytes(units * 3, '\0');
-  const emscripten::val written = encoder.call<emscripten::val>(
-      "encodeInto", text,
-      emscripten::val(emscripten::typed_memory_view(
-          bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data()))))["written"];
-  bytes.resize(written.as<size_t>());
-  return fromUtf8(bytes);
 }
 
 // The runtime's UTF-16 decoder would turn an unpaired surrogate into U+FFFD; text that holds a

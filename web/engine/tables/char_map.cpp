@@ -77,15 +77,22 @@ CharMap compileCharMap(std::span<const MapEntry> entries, std::string_view mapNa
   return map;
 }
 
+// Measured first, then written through a pointer: appending value by value costs more than the
+// lookups.
 std::u32string mapCharacters(const CharMap& map, std::u32string_view text) {
-  std::u32string out;
-  out.reserve(text.size() + text.size() / 4);
+  size_t length = 0;
+  for (const char32_t c : text) {
+    const std::u32string* value = lookup(map, c);
+    length += value == nullptr ? 1 : value->size();
+  }
+  std::u32string out(length, U'\0');
+  char32_t* o = out.data();
   for (const char32_t c : text) {
     const std::u32string* value = lookup(map, c);
     if (value == nullptr) {
-      out.push_back(c);
+      *o++ = c;
     } else {
-      out += *value;
+      for (const char32_t v : *value) *o++ = v;
     }
   }
   return out;
