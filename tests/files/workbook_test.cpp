@@ -227,10 +227,13 @@ TEST(Workbook, EverythingElseIsCopiedExactly) {
 
 TEST(Workbook, DamagedWorkbooksFail) {
   auto source = workbook();
-  source[6].content = "<worksheet " + kNs + "><sheetData><row>";
-  auto broken = convertFile(test::bytes(buildZip(source)), "b.xlsx", "knu", [](int) {});
-  EXPECT_EQ(broken.error, "The Excel workbook contains invalid XML.");
-  EXPECT_FALSE(broken.file);
+  for (std::string sheet :
+       {"<worksheet " + kNs + "><sheetData><row>", "<worksheet " + kNs + ">&nbsp;</worksheet>"}) {
+    source[6].content = sheet;
+    auto broken = convertFile(test::bytes(buildZip(source)), "b.xlsx", "knu", [](int) {});
+    EXPECT_EQ(broken.error, "The Excel workbook contains invalid XML.");
+    EXPECT_FALSE(broken.file);
+  }
   auto none = convertFile(test::bytes(buildZip({{"a.xml", "<a/>"}})), "b.xlsx", "knu", [](int) {});
   EXPECT_EQ(none.error, "This is not a valid Excel workbook.");
 }

@@ -19,6 +19,23 @@ TEST(XmlChecks, MalformedPartsFailWithTheFormatsMessage) {
       std::string("<w:document ") + w + "/><w:document " + w + "/>",  // two roots
       std::string("<w:document ") + w + " xmlns:e=\"\"/>",            // prefix bound to nothing
       "",
+      // References: only the predefined entities and characters XML allows.
+      std::string("<w:document ") + w + ">&foo;</w:document>",
+      std::string("<w:document ") + w + " a=\"&nbsp;\"/>",
+      std::string("<!DOCTYPE d [<!ENTITY e \"x\">]><w:document ") + w + ">&e;</w:document>",
+      std::string("<w:document ") + w + ">a & b</w:document>",
+      std::string("<w:document ") + w + ">&amp</w:document>",
+      std::string("<w:document ") + w + ">&#0;</w:document>",
+      std::string("<w:document ") + w + ">&#xD800;</w:document>",
+      std::string("<w:document ") + w + ">&#x110000;</w:document>",
+      std::string("<w:document ") + w + ">&#x;</w:document>",
+      std::string("<!-- & --><w:document ") + w + ">&bad;</w:document>",
+      // The declaration only at the very start.
+      std::string(" <?xml version=\"1.0\"?><w:document ") + w + "/>",
+      std::string("<!-- c --><?xml version=\"1.0\"?><w:document ") + w + "/>",
+      std::string("<?xml version=\"1.0\"?><?xml version=\"1.0\"?><w:document ") + w + "/>",
+      std::string("<w:document ") + w + "/><?xml version=\"1.0\"?>",
+      std::string("<?XML version=\"1.0\"?><w:document ") + w + "/>",
   };
   for (const auto& text : bad) {
     try {
@@ -34,11 +51,21 @@ TEST(XmlChecks, MalformedPartsFailWithTheFormatsMessage) {
       EXPECT_STREQ(e.what(), "The PowerPoint presentation contains invalid XML.");
     }
   }
-  // Declared in an ancestor, redeclared below, and the implicit xml prefix are all fine.
-  std::string good =
+  const std::string good[] = {
+      // Declared in an ancestor, redeclared below, and the implicit xml prefix.
       std::string("<w:document ") + w +
-      "><w:body xml:lang=\"en\"><x:p xmlns:x=\"urn:x\" x:a=\"1\" a=\"1\"/></w:body></w:document>";
-  EXPECT_NO_THROW(convertWordPart(good, "knu"));
+          "><w:body xml:lang=\"en\"><x:p xmlns:x=\"urn:x\" x:a=\"1\" "
+          "a=\"1\"/></w:body></w:document>",
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<w:document ") + w + "/>",
+      std::string("\xEF\xBB\xBF<?xml version=\"1.0\"?><w:document ") + w + "/>",
+      std::string("<?xml-stylesheet href=\"a\"?><w:document ") + w + "/>",
+      std::string("<w:document ") + w +
+          " a=\"&lt;&gt;&quot;&apos;\">&amp;foo;&#65;&#x10FFFF;</w:document>",
+      // '&' is plain text in comments, CDATA, instructions and the document type.
+      std::string("<!DOCTYPE d [<!ENTITY e \"&#38; ] >\"> <!-- &c; -->]><w:document ") + w +
+          "><!-- & --><![CDATA[&x;]]><?pi &y;?>&amp;</w:document>",
+  };
+  for (const auto& text : good) EXPECT_NO_THROW(convertWordPart(text, "knu")) << text;
 }
 
 }  // namespace

@@ -39,20 +39,21 @@ bool isSelectedPresentationPart(std::string_view name) {
 }
 
 void setDrawingRunFont(pugi::xml_node run, std::string_view family) {
-  pugi::xml_node props = childElement(run, DRAWINGML_NS, "rPr");
-  if (!props) props = insertElement(run, run.first_child(), DRAWINGML_NS, "rPr", "a");
+  NamesIn a(run, DRAWINGML_NS);
+  pugi::xml_node props = a.childElement(run, "rPr");
+  if (!props) props = a.insertElement(run, run.first_child(), "rPr", "a");
   for (std::string_view name : {"latin", "ea", "cs"}) {
-    pugi::xml_node font = childElement(props, DRAWINGML_NS, name);
+    pugi::xml_node font = a.childElement(props, name);
     if (!font) {
       int rank = orderOf(name);
       pugi::xml_node before;
       for (auto c = props.first_child(); c && !before; c = c.next_sibling()) {
         if (c.type() == pugi::node_element && orderOf(localName(c)) > rank &&
-            namespaceOf(c) == DRAWINGML_NS) {
+            a.isElement(c, localName(c))) {
           before = c;
         }
       }
-      font = insertElement(props, before, DRAWINGML_NS, name, "a");
+      font = a.insertElement(props, before, name, "a");
     }
     setPlainAttribute(font, "typeface", family);
   }

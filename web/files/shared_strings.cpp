@@ -22,10 +22,11 @@ void setCellText(pugi::xml_node t, const std::string& shown) {
 }
 
 void setRunFontName(pugi::xml_node run, std::string_view family) {
-  pugi::xml_node props = childElement(run, SPREADSHEETML_NS, "rPr");
-  if (!props) props = insertElement(run, run.first_child(), SPREADSHEETML_NS, "rPr", "x");
-  pugi::xml_node font = childElement(props, SPREADSHEETML_NS, "rFont");
-  if (!font) font = insertElement(props, props.first_child(), SPREADSHEETML_NS, "rFont", "x");
+  NamesIn x(run, SPREADSHEETML_NS);
+  pugi::xml_node props = x.childElement(run, "rPr");
+  if (!props) props = x.insertElement(run, run.first_child(), "rPr", "x");
+  pugi::xml_node font = x.childElement(props, "rFont");
+  if (!font) font = x.insertElement(props, props.first_child(), "rFont", "x");
   setPlainAttribute(font, "val", family);
 }
 

@@ -15,12 +15,13 @@ namespace qarvo {
 namespace {
 
 void setRunFonts(pugi::xml_node run, std::string_view family) {
+  NamesIn w(run, WORDML_NS);
   pugi::xml_node props = childElementAnyNs(run, "rPr");
-  if (!props) props = insertElement(run, run.first_child(), WORDML_NS, "rPr", "w");
+  if (!props) props = w.insertElement(run, run.first_child(), "rPr", "w");
   pugi::xml_node fonts = childElementAnyNs(props, "rFonts");
-  if (!fonts) fonts = insertElement(props, props.first_child(), WORDML_NS, "rFonts", "w");
+  if (!fonts) fonts = w.insertElement(props, props.first_child(), "rFonts", "w");
   for (const char* attr : {"ascii", "hAnsi", "eastAsia", "cs"}) {
-    setAttributeNs(fonts, WORDML_NS, attr, family, "w");
+    w.setAttribute(fonts, attr, family, "w");
   }
 }
 

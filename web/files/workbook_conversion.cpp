@@ -74,13 +74,25 @@ class WorkbookConversion : public ContainerConversion {
     auto rels = readRelationships(archive_, index_, path, budget_);
     if (convertWorksheet(*sheet, rels, strings_ ? &*strings_ : nullptr,
                          styles_ ? &*styles_ : nullptr, id_, family_)) {
-      replaced_[path] = serializeXml(*sheet);
+      // Held compressed until the archive is written: only the one sheet is ever whole.
+      std::string text = serializeXml(*sheet);
+      sheet.reset();
+      replaced_[path] = deflateContent(text);
     }
   }
 
   ConvertedFile finish() override {
-    if (strings_ && strings_->changed()) replaced_[stringsPath_] = strings_->serialize();
-    if (styles_ && styles_->changed()) replaced_[stylesPath_] = styles_->serialize();
+    // Each table's document is let go before its text is compressed.
+    if (strings_ && strings_->changed()) {
+      std::string text = strings_->serialize();
+      strings_.reset();
+      replaced_[stringsPath_] = deflateContent(text);
+    }
+    if (styles_ && styles_->changed()) {
+      std::string text = styles_->serialize();
+      styles_.reset();
+      replaced_[stylesPath_] = deflateContent(text);
+    }
     strings_.reset();
     styles_.reset();
     DosDateTime now = dosNowUtc();
@@ -88,9 +100,8 @@ class WorkbookConversion : public ContainerConversion {
     std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
     for (const auto& e : archive_.entries) {
       auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
-      // A deflated part takes less than its text; the spare room is never touched.
       expected += ZipWriter::overheadFor(e) +
-                  (it != replaced_.end() ? it->second.size() : e.compressedSize);
+                  (it != replaced_.end() ? it->second.packed.size() : e.compressedSize);
     }
     out.reserve(expected);
     for (const auto& e : archive_.entries) {
@@ -121,7 +132,7 @@ class WorkbookConversion : public ContainerConversion {
   std::string stringsPath_, stylesPath_;
   std::optional<WorkbookStyles> styles_;
   std::optional<SharedStrings> strings_;
-  std::map<std::string, std::string> replaced_;
+  std::map<std::string, DeflatedContent> replaced_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "files/file_error.h"
 #include "files/ooxml_names.h"
+#include "files/xml_references.h"
 #include "files/xml_walk.h"
 
 namespace qarvo {
@@ -28,11 +29,21 @@ bool isWhitespace(std::string_view s) {
                      [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// What a namespace-aware parser refuses beyond plain well-formedness.
-bool namespacesWellFormed(const pugi::xml_document& doc) {
+// Whether the text opens with an XML declaration, after a byte-order mark at most.
+bool opensWithDeclaration(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return text.substr(0, 5) == "<?xml";
+}
+
+// What a namespace-aware parser refuses beyond plain well-formedness. pugixml takes an XML
+// declaration anywhere outside the root element; only the very start of the text may hold one.
+bool namespacesWellFormed(const pugi::xml_document& doc, bool declarationFirst) {
   int roots = 0;
   for (auto n : doc.children()) {
     if (n.type() == pugi::node_element) ++roots;
+    if (n.type() == pugi::node_declaration && (n != doc.first_child() || !declarationFirst)) {
+      return false;
+    }
     if ((n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) &&
         !isWhitespace(n.value())) {
       return false;
@@ -128,9 +139,12 @@ struct StringWriter : pugi::xml_writer {
 std::unique_ptr<XmlPart> parseXml(std::string text, const std::string& invalidMessage) {
   auto part = std::make_unique<XmlPart>();
   part->buffer = std::move(text);
+  if (!referencesWellFormed(part->buffer)) throw FileError(invalidMessage);
+  bool declarationFirst = opensWithDeclaration(part->buffer);
   auto result = part->doc.load_buffer_inplace(part->buffer.data(), part->buffer.size(),
                                               kParseOptions, pugi::encoding_utf8);
-  if (!result || !namespacesWellFormed(part->doc)) throw FileError(invalidMessage);
+  if (!result || !namespacesWellFormed(part->doc, declarationFirst))
+    throw FileError(invalidMessage);
   return part;
 }
 
@@ -238,6 +252,86 @@ void setPlainAttribute(pugi::xml_node element, const char* name, std::string_vie
   auto a = element.attribute(name);
   if (!a) a = element.append_attribute(name);
   a.set_value(v.c_str());
+}
+
+namespace {
+
+bool declaresNamespaces(pugi::xml_node element) {
+  std::string_view prefix;
+  for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
+    if (declaredPrefix(a.name(), prefix)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+NamesIn::NamesIn(pugi::xml_node at, std::string_view ns) : at_(at), ns_(ns) {
+  std::string declaration;
+  elementPrefix_ = prefixFor(at, ns, "p", false, &declaration);
+  hasElementPrefix_ = declaration.empty();
+  declaration.clear();
+  attributePrefix_ = prefixFor(at, ns, "p", true, &declaration);
+  hasAttributePrefix_ = declaration.empty();
+}
+
+bool NamesIn::sameScope(pugi::xml_node node) const {
+  for (auto n = node; n != at_; n = n.parent()) {
+    if (!n || declaresNamespaces(n)) return false;
+  }
+  return true;
+}
+
+bool NamesIn::isElement(pugi::xml_node node, std::string_view local) const {
+  if (node.type() != pugi::node_element) return false;
+  auto [prefix, name] = splitName(node.name());
+  if (name != local) return false;
+  if (hasElementPrefix_ && prefix == elementPrefix_ && sameScope(node)) return true;
+  return namespaceOf(node) == ns_;
+}
+
+pugi::xml_node NamesIn::childElement(pugi::xml_node parent, std::string_view local) const {
+  for (auto c = parent.first_child(); c; c = c.next_sibling()) {
+    if (isElement(c, local)) return c;
+  }
+  return {};
+}
+
+pugi::xml_node NamesIn::insertElement(pugi::xml_node parent, pugi::xml_node before,
+                                      std::string_view local,
+                                      std::string_view preferredPrefix) const {
+  if (!hasElementPrefix_ || !sameScope(parent)) {
+    return qarvo::insertElement(parent, before, ns_, local, preferredPrefix);
+  }
+  const char* name = qualifiedName(elementPrefix_, local);
+  return before ? parent.insert_child_before(name, before) : parent.append_child(name);
+}
+
+void NamesIn::setAttribute(pugi::xml_node element, std::string_view local, std::string_view value,
+                           std::string_view preferredPrefix) const {
+  if (!hasAttributePrefix_ || !sameScope(element)) {
+    setAttributeNs(element, ns_, local, value, preferredPrefix);
+    return;
+  }
+  std::string v(value);
+  for (auto a : element.attributes()) {
+    auto [p, l] = splitName(a.name());
+    if (p.empty() || p == "xmlns" || l != local) continue;
+    std::string_view ans;
+    if (p == attributePrefix_ || (resolvePrefix(element, p, ans) && ans == ns_)) {
+      a.set_value(v.c_str());
+      return;
+    }
+  }
+  element.append_attribute(qualifiedName(attributePrefix_, local)).set_value(v.c_str());
+}
+
+const char* NamesIn::qualifiedName(std::string_view prefix, std::string_view local) const {
+  // One buffer for every name made here: a run's many names need no allocation each.
+  name_.assign(prefix);
+  if (!prefix.empty()) name_ += ':';
+  name_ += local;
+  return name_.c_str();
 }
 
 std::string textContent(pugi::xml_node node) {

@@ -47,6 +47,30 @@ void setAttributeNs(pugi::xml_node element, std::string_view ns, std::string_vie
                     std::string_view value, std::string_view preferredPrefix);
 void setPlainAttribute(pugi::xml_node element, const char* name, std::string_view value);
 
+// Lookups and new names in one namespace below one element (a run), its prefixes searched once
+// there rather than over the ancestors for every name. Exact for any element below `at`: where
+// an element between declares namespaces of its own, it falls back to the searching helpers.
+class NamesIn {
+ public:
+  NamesIn(pugi::xml_node at, std::string_view ns);
+  bool isElement(pugi::xml_node node, std::string_view local) const;
+  pugi::xml_node childElement(pugi::xml_node parent, std::string_view local) const;
+  pugi::xml_node insertElement(pugi::xml_node parent, pugi::xml_node before, std::string_view local,
+                               std::string_view preferredPrefix) const;
+  void setAttribute(pugi::xml_node element, std::string_view local, std::string_view value,
+                    std::string_view preferredPrefix) const;
+
+ private:
+  // Whether names at `node` resolve as they do at `at_`.
+  bool sameScope(pugi::xml_node node) const;
+  const char* qualifiedName(std::string_view prefix, std::string_view local) const;
+  pugi::xml_node at_;
+  std::string_view ns_;
+  bool hasElementPrefix_ = false, hasAttributePrefix_ = false;
+  std::string elementPrefix_, attributePrefix_;
+  mutable std::string name_;
+};
+
 std::string textContent(pugi::xml_node node);
 void setTextContent(pugi::xml_node node, std::string_view text);
 void setXmlSpacePreserve(pugi::xml_node element);

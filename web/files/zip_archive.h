@@ -61,6 +61,17 @@ struct DosDateTime {
 // The current time in UTC, in the archive's date format.
 DosDateTime dosNowUtc();
 
+// A part compressed ahead of writing, so that only its compressed bytes wait for the archive.
+struct DeflatedContent {
+  std::string packed;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+};
+
+// DEFLATE at the fastest level: the parts we write are markup-heavy text, where it packs nearly
+// as well as the default level in a fraction of the time.
+DeflatedContent deflateContent(std::string_view content);
+
 class ZipWriter {
  public:
   // Room for an archive of about this many bytes, so that a large one is not copied while it
@@ -68,10 +79,9 @@ class ZipWriter {
   void reserve(std::uint64_t bytes);
   // A new or changed entry, without comment, written stored.
   void addStored(std::string_view name, std::string_view content, DosDateTime when);
-  // A new or changed entry, without comment, compressed with DEFLATE at the fastest level: the
-  // parts we write are markup-heavy text, where it packs nearly as well as the default level in a
-  // fraction of the time.
+  // A new or changed entry, without comment, compressed with deflateContent.
   void addDeflated(std::string_view name, std::string_view content, DosDateTime when);
+  void addDeflated(std::string_view name, const DeflatedContent& content, DosDateTime when);
   // An entry carried over with its date, comment and attributes, its content written stored.
   void addStoredCopy(const ZipEntry& source, std::string_view content);
   // An entry carried over exactly, its compressed data copied as it is.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <stdexcept>
 
 #include "files/file_error.h"
@@ -50,25 +51,31 @@ ZipEntry freshEntry(std::string_view name, DosDateTime when) {
   return e;
 }
 
-std::string deflateText(std::string_view content) {
+}  // namespace
+
+DeflatedContent deflateContent(std::string_view content) {
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
   if (deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     throw std::bad_alloc();
   }
-  std::string out(deflateBound(&zs, static_cast<uLong>(content.size())), '\0');
+  // Room for the worst case, left untouched beyond what the output fills: a zero-filled buffer
+  // would take as much memory as the text itself.
+  std::size_t bound = deflateBound(&zs, static_cast<uLong>(content.size()));
+  std::unique_ptr<Bytef[]> room(new Bytef[bound]);
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
   zs.avail_in = static_cast<uInt>(content.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
+  zs.next_out = room.get();
+  zs.avail_out = static_cast<uInt>(bound);
   int rc = deflate(&zs, Z_FINISH);
-  out.resize(zs.total_out);
+  DeflatedContent out;
+  out.packed.assign(reinterpret_cast<const char*>(room.get()), zs.total_out);
   deflateEnd(&zs);
   if (rc != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+  out.crc = crcOf(bytesOf(content));
+  out.size = content.size();
   return out;
 }
-
-}  // namespace
 
 DosDateTime dosNowUtc() {
   std::time_t now = std::time(nullptr);
@@ -120,13 +127,17 @@ void ZipWriter::addStored(std::string_view name, std::string_view content, DosDa
 }
 
 void ZipWriter::addDeflated(std::string_view name, std::string_view content, DosDateTime when) {
+  addDeflated(name, deflateContent(content), when);
+}
+
+void ZipWriter::addDeflated(std::string_view name, const DeflatedContent& content,
+                            DosDateTime when) {
   ZipEntry e = freshEntry(name, when);
-  std::string packed = deflateText(content);
   e.method = 8;
-  e.crc = crcOf(bytesOf(content));
-  e.compressedSize = packed.size();
-  e.uncompressedSize = content.size();
-  addRecord(std::move(e), bytesOf(packed));
+  e.crc = content.crc;
+  e.compressedSize = content.packed.size();
+  e.uncompressedSize = content.size;
+  addRecord(std::move(e), bytesOf(content.packed));
 }
 
 void ZipWriter::addStoredCopy(const ZipEntry& source, std::string_view content) {
