@@ -51,6 +51,21 @@ ZipEntry freshEntry(std::string_view name, DosDateTime when) {
   return e;
 }
 
+// The fields that a local header and its central-directory record hold alike, from the version
+// needed to extract up to the name length.
+void putSharedFields(std::vector<std::uint8_t>& out, const ZipEntry& e) {
+  const std::uint16_t needed = e.method == 8 || e.isFolder() ? 20 : 10;
+  put(out, needed, 2);
+  put(out, e.flags, 2);
+  put(out, e.method, 2);
+  put(out, e.dosTime, 2);
+  put(out, e.dosDate, 2);
+  put(out, e.crc, 4);
+  put(out, e.compressedSize, 4);
+  put(out, e.uncompressedSize, 4);
+  put(out, e.name.size(), 2);
+}
+
 }  // namespace
 
 DeflatedContent deflateContent(std::string_view content) {
@@ -99,18 +114,9 @@ void ZipWriter::addRecord(ZipEntry e, std::span<const std::uint8_t> data) {
     throw FileError("This file holds too much to be written back as one archive.");
   }
   e.flags &= static_cast<std::uint16_t>(~0x0008);  // sizes are known: no data descriptor
-  std::uint16_t needed = e.method == 8 ? 20 : (e.isFolder() ? 20 : 10);
   std::uint64_t offset = out_.size();
   put(out_, 0x04034b50, 4);
-  put(out_, needed, 2);
-  put(out_, e.flags, 2);
-  put(out_, e.method, 2);
-  put(out_, e.dosTime, 2);
-  put(out_, e.dosDate, 2);
-  put(out_, e.crc, 4);
-  put(out_, e.compressedSize, 4);
-  put(out_, e.uncompressedSize, 4);
-  put(out_, e.name.size(), 2);
+  putSharedFields(out_, e);
   put(out_, 0, 2);
   putText(out_, e.name);
   out_.insert(out_.end(), data.begin(), data.end());
@@ -158,18 +164,9 @@ std::vector<std::uint8_t> ZipWriter::finish(std::string_view archiveComment) {
   std::uint64_t dirOffset = out_.size();
   for (const auto& w : written_) {
     const ZipEntry& e = w.entry;
-    std::uint16_t needed = e.method == 8 ? 20 : (e.isFolder() ? 20 : 10);
     put(out_, 0x02014b50, 4);
     put(out_, e.versionMadeBy, 2);
-    put(out_, needed, 2);
-    put(out_, e.flags, 2);
-    put(out_, e.method, 2);
-    put(out_, e.dosTime, 2);
-    put(out_, e.dosDate, 2);
-    put(out_, e.crc, 4);
-    put(out_, e.compressedSize, 4);
-    put(out_, e.uncompressedSize, 4);
-    put(out_, e.name.size(), 2);
+    putSharedFields(out_, e);
     put(out_, 0, 2);
     put(out_, e.comment.size(), 2);
     put(out_, 0, 2);
