@@ -121,8 +121,9 @@ TEST(Conversion, StepsReportProgressPartByPart) {
                               {"word/header1.xml", "<w:hdr " + w + "/>"},
                               {"word/footer.xml", "<w:ftr " + w + "/>"},
                               {"word/styles.xml", "<w:styles " + w + "/>"}});
-  auto job = startConversion(bytes(zip), "three.docx", "knu");
+  auto job = startConversion("three.docx", zip.size(), "knu");
   EXPECT_EQ(job->progress(), 10);
+  job->setContents(bytes(zip));
   std::vector<int> seen;
   while (!job->done()) {
     if (auto p = job->step()) seen.push_back(*p);
@@ -130,6 +131,27 @@ TEST(Conversion, StepsReportProgressPartByPart) {
   ASSERT_FALSE(job->error()) << *job->error();
   EXPECT_EQ(seen, (std::vector<int>{42, 63, 85, 100}));
   EXPECT_FALSE(job->takeResult().bytes.empty());
+}
+
+TEST(Conversion, StartsAtTenBeforeTheContentsAndChecksThemWhenGiven) {
+  auto refused = startConversion("a.txt", 0, "knu");
+  EXPECT_TRUE(refused->done());
+  EXPECT_EQ(refused->error().value_or(""), "This file is empty.");
+  EXPECT_EQ(refused->progress(), 0);
+
+  auto unread = startConversion("a.txt", 3, "knu");
+  EXPECT_EQ(unread->progress(), 10);
+  EXPECT_FALSE(unread->done());
+  EXPECT_FALSE(unread->step());
+  EXPECT_TRUE(unread->done());
+  EXPECT_TRUE(unread->error());
+
+  // The file was emptied between choosing and reading it.
+  auto emptied = startConversion("a.txt", 3, "knu");
+  emptied->setContents({});
+  EXPECT_TRUE(emptied->done());
+  EXPECT_EQ(emptied->error().value_or(""), "This file is empty.");
+  EXPECT_TRUE(emptied->takeResult().bytes.empty());
 }
 
 }  // namespace

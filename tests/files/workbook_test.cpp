@@ -225,14 +225,35 @@ TEST(Workbook, EverythingElseIsCopiedExactly) {
   }
 }
 
-TEST(Workbook, DamagedWorkbooksFail) {
-  auto source = workbook();
-  for (std::string sheet :
-       {"<worksheet " + kNs + "><sheetData><row>", "<worksheet " + kNs + ">&nbsp;</worksheet>"}) {
-    source[6].content = sheet;
-    auto broken = convertFile(test::bytes(buildZip(source)), "b.xlsx", "knu", [](int) {});
-    EXPECT_EQ(broken.error, "The Excel workbook contains invalid XML.");
+TEST(Workbook, DamagedOrUnreadableWorkbooksFail) {
+  const std::string kInvalid = "The Excel workbook contains invalid XML.";
+  const std::string kStrict =
+      "This Excel workbook is saved in the Strict Open XML format, which cannot be converted. "
+      "Save it as an ordinary Excel workbook (.xlsx) and try again.";
+  struct Case {
+    std::size_t entry;
+    std::string content;
+    std::string error;
+  };
+  const Case cases[] = {
+      {6, "<worksheet " + kNs + "><sheetData><row>", kInvalid},
+      {6, "<worksheet " + kNs + ">&nbsp;</worksheet>", kInvalid},
+      {2,
+       "<workbook xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\" "
+       "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\"><sheets><sheet "
+       "name=\"One\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+       kStrict},
+  };
+  for (const auto& c : cases) {
+    auto source = workbook();
+    source[c.entry].content = c.content;
+    std::vector<int> progress;
+    auto broken = convertFile(test::bytes(buildZip(source)), "b.xlsx", "knu",
+                              [&](int p) { progress.push_back(p); });
+    EXPECT_EQ(broken.error, c.error) << c.content;
     EXPECT_FALSE(broken.file);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_NE(progress.back(), 100) << c.content;
   }
   auto none = convertFile(test::bytes(buildZip({{"a.xml", "<a/>"}})), "b.xlsx", "knu", [](int) {});
   EXPECT_EQ(none.error, "This is not a valid Excel workbook.");

@@ -105,8 +105,9 @@ test('a text file converts in one call with progress 10, 100', async () => {
 
 test('a Word document converts step by step and in one call alike', async () => {
   const m = await loadModule();
-  const job = m.startConversion(docx, 'doc.docx', 'knu');
+  const job = m.startConversion('doc.docx', docx.length, 'knu');
   const seen = [job.progress];
+  job.setContents(docx);
   while (!job.done) {
     const p = job.step();
     if (p !== undefined) seen.push(p);
@@ -123,4 +124,15 @@ test('a Word document converts step by step and in one call alike', async () => 
   assert.throws(() => m.convertFile(zip({ 'word/other.xml': '<x/>' }), 'x.docx', 'knu', () => {}), {
     message: 'This is not a valid Word document.',
   });
+});
+
+test('a job starts from the name and size, then checks the contents it is given', async () => {
+  const m = await loadModule();
+  assert.throws(() => m.startConversion('a.txt', 0, 'knu'), { message: 'This file is empty.' });
+  const job = m.startConversion('a.txt', 2, 'knu');
+  assert.equal(job.progress, 10);
+  assert.equal(job.done, false);
+  assert.throws(() => job.setContents(new Uint8Array(0)), { message: 'This file is empty.' });
+  assert.equal(job.done, true);
+  job.delete();
 });

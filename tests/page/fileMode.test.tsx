@@ -129,6 +129,21 @@ describe("converting and saving", () => {
     expect(convertButton().disabled).toBe(false);
   });
 
+  it("shows 10 at once, while the file's contents are still being read", async () => {
+    savingHost("/home/u/slow-unicode.txt");
+    const contents = deferred<ArrayBuffer>();
+    const file = fileOf("slow.txt", "ud");
+    file.arrayBuffer = () => contents.promise;
+    await openFilePanel();
+    await choose(file);
+    fireEvent.click(convertButton());
+    await waitFor(() => expect(convertButton().textContent).toBe("Converting… 10% ↓"));
+    expect(progressBar()?.value).toBe(10);
+    await act(async () => contents.resolve(new TextEncoder().encode("ud").buffer as ArrayBuffer));
+    await waitFor(() => expect(messageLine().textContent).toBe("Converted and saved slow-unicode.txt"));
+    expect(progressBar()?.value).toBe(100);
+  });
+
   it("keeps every file control disabled while the save dialog is open; a cancel keeps the bar", async () => {
     const dialog = deferred<string | null>();
     desktopHost((cmd) => (cmd === "plugin:dialog|save" ? dialog.promise : null));

@@ -1,4 +1,5 @@
-// A file conversion as a small state machine: validated and at 10 when started, then opened,
+// A file conversion as a small state machine: validated and at 10 when started, then given its
+// contents, then opened,
 // then one part per step, then written and at 100. Every failure ends it with its message and
 // drops whatever was built.
 #include <new>
@@ -12,7 +13,7 @@
 
 namespace qarvo {
 
-enum class Phase { Open, Parts, Write, Done };
+enum class Phase { Read, Open, Parts, Write, Done };
 
 struct ConversionState {
   std::vector<std::uint8_t> bytes;
@@ -38,6 +39,8 @@ bool knownConverter(std::string_view id) {
 
 std::optional<int> advance(ConversionState& s) {
   switch (s.phase) {
+    case Phase::Read:
+      throw FileError("The file's contents have not been read.");
     case Phase::Open:
       if (endsWithIgnoringCase(s.name, ".txt")) {
         s.result = convertTextFile(
@@ -86,6 +89,17 @@ void fail(ConversionState& s, std::string message) {
 FileConversion::FileConversion(std::unique_ptr<ConversionState> state) : state_(std::move(state)) {}
 FileConversion::~FileConversion() = default;
 
+void FileConversion::setContents(std::vector<std::uint8_t> bytes) {
+  ConversionState& s = *state_;
+  if (s.phase != Phase::Read) return;
+  if (auto refusal = validateFile(s.name, bytes.size())) {
+    fail(s, std::move(*refusal));
+    return;
+  }
+  s.bytes = std::move(bytes);
+  s.phase = Phase::Open;
+}
+
 std::optional<int> FileConversion::step() {
   ConversionState& s = *state_;
   try {
@@ -112,18 +126,17 @@ ConvertedFile FileConversion::takeResult() {
   return out;
 }
 
-std::unique_ptr<FileConversion> startConversion(std::vector<std::uint8_t> bytes, std::string name,
+std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t size,
                                                 std::string id) {
   auto s = std::make_unique<ConversionState>();
-  if (auto refusal = validateFile(name, bytes.size())) {
+  if (auto refusal = validateFile(name, size)) {
     s->error = std::move(refusal);
   } else if (!knownConverter(id)) {
     s->error = UnknownConverter(id).what();
   } else {
-    s->bytes = std::move(bytes);
     s->name = std::move(name);
     s->id = std::move(id);
-    s->phase = Phase::Open;
+    s->phase = Phase::Read;
     s->progress = 10;
   }
   return std::make_unique<FileConversion>(std::move(s));
@@ -131,9 +144,10 @@ std::unique_ptr<FileConversion> startConversion(std::vector<std::uint8_t> bytes,
 
 ConversionOutcome convertFile(std::vector<std::uint8_t> bytes, std::string name, std::string id,
                               const std::function<void(int)>& onProgress) {
-  auto job = startConversion(std::move(bytes), std::move(name), std::move(id));
+  auto job = startConversion(std::move(name), bytes.size(), std::move(id));
   ConversionOutcome outcome;
   if (!job->error()) onProgress(10);
+  job->setContents(std::move(bytes));
   while (!job->done()) {
     auto reported = job->step();
     if (reported && !job->error()) onProgress(*reported);

@@ -35,6 +35,10 @@ class FileConversion {
   FileConversion(const FileConversion&) = delete;
   FileConversion& operator=(const FileConversion&) = delete;
 
+  // Hands over the whole contents of the file the conversion was started for; nothing can be
+  // stepped before. Contents that no longer pass validation (the file changed after it was
+  // chosen) fail the conversion with the refusal.
+  void setContents(std::vector<std::uint8_t> bytes);
   // Does the next piece of work; answers the progress it reports, if it reports one.
   std::optional<int> step();
   int progress() const;
@@ -48,9 +52,10 @@ class FileConversion {
   std::unique_ptr<ConversionState> state_;
 };
 
-// Validates and prepares; a refused file gives a conversion that is already done with its error
-// and has reported nothing. An accepted one has reported 10.
-std::unique_ptr<FileConversion> startConversion(std::vector<std::uint8_t> bytes, std::string name,
+// Validates and prepares from the name and size alone, so that 10 can be shown before the
+// contents are read; a refused file gives a conversion that is already done with its error and
+// has reported nothing. An accepted one has reported 10 and waits for setContents.
+std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t size,
                                                 std::string id);
 
 struct ConversionOutcome {

@@ -11,6 +11,9 @@ inline constexpr std::string_view DRAWINGML_NS =
     "http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr std::string_view SPREADSHEETML_NS =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+// The same workbook vocabulary under the Strict conformance names; not read, only recognised.
+inline constexpr std::string_view STRICT_SPREADSHEETML_NS =
+    "http://purl.oclc.org/ooxml/spreadsheetml/main";
 inline constexpr std::string_view RELATIONSHIPS_NS =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view PACKAGE_RELATIONSHIPS_NS =

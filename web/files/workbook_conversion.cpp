@@ -31,6 +31,13 @@ class WorkbookConversion : public ContainerConversion {
     }
     if (!index_.count(workbook)) throw FileError("This is not a valid Excel workbook.");
     auto book = parsePart(workbook);
+    // Every element of such a workbook is in other namespaces, so it would otherwise pass as a
+    // workbook without sheets and come back unconverted as if it had succeeded.
+    if (namespaceOf(book->doc.document_element()) == STRICT_SPREADSHEETML_NS) {
+      throw FileError(
+          "This Excel workbook is saved in the Strict Open XML format, which cannot be "
+          "converted. Save it as an ordinary Excel workbook (.xlsx) and try again.");
+    }
     auto rels = readRelationships(archive_, index_, workbook, budget_);
     auto relById = [&](std::string_view id) -> const Relationship* {
       for (const auto& r : rels) {

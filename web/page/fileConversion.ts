@@ -1,5 +1,6 @@
 // Converts a chosen file with the files module, one part per turn of the event loop, so the
-// progress bar is repainted between parts and the page stays responsive.
+// progress bar is repainted between parts and the page stays responsive. The job is started
+// before the file is read, so the bar shows its first 10 while the contents load.
 import type { ConvertedFile } from "./filesModule";
 import { loadFiles } from "./wasmModules";
 
@@ -13,10 +14,10 @@ export async function convertFile(
   onProgress: (percent: number) => void,
 ): Promise<ConvertedFile> {
   const files = await loadFiles();
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  const job = files.startConversion(bytes, file.name, id);
+  const job = files.startConversion(file.name, file.size, id);
   try {
     onProgress(job.progress);
+    job.setContents(new Uint8Array(await file.arrayBuffer()));
     while (!job.done) {
       await yieldToBrowser();
       const reported = job.step();

@@ -5,8 +5,11 @@ export interface ConvertedFile {
   mediaType: string;
 }
 
-// A conversion in progress; it lives in the module's memory until `delete` frees it.
+// A conversion in progress; it lives in the module's memory until `delete` frees it. It is
+// started from the file's name and size and steps only once `setContents` has handed it the
+// file's bytes.
 export interface FileJob {
+  setContents(bytes: Uint8Array): void;
   step(): number | undefined;
   readonly progress: number;
   readonly done: boolean;
@@ -16,5 +19,5 @@ export interface FileJob {
 
 export interface FilesModule {
   validateFile(name: string, size: number): void;
-  startConversion(bytes: Uint8Array, name: string, id: string): FileJob;
+  startConversion(name: string, size: number, id: string): FileJob;
 }

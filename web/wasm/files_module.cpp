@@ -1,6 +1,6 @@
-// The files module's bindings: validateFile, a steppable conversion and the one-call
-// convertFile. Failures come back from the C++ side as values and leave here as JS Errors
-// carrying the exact message.
+// The files module's bindings: validateFile, a steppable conversion (started from the file's
+// name and size, then handed its contents) and the one-call convertFile. Failures come back
+// from the C++ side as values and leave here as JS Errors carrying the exact message.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -34,6 +34,10 @@ class Job {
  public:
   explicit Job(std::unique_ptr<qarvo::FileConversion> conversion)
       : conversion_(std::move(conversion)) {}
+  void setContents(const val& bytes) {
+    conversion_->setContents(bytesOf(bytes));
+    if (conversion_->error()) throwError(*conversion_->error());
+  }
   val step() {
     auto reported = conversion_->step();
     if (conversion_->error()) throwError(*conversion_->error());
@@ -57,8 +61,8 @@ val validateFile(const std::string& name, double size) {
   return val::undefined();
 }
 
-Job* startConversion(const val& bytes, const std::string& name, const std::string& id) {
-  auto conversion = qarvo::startConversion(bytesOf(bytes), name, id);
+Job* startConversion(const std::string& name, double size, const std::string& id) {
+  auto conversion = qarvo::startConversion(name, static_cast<std::uint64_t>(size), id);
   if (conversion->error()) throwError(*conversion->error());
   return new Job(std::move(conversion));
 }
@@ -76,6 +80,7 @@ val convertFile(const val& bytes, const std::string& name, const std::string& id
 
 EMSCRIPTEN_BINDINGS(qarvo_files) {
   emscripten::class_<Job>("FileConversion")
+      .function("setContents", &Job::setContents)
       .function("step", &Job::step)
       .function("result", &Job::result)
       .property("progress", &Job::progress)
