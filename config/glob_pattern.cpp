@@ -6,9 +6,26 @@
 
 namespace qarvo {
 
-GlobPattern compileGlob(std::string_view pattern) {
-  GlobPattern compiled{std::string(pattern), {}};
-  std::u32string text = utf8CodePoints(pattern);
+namespace {
+
+constexpr std::string_view kSpecial = "*?[]{}!\\";
+
+std::u32string unitsOf(std::string_view text, GlobOptions options) {
+  if (!options.pathComponents) return utf8CodePoints(text);
+  std::u32string bytes;
+  bytes.reserve(text.size());
+  for (char c : text) bytes.push_back(static_cast<unsigned char>(c));
+  return bytes;
+}
+
+}  // namespace
+
+GlobPattern compileGlob(std::string_view pattern, GlobOptions options) {
+  GlobPattern compiled{std::string(pattern), {}, options};
+  std::u32string text = unitsOf(pattern, options);
+  auto escaped = [&](size_t i) {
+    return options.backslashEscapes && text[i] == U'\\' && i + 1 < text.size();
+  };
   auto literal = [&](char32_t c) {
     if (compiled.tokens.empty() || compiled.tokens.back().kind != GlobPattern::Token::literal) {
       compiled.tokens.push_back({GlobPattern::Token::literal, {}, false});
@@ -17,7 +34,9 @@ GlobPattern compileGlob(std::string_view pattern) {
   };
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
-    if (c == U'*') {
+    if (escaped(i)) {
+      literal(text[++i]);
+    } else if (c == U'*') {
       // A run of stars is one star.
       if (compiled.tokens.empty() || compiled.tokens.back().kind != GlobPattern::Token::anyRun) {
         compiled.tokens.push_back({GlobPattern::Token::anyRun, {}, false});
@@ -34,6 +53,7 @@ GlobPattern compileGlob(std::string_view pattern) {
       // Members are stored as ranges, three code points each: low, '-', high.
       bool first = true;
       while (j < text.size() && (text[j] != U']' || first)) {
+        if (escaped(j)) ++j;
         char32_t low = text[j], high = low;
         if (j + 2 < text.size() && text[j + 1] == U'-' && text[j + 2] != U']') {
           high = text[j + 2];
@@ -65,26 +85,27 @@ bool inClass(const GlobPattern::Token& token, char32_t c) {
   return member != token.negated;
 }
 
-bool matchFrom(const std::vector<GlobPattern::Token>& tokens, size_t t, const std::u32string& s,
-               size_t at) {
-  for (; t < tokens.size(); ++t) {
-    const auto& token = tokens[t];
+bool matchFrom(const GlobPattern& pattern, size_t t, const std::u32string& s, size_t at) {
+  const bool bound = pattern.options.pathComponents;
+  for (; t < pattern.tokens.size(); ++t) {
+    const auto& token = pattern.tokens[t];
     switch (token.kind) {
       case GlobPattern::Token::literal:
         if (s.compare(at, token.chars.size(), token.chars) != 0) return false;
         at += token.chars.size();
         break;
       case GlobPattern::Token::anyOne:
-        if (at >= s.size()) return false;
+        if (at >= s.size() || (bound && s[at] == U'/')) return false;
         ++at;
         break;
       case GlobPattern::Token::charClass:
-        if (at >= s.size() || !inClass(token, s[at])) return false;
+        if (at >= s.size() || (bound && s[at] == U'/') || !inClass(token, s[at])) return false;
         ++at;
         break;
       case GlobPattern::Token::anyRun:
         for (size_t rest = at; rest <= s.size(); ++rest) {
-          if (matchFrom(tokens, t + 1, s, rest)) return true;
+          if (matchFrom(pattern, t + 1, s, rest)) return true;
+          if (bound && rest < s.size() && s[rest] == U'/') return false;
         }
         return false;
     }
@@ -95,7 +116,27 @@ bool matchFrom(const std::vector<GlobPattern::Token>& tokens, size_t t, const st
 }  // namespace
 
 bool globMatches(const GlobPattern& pattern, std::string_view text) {
-  return matchFrom(pattern.tokens, 0, utf8CodePoints(text), 0);
+  return matchFrom(pattern, 0, unitsOf(text, pattern.options), 0);
+}
+
+bool globMatch(std::string_view pattern, std::string_view text, GlobOptions options) {
+  GlobPattern compiled;
+  try {
+    compiled = compileGlob(pattern, options);
+  } catch (const std::invalid_argument&) {
+    return false;
+  }
+  return globMatches(compiled, text);
+}
+
+std::string escapeGlob(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (kSpecial.find(c) != std::string_view::npos) out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
 }
 
 }  // namespace qarvo

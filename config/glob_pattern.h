@@ -1,6 +1,11 @@
-// Shell-style glob patterns for window and web-view labels: "*" any run, "?" any one character,
-// "[...]" a class ("[!...]" or "[^...]" negated, ranges "a-z"). Compiled once, matched against the
-// whole label, case-sensitively.
+// Shell-style glob patterns: "*" any run, "?" any one character, "[...]" a class ("[!...]" or
+// "[^...]" negated, ranges "a-z"). A pattern matches the whole text, case-sensitively, and is
+// compiled once.
+//
+// Window and web-view labels are text: they are matched by code point, and "*" runs over anything.
+// File paths are byte strings on this system, so a path pattern is matched byte for byte, and "*",
+// "?" and classes stay within one "/"-separated component; there "\" takes the next character
+// literally, which is what lets escapeGlob name one exact path.
 #pragma once
 
 #include <string>
@@ -8,6 +13,14 @@
 #include <vector>
 
 namespace qarvo {
+
+struct GlobOptions {
+  bool pathComponents = false;    // bytes, and nothing but a literal "/" matches "/"
+  bool backslashEscapes = false;  // "\x" is the literal x, in a class as well
+};
+
+inline constexpr GlobOptions kLabelGlob{};
+inline constexpr GlobOptions kPathGlob{true, true};
 
 struct GlobPattern {
   std::string source;
@@ -17,10 +30,17 @@ struct GlobPattern {
     bool negated = false;
   };
   std::vector<Token> tokens;
+  GlobOptions options;
 };
 
-// Throws std::invalid_argument for an unclosed class.
-GlobPattern compileGlob(std::string_view pattern);
+// Throws std::invalid_argument for an unclosed class or a reversed range.
+GlobPattern compileGlob(std::string_view pattern, GlobOptions options = kLabelGlob);
 bool globMatches(const GlobPattern& pattern, std::string_view text);
+
+// Compiles and matches in one go; a pattern that does not compile matches nothing.
+bool globMatch(std::string_view pattern, std::string_view text, GlobOptions options);
+
+// The pattern (under backslashEscapes) that matches `text` and nothing else.
+std::string escapeGlob(std::string_view text);
 
 }  // namespace qarvo

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "services/glob_pattern.h"
+#include "config/glob_pattern.h"
 
 namespace qarvo {
 
@@ -25,7 +25,7 @@ std::string rejoined(const std::string& path) {
 bool anyMatch(std::mutex& lock, const std::vector<std::string>& patterns, const std::string& path) {
   std::lock_guard guard(lock);
   return std::any_of(patterns.begin(), patterns.end(),
-                     [&](const std::string& p) { return globMatch(p, path); });
+                     [&](const std::string& p) { return globMatch(p, path, kPathGlob); });
 }
 
 }  // namespace

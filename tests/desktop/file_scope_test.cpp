@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/glob_pattern.h"
+#include "config/glob_pattern.h"
 #include "temp_folder.h"
 
 namespace qarvo {
@@ -26,18 +26,18 @@ TEST(GlobPattern, MatchesWholePathsWithinComponents) {
       {"/a/b", "/a/bc", false},          {"/a/[b", "/a/[b", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(globMatch(c.pattern, c.path), c.matches) << c.pattern << " ~ " << c.path;
+    EXPECT_EQ(globMatch(c.pattern, c.path, kPathGlob), c.matches) << c.pattern << " ~ " << c.path;
   }
 }
 
 TEST(GlobPattern, AnEscapedPathMatchesOnlyItself) {
   for (const char* name : {"/t/report[1].txt", "/t/*.txt", "/t/a?b{c}!d\\e"}) {
     std::string pattern = escapeGlob(name);
-    EXPECT_TRUE(globMatch(pattern, name)) << name;
+    EXPECT_TRUE(globMatch(pattern, name, kPathGlob)) << name;
   }
-  EXPECT_FALSE(globMatch(escapeGlob("/t/*.txt"), "/t/x.txt"));
-  EXPECT_FALSE(globMatch(escapeGlob("/t/report[1].txt"), "/t/report1.txt"));
-  EXPECT_FALSE(globMatch(escapeGlob("/t/a?b"), "/t/axb"));
+  EXPECT_FALSE(globMatch(escapeGlob("/t/*.txt"), "/t/x.txt", kPathGlob));
+  EXPECT_FALSE(globMatch(escapeGlob("/t/report[1].txt"), "/t/report1.txt", kPathGlob));
+  EXPECT_FALSE(globMatch(escapeGlob("/t/a?b"), "/t/axb", kPathGlob));
 }
 
 TEST(FileScope, StartsEmptyAndAllowsExactlyTheChosenFile) {
