@@ -4,6 +4,7 @@
 
 #include "config/content_security_policy.h"
 #include "config/origins.h"
+#include "config/percent_decoding.h"
 #include "config/utf8_lossy.h"
 
 namespace qarvo {
@@ -45,26 +46,6 @@ std::string_view typeByExtension(std::string_view name) {
   return "text/html";
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percentDecode(std::string_view s) {
-  std::string bytes;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hexDigit(s[i + 1]) >= 0 && hexDigit(s[i + 2]) >= 0) {
-      bytes += char(hexDigit(s[i + 1]) * 16 + hexDigit(s[i + 2]));
-      i += 2;
-    } else {
-      bytes += s[i];
-    }
-  }
-  return utf8Lossy(bytes);
-}
-
 // A candidate as a table key: "/" and "\" both separate, empty and "." parts go, ".." stays (and
 // so is never found: no key holds it).
 std::string lookupKey(std::string_view candidate) {
@@ -89,7 +70,7 @@ ServedAsset serveAsset(const EmbeddedAssetTable& table, const ShellConfig& confi
   std::string prefix = std::string(kAssetOrigin);
   path = path.starts_with(prefix) ? path.substr(prefix.size()) : std::string_view();
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string name = percentDecode(path);
+  std::string name = utf8Lossy(percentDecode(path));
   if (name.empty()) {
     name = "index.html";
   } else if (name.front() == '/') {

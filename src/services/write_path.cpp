@@ -2,16 +2,11 @@
 
 #include <cctype>
 
+#include "config/percent_decoding.h"
+
 namespace qarvo {
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // An address is a scheme, ":" and then "/": "file:///tmp/a". A bare "c:name" is a path.
 size_t urlSchemeLength(std::string_view text) {
@@ -37,23 +32,6 @@ bool hasParentComponent(std::string_view path) {
 }
 
 }  // namespace
-
-std::string percentDecode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
 
 bool isValidUtf8(std::string_view bytes) {
   static constexpr unsigned kMin[] = {0, 0x80, 0x800, 0x10000};

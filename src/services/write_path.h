@@ -14,8 +14,6 @@ struct PathFailure {
 
 std::variant<std::string, PathFailure> writePathFromHeader(std::string_view encoded);
 
-// "%41" becomes "A"; a "%" without two hexadecimal digits stays as it is.
-std::string percentDecode(std::string_view text);
 bool isValidUtf8(std::string_view bytes);
 
 }  // namespace qarvo
