@@ -16,7 +16,7 @@ wasm: setup
 	@cmake --build --preset wasm -j $(JOBS)
 
 page: wasm
-	@if [ -f package.json ]; then npm run --silent build; fi
+	@npm run --silent build
 
 native: page
 	@cmake --preset native >/dev/null
