@@ -51,8 +51,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
   };
 
   const saveText = async () => {
-    setErrorMessage("");
-    setStatusMessage("");
+    clearMessages();
     const content = new Blob([unicodeText], { type: "text/plain;charset=utf-8" });
     try {
       if (await saveBlob(content, "qarvo-unicode.txt")) setStatusMessage(MESSAGES.textSaved);
@@ -102,8 +101,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     const id = converterId;
     conversionRunning.current = true;
     setConverting(true);
-    setErrorMessage("");
-    setStatusMessage("");
+    clearMessages();
     try {
       const converted = await convertFile(file, id, setProgress);
       const name = unicodeFileName(file.name);

@@ -10,7 +10,7 @@ export const SUPPORTED_FORMATS = [
   { name: "Text", extension: ".txt", symbol: "T" },
 ] as const;
 
-export const FILE_CHOOSER_ACCEPT = ".docx,.xlsx,.pptx,.txt";
+export const FILE_CHOOSER_ACCEPT = SUPPORTED_FORMATS.map((format) => format.extension).join(",");
 
 export const FILE_NOTE =
   "All text in the file is processed using the selected source font. For ASCII legacy fonts, " +
