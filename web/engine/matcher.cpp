@@ -11,8 +11,6 @@ namespace {
 
 enum FrameKind : uint8_t { kBranch, kRestore, kRepeatSet, kRepeatRef };
 
-bool isLineTerminator(char32_t c) { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; }
-
 class Run {
  public:
   Run(const Program& p, std::u32string_view t, MatchScratch& s)

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "engine/rules.h"
-
 namespace qarvo {
 namespace {
 

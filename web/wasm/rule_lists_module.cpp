@@ -13,13 +13,15 @@ namespace {
 class RuleListForJs {
  public:
   explicit RuleListForJs(const emscripten::val& rows) {
+    // The rows are read only while compiling; the compiled list keeps no view of them.
     const unsigned n = rows["length"].as<unsigned>();
+    std::vector<std::string> from, to;
     for (unsigned i = 0; i < n; ++i) {
-      from_.push_back(rows[i][0].as<std::string>());
-      to_.push_back(rows[i][1].as<std::string>());
+      from.push_back(rows[i][0].as<std::string>());
+      to.push_back(rows[i][1].as<std::string>());
     }
     std::vector<Rule> rules;
-    for (unsigned i = 0; i < n; ++i) rules.push_back({from_[i], to_[i]});
+    for (unsigned i = 0; i < n; ++i) rules.push_back({from[i], to[i]});
     try {
       compiled_ = compileRules(rules, "list");
     } catch (const std::exception& e) {
@@ -32,7 +34,6 @@ class RuleListForJs {
   }
 
  private:
-  std::vector<std::string> from_, to_;
   CompiledRules compiled_;
 };
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/replacement.h"
 #include "engine/tables/tables.h"
-#include "engine/utf.h"
 
 namespace qarvo {
 namespace {
@@ -12,52 +12,15 @@ namespace {
 // A lookup table over the keys' span stays below this many entries.
 constexpr char32_t kTableSpanLimit = 0x10000;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// \uXXXX with exactly four hex digits at text[i], or -1.
-long escapeAt(std::string_view text, size_t i) {
-  if (i + 6 > text.size() || text[i] != '\\' || text[i + 1] != 'u') return -1;
-  long value = 0;
-  for (size_t k = i + 2; k < i + 6; ++k) {
-    const int digit = hexValue(text[k]);
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
-std::u32string decode(std::string_view text) {
-  std::u32string out;
-  size_t plain = 0;
-  for (size_t i = 0; i < text.size();) {
-    const long escaped = escapeAt(text, i);
-    if (escaped < 0) {
-      ++i;
-      continue;
-    }
-    out += fromUtf8(text.substr(plain, i - plain));
-    out.push_back(static_cast<char32_t>(escaped));
-    i += 6;
-    plain = i;
-  }
-  out += fromUtf8(text.substr(plain));
-  return out;
-}
-
 }  // namespace
 
 CharMap compileCharMap(std::span<const MapEntry> entries, std::string_view mapName) {
   CharMap map;
   for (size_t row = 0; row < entries.size(); ++row) {
-    const std::u32string key = decode(entries[row].key);
+    const std::u32string key = decodeEscapes(entries[row].key);
     const std::string where = std::string(mapName) + " row " + std::to_string(row + 1);
     if (key.size() != 1) throw TableError(where + ": a key must be one character");
-    if (!map.values.emplace(key[0], decode(entries[row].value)).second) {
+    if (!map.values.emplace(key[0], decodeEscapes(entries[row].value)).second) {
       throw TableError(where + ": the key is given twice");
     }
   }
