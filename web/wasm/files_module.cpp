@@ -5,15 +5,13 @@
 #include <emscripten/val.h>
 
 #include "files/files.h"
+#include "wasm/js_string.h"
 
 using emscripten::val;
 
 namespace {
 
-[[noreturn]] void throwError(const std::string& message) {
-  val error = val::global("Error").new_(val(message));
-  error.throw_();
-}
+[[noreturn]] void throwError(const std::string& message) { qarvo::throwJsError(message.c_str()); }
 
 std::vector<std::uint8_t> bytesOf(const val& array) {
   std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
