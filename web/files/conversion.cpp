@@ -1,7 +1,6 @@
 // A file conversion as a small state machine: validated and at 10 when started, then given its
-// contents, then opened,
-// then one part per step, then written and at 100. Every failure ends it with its message and
-// drops whatever was built.
+// contents, then opened, then one part per step, then written and at 100. Every failure ends it
+// with its message and drops whatever was built.
 #include <new>
 
 #include "engine/engine.h"

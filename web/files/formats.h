@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <pugixml.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,7 +37,6 @@ std::string convertWordPart(std::string text, std::string_view id);
 std::string convertPresentationPart(std::string text, std::string_view id);
 // The same, answering nothing when the part holds no run to convert.
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id);
-void setDrawingRunFont(pugi::xml_node run, std::string_view family);
 
 bool isSelectedWordPart(std::string_view name);
 bool isSelectedPresentationPart(std::string_view name);

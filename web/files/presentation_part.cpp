@@ -24,20 +24,6 @@ int orderOf(std::string_view local) {
   return -1;
 }
 
-}  // namespace
-
-bool isSelectedPresentationPart(std::string_view name) {
-  if (name.size() < 8 || name.substr(0, 4) != "ppt/" || name.substr(name.size() - 4) != ".xml") {
-    return false;
-  }
-  // The pattern's "." does not cross line breaks, nor the line and paragraph separators.
-  for (char c : name) {
-    if (c == '\n' || c == '\r') return false;
-  }
-  return name.find("\xE2\x80\xA8") == std::string_view::npos &&
-         name.find("\xE2\x80\xA9") == std::string_view::npos;
-}
-
 void setDrawingRunFont(pugi::xml_node run, std::string_view family) {
   NamesIn a(run, DRAWINGML_NS);
   pugi::xml_node props = a.childElement(run, "rPr");
@@ -57,6 +43,20 @@ void setDrawingRunFont(pugi::xml_node run, std::string_view family) {
     }
     setPlainAttribute(font, "typeface", family);
   }
+}
+
+}  // namespace
+
+bool isSelectedPresentationPart(std::string_view name) {
+  if (name.size() < 8 || name.substr(0, 4) != "ppt/" || name.substr(name.size() - 4) != ".xml") {
+    return false;
+  }
+  // The pattern's "." does not cross line breaks, nor the line and paragraph separators.
+  for (char c : name) {
+    if (c == '\n' || c == '\r') return false;
+  }
+  return name.find("\xE2\x80\xA8") == std::string_view::npos &&
+         name.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
 std::string convertPresentationPart(std::string text, std::string_view id) {

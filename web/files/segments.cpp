@@ -21,15 +21,11 @@ std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
   return out;
 }
 
-namespace {
-
 bool startsWithByteOrderMark(std::string_view bytes) {
   return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
          static_cast<unsigned char>(bytes[1]) == 0xBB &&
          static_cast<unsigned char>(bytes[2]) == 0xBF;
 }
-
-}  // namespace
 
 std::string entryText(std::string bytes) {
   if (startsWithByteOrderMark(bytes)) bytes.erase(0, 3);

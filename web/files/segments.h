@@ -11,6 +11,7 @@ namespace qarvo {
 std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
                                          std::string_view id);
 
+bool startsWithByteOrderMark(std::string_view bytes);
 // Bytes read from an entry as text: a leading byte-order mark dropped, malformed sequences
 // replaced by U+FFFD.
 std::string entryText(std::string bytes);

@@ -4,11 +4,12 @@
 #include "files/file_error.h"
 #include "files/formats.h"
 #include "files/ooxml_names.h"
+#include "files/segments.h"
 
 namespace qarvo {
 
 ConvertedFile convertTextFile(std::string_view bytes, std::string_view id) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (startsWithByteOrderMark(bytes)) bytes.remove_prefix(3);
   if (!isValidUtf8(bytes)) {
     throw FileError(
         "The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters.");

@@ -1,5 +1,4 @@
 // Relationship parts and the paths they name.
-#include "files/file_error.h"
 #include "files/ooxml_names.h"
 #include "files/segments.h"
 #include "files/workbook.h"

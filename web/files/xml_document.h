@@ -33,12 +33,8 @@ pugi::xml_node childElement(pugi::xml_node parent, std::string_view ns, std::str
 // The first child element with that local name, in whatever namespace.
 pugi::xml_node childElementAnyNs(pugi::xml_node parent, std::string_view local);
 
-// The qualified name to give a new child of `parent` in namespace ns. When no prefix in scope
-// is bound to it, one is declared on `declareOn` (the element about to be created is fine).
-std::string elementNameFor(pugi::xml_node parent, std::string_view ns, std::string_view local,
-                           std::string_view preferredPrefix, std::vector<std::string>* declare);
-
-// An element created from elementNameFor, carrying the declaration it asked for, if any.
+// A new child of `parent` in namespace ns, under a prefix in scope bound to it; when there is
+// none, the new element declares one of its own.
 pugi::xml_node insertElement(pugi::xml_node parent, pugi::xml_node before, std::string_view ns,
                              std::string_view local, std::string_view preferredPrefix);
 

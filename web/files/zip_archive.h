@@ -79,8 +79,7 @@ class ZipWriter {
   void reserve(std::uint64_t bytes);
   // A new or changed entry, without comment, written stored.
   void addStored(std::string_view name, std::string_view content, DosDateTime when);
-  // A new or changed entry, without comment, compressed with deflateContent.
-  void addDeflated(std::string_view name, std::string_view content, DosDateTime when);
+  // A new or changed entry, without comment, compressed ahead with deflateContent.
   void addDeflated(std::string_view name, const DeflatedContent& content, DosDateTime when);
   // An entry carried over with its date, comment and attributes, its content written stored.
   void addStoredCopy(const ZipEntry& source, std::string_view content);

@@ -132,10 +132,6 @@ void ZipWriter::addStored(std::string_view name, std::string_view content, DosDa
   addRecord(std::move(e), data);
 }
 
-void ZipWriter::addDeflated(std::string_view name, std::string_view content, DosDateTime when) {
-  addDeflated(name, deflateContent(content), when);
-}
-
 void ZipWriter::addDeflated(std::string_view name, const DeflatedContent& content,
                             DosDateTime when) {
   ZipEntry e = freshEntry(name, when);
