@@ -57,6 +57,15 @@ std::string utf8Lossy(std::string_view bytes) {
   return out;
 }
 
+bool isWellFormedUtf8(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    Step step = stepAt(bytes, at);
+    if (!step.valid) return false;
+    at += step.length;
+  }
+  return true;
+}
+
 std::u32string utf8CodePoints(std::string_view text) {
   std::u32string out;
   for (size_t at = 0; at < text.size();) {

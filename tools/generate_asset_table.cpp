@@ -52,8 +52,6 @@ std::string compress(const std::string& bytes) {
   return out;
 }
 
-bool endsWith(const std::string& s, std::string_view suffix) { return s.ends_with(suffix); }
-
 std::string displacementList(const PerfectHashLayout& layout) {
   std::string out;
   for (const auto& d : layout.displacements) {
@@ -158,7 +156,7 @@ int main(int argc, char** argv) {
     std::vector<Page> pages;
     for (const auto& [key, path] : files) {
       std::string bytes = readFile(path);
-      if (endsWith(key, ".html")) {
+      if (key.ends_with(".html")) {
         RewrittenPage page = rewritePage(bytes, qarvo::kStyleNoncePlaceholder);
         bytes = std::move(page.html);
         Page entry{key, {}};
@@ -167,7 +165,7 @@ int main(int argc, char** argv) {
         }
         pages.push_back(std::move(entry));
       }
-      if (endsWith(key, ".js")) scriptHashes.push_back(sha256Source(bytes));
+      if (key.ends_with(".js")) scriptHashes.push_back(sha256Source(bytes));
       auto [it, fresh] = streamOf.emplace(bytes, streams.size());
       if (fresh) streams.push_back(compress(bytes));
       assets.push_back({key, it->second});

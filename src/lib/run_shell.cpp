@@ -9,7 +9,6 @@
 #include "bridge/bridge_script.h"
 #include "bridge/dispatch_request.h"
 #include "bridge/worker_pool.h"
-#include "config/origins.h"
 #include "lib/app_builder.h"
 #include "lib/builtin_services.h"
 #include "lib/context_thread.h"

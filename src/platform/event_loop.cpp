@@ -46,11 +46,4 @@ int runEventLoop(std::function<void()> onReady) {
   return exitCode;
 }
 
-std::string originOf(const std::string& uri) {
-  size_t scheme = uri.find("://");
-  if (scheme == std::string::npos) return {};
-  size_t end = uri.find_first_of("/?#", scheme + 3);
-  return uri.substr(0, end);
-}
-
 }  // namespace qarvo::platform

@@ -30,7 +30,4 @@ void guarded(F&& body) {
   }
 }
 
-// The origin a page's address belongs to: "qarvo://localhost/x" gives "qarvo://localhost".
-std::string originOf(const std::string& uri);
-
 }  // namespace qarvo::platform

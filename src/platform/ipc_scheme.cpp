@@ -12,6 +12,14 @@ namespace qarvo::platform {
 
 namespace {
 
+// The origin a page's address belongs to: "qarvo://localhost/x" gives "qarvo://localhost".
+std::string originOf(const std::string& uri) {
+  size_t scheme = uri.find("://");
+  if (scheme == std::string::npos) return {};
+  size_t end = uri.find_first_of("/?#", scheme + 3);
+  return uri.substr(0, end);
+}
+
 Bytes readBody(WebKitURISchemeRequest* request) {
   Bytes body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);

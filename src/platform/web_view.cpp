@@ -1,6 +1,5 @@
 #include "platform/web_view.h"
 
-#include "bridge/bridge_headers.h"
 #include "config/origins.h"
 
 namespace qarvo::platform {

@@ -11,8 +11,6 @@ namespace qarvo {
 
 namespace {
 
-using namespace std::string_view_literals;
-
 struct ExtensionType {
   std::string_view extension;
   std::string_view type;

@@ -51,14 +51,12 @@ std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOpti
     readField(j, "append", o.append);
     readField(j, "create", o.create);
     readField(j, "createNew", o.createNew);
-    std::uint32_t mode = 0;
     if (j.contains("mode") && !j["mode"].is_null()) {
       if (!j["mode"].is_number_unsigned() || j["mode"].get<std::uint64_t>() > 0xFFFFFFFFu) {
         throw nlohmann::json::type_error::create(302, "mode must be an unsigned 32-bit integer",
                                                  nullptr);
       }
-      mode = j["mode"].get<std::uint32_t>();
-      o.mode = mode;
+      o.mode = j["mode"].get<std::uint32_t>();
     }
     if (j.contains("baseDir") && !j["baseDir"].is_null()) {
       o.baseDir = j["baseDir"].get<std::string>();

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "config/percent_decoding.h"
+#include "config/utf8_lossy.h"
 
 namespace qarvo {
 
@@ -33,28 +34,9 @@ bool hasParentComponent(std::string_view path) {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view bytes) {
-  static constexpr unsigned kMin[] = {0, 0x80, 0x800, 0x10000};
-  size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char c = bytes[i];
-    size_t n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-    if (n == 4 || (n != 0 && i + n >= bytes.size())) return false;
-    unsigned cp = n == 0 ? c : c & (0x3Fu >> n);
-    for (size_t k = 1; k <= n; ++k) {
-      unsigned char d = bytes[i + k];
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 std::variant<std::string, PathFailure> writePathFromHeader(std::string_view encoded) {
   std::string text = percentDecode(encoded);
-  if (!isValidUtf8(text)) return PathFailure{"path is not a valid UTF-8"};
+  if (!isWellFormedUtf8(text)) return PathFailure{"path is not a valid UTF-8"};
   std::string path = text;
   if (size_t scheme = urlSchemeLength(text)) {
     std::string name = text.substr(0, scheme);
@@ -69,7 +51,7 @@ std::variant<std::string, PathFailure> writePathFromHeader(std::string_view enco
     }
     size_t cut = rest.find_first_of("?#");
     path = percentDecode(rest.substr(0, cut));
-    if (!isValidUtf8(path)) return PathFailure{"URL is not a valid path"};
+    if (!isWellFormedUtf8(path)) return PathFailure{"URL is not a valid path"};
   }
   if (hasParentComponent(path)) {
     return PathFailure{

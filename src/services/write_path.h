@@ -14,6 +14,4 @@ struct PathFailure {
 
 std::variant<std::string, PathFailure> writePathFromHeader(std::string_view encoded);
 
-bool isValidUtf8(std::string_view bytes);
-
 }  // namespace qarvo
