@@ -1,6 +1,6 @@
 // The application's one page component: it holds every piece of interface state and renders the
 // whole window from it. Conversion is recomputed on every render, with no cache or debounce.
-import { useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { saveBlob } from "../host/saveBlob";
 import type { Engine } from "./engine";
 import { convertFile } from "./fileConversion";
@@ -31,10 +31,22 @@ export function ConverterPage({ engine }: ConverterPageProps) {
   const [statusMessage, setStatusMessage] = useState("");
   const [errorMessage, setErrorMessage] = useState("");
   const fileInput = useRef<HTMLInputElement | null>(null);
+  // Where keyboard focus goes when the control that held it is disabled by an action.
+  const legacyBox = useRef<HTMLTextAreaElement | null>(null);
+  const dropZone = useRef<HTMLButtonElement | null>(null);
+  const fileTab = useRef<HTMLButtonElement | null>(null);
   // Guards that must hold between renders: a second click before React has re-rendered must not
   // start a second conversion, and only the latest file choice may settle.
   const conversionRunning = useRef(false);
   const latestChoice = useRef(0);
+
+  // The prerendered text box takes typing and pasting before the page has taken it over; at
+  // take-over whatever it holds becomes the state, so it converts at once. A layout effect runs
+  // before the browser can deliver any further input to the box.
+  useLayoutEffect(() => {
+    const typedEarly = legacyBox.current?.value ?? "";
+    if (typedEarly !== "") setLegacyText(typedEarly);
+  }, []);
 
   const unicodeText = engine.convertText(legacyText, converterId);
   const selectedEntry = engine.registry.find((entry) => entry.id === converterId)!;
@@ -89,6 +101,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
   };
 
   const removeFile = () => {
+    dropZone.current?.focus();
     latestChoice.current++;
     setChosenFile(null);
     setProgress(0);
@@ -100,6 +113,9 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     const file = chosenFile;
     const id = converterId;
     conversionRunning.current = true;
+    // Every control of the file panel is disabled while the conversion runs; the panel's own
+    // tab stays usable, so focus waits there instead of falling out of the page.
+    if (document.activeElement?.closest("#file-panel")) fileTab.current?.focus();
     setConverting(true);
     clearMessages();
     try {
@@ -175,6 +191,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
                   type="button"
                   role="tab"
                   id="file-tab"
+                  ref={fileTab}
                   aria-controls="file-panel"
                   aria-selected={mode === "file"}
                   className={mode === "file" ? "active" : undefined}
@@ -236,7 +253,9 @@ export function ConverterPage({ engine }: ConverterPageProps) {
                   setLegacyText(text);
                   setStatusMessage("");
                 }}
+                legacyBox={legacyBox}
                 onClear={() => {
+                  legacyBox.current?.focus();
                   setLegacyText("");
                   setStatusMessage("");
                 }}
@@ -250,6 +269,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
                 progress={progress}
                 sourceName={selectedEntry.name}
                 fileInput={fileInput}
+                dropZone={dropZone}
                 onChoose={chooseFile}
                 onRemove={removeFile}
                 onConvert={convertAndSave}

@@ -25,6 +25,7 @@ export interface FilePanelProps {
   progress: number;
   sourceName: string;
   fileInput: RefObject<HTMLInputElement | null>;
+  dropZone: RefObject<HTMLButtonElement | null>;
   onChoose: (file: File | null) => void;
   onRemove: () => void;
   onConvert: () => void;
@@ -53,6 +54,7 @@ export function FilePanel(props: FilePanelProps) {
         ))}
       </ul>
       <button
+        ref={props.dropZone}
         type="button"
         className="dropzone"
         disabled={converting}
@@ -76,6 +78,10 @@ export function FilePanel(props: FilePanelProps) {
         accept={FILE_CHOOSER_ACCEPT}
         className="visually-hidden"
         aria-label="Choose a file to convert"
+        // The drop zone is the one control for choosing: the input behind it is neither a Tab
+        // stop nor a second button for assistive technology.
+        tabIndex={-1}
+        aria-hidden="true"
         disabled={converting}
         onChange={(event) => {
           props.onChoose(event.target.files?.[0] ?? null);

@@ -1,4 +1,5 @@
 // Text mode: the legacy text box, the live Unicode output and its actions.
+import type { RefObject } from "react";
 import { characterCount } from "./textMetrics";
 
 export interface TextPanelProps {
@@ -7,6 +8,7 @@ export interface TextPanelProps {
   sourceName: string;
   outputFont: string;
   textSize: number;
+  legacyBox: RefObject<HTMLTextAreaElement | null>;
   onLegacyText: (text: string) => void;
   onClear: () => void;
   onSave: () => void;
@@ -33,6 +35,7 @@ export function TextPanel(props: TextPanelProps) {
             </button>
           </div>
           <textarea
+            ref={props.legacyBox}
             id="legacy-text"
             value={props.legacyText}
             style={{ fontSize: props.textSize }}

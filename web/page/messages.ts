@@ -1,5 +1,7 @@
 // Every text the message line shows, apart from a refused file's own message.
 export const MESSAGES = {
+  engineUnavailable: "The converter could not start. Please restart Qarvo Converter.",
+  filesUnavailable: "The file converter could not be loaded. Please choose the file again.",
   textSaved: "Unicode text saved.",
   textSaveFailed: "Could not save the text. Please try again.",
   textCopied: "Unicode text copied.",

@@ -6,6 +6,7 @@
 // fetched: each arrives as a script module holding its bytes in base64, written by the build.
 import { engineOf, type Engine, type EngineModule } from "./engine";
 import type { FilesModule } from "./filesModule";
+import { MESSAGES } from "./messages";
 
 const WASM_BASE = "/wasm/";
 
@@ -33,11 +34,13 @@ export async function loadEngine(): Promise<Engine> {
 
 let files: Promise<FilesModule> | undefined;
 
+// However the load fails (a missing script, a refused fetch, a binary that does not compile), the
+// user is told the same plain thing; the loader's own text means nothing to them.
 export function loadFiles(): Promise<FilesModule> {
-  files ??= instantiate<FilesModule>("qarvo_files").catch((error: unknown) => {
+  files ??= instantiate<FilesModule>("qarvo_files").catch(() => {
     // A failed load is not remembered, so a later attempt can succeed.
     files = undefined;
-    throw error;
+    throw new Error(MESSAGES.filesUnavailable);
   });
   return files;
 }
