@@ -4,47 +4,22 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { after, before, describe, it } from "node:test";
-import { launchBrowser } from "./browser.mjs";
+import { before, describe, it } from "node:test";
 import { partsOf, presentation, wordDocument, workbook } from "./officeFiles.mjs";
-import { loadEngine } from "./engine.mjs";
-import { serveOut } from "./server.mjs";
+import { browserSession } from "./session.mjs";
 
 const SCREENSHOTS = resolve(import.meta.dirname, "../../build/screenshots");
 
+const session = browserSession();
+const openPage = (options) => session.openPage(options);
 let server;
 let browser;
 let engine;
 
-before(async () => {
-  server = await serveOut();
-  browser = await launchBrowser();
-  engine = await loadEngine();
+before(() => {
+  ({ server, browser, engine } = session);
   mkdirSync(SCREENSHOTS, { recursive: true });
 });
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// A fresh page on the converter, with every request and every console problem recorded.
-async function openPage({ width = 1280, height = 800 } = {}) {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width, height });
-  const problems = [];
-  const requests = [];
-  page.on("console", (m) => ["error", "warning"].includes(m.type()) && problems.push(m.text()));
-  page.on("pageerror", (e) => problems.push(e.message));
-  page.on("request", (r) => requests.push(new URL(r.url()).pathname));
-  await page.goto(`${server.url}/`);
-  // Hydrated once the page module has taken over: the legacy box then converts.
-  await page.waitForFunction(() => {
-    const root = document.getElementById("root");
-    return root && Object.keys(root).some((k) => k.startsWith("__reactContainer"));
-  });
-  return { page, problems, requests };
-}
 
 const outputOf = (page) => page.locator("#unicode-text").inputValue();
 const messageOf = (page) => page.locator(".message").textContent();

@@ -20,10 +20,14 @@ function decodeBase64(text: string): Uint8Array {
   return bytes;
 }
 
-async function instantiate<T>(name: string): Promise<T> {
+// A script that loaded but could not be used (a truncated transfer, say) stays in the browser's
+// module map under its address, so a later attempt asks for it under a fresh one; the host and
+// the server ignore the query.
+async function instantiate<T>(name: string, attempt = 0): Promise<T> {
+  const query = attempt > 0 ? `?attempt=${attempt}` : "";
   const [factory, binary] = await Promise.all([
-    import(/* @vite-ignore */ `${WASM_BASE}${name}.mjs`) as Promise<ModuleFactory<T>>,
-    import(/* @vite-ignore */ `${WASM_BASE}${name}.wasm.js`) as Promise<BinaryModule>,
+    import(/* @vite-ignore */ `${WASM_BASE}${name}.mjs${query}`) as Promise<ModuleFactory<T>>,
+    import(/* @vite-ignore */ `${WASM_BASE}${name}.wasm.js${query}`) as Promise<BinaryModule>,
   ]);
   return factory.default({ wasmBinary: decodeBase64(binary.default) });
 }
@@ -33,13 +37,15 @@ export async function loadEngine(): Promise<Engine> {
 }
 
 let files: Promise<FilesModule> | undefined;
+let failedFileLoads = 0;
 
 // However the load fails (a missing script, a refused fetch, a binary that does not compile), the
 // user is told the same plain thing; the loader's own text means nothing to them.
 export function loadFiles(): Promise<FilesModule> {
-  files ??= instantiate<FilesModule>("qarvo_files").catch(() => {
+  files ??= instantiate<FilesModule>("qarvo_files", failedFileLoads).catch(() => {
     // A failed load is not remembered, so a later attempt can succeed.
     files = undefined;
+    failedFileLoads++;
     throw new Error(MESSAGES.filesUnavailable);
   });
   return files;
