@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { before, describe, it } from "node:test";
+import { describe, it } from "node:test";
 import { partsOf, presentation, wordDocument, workbook } from "./officeFiles.mjs";
 import { browserSession } from "./session.mjs";
 
@@ -12,36 +12,29 @@ const SCREENSHOTS = resolve(import.meta.dirname, "../../build/screenshots");
 
 const session = browserSession();
 const openPage = (options) => session.openPage(options);
-let server;
-let browser;
-let engine;
-
-before(() => {
-  ({ server, browser, engine } = session);
-  mkdirSync(SCREENSHOTS, { recursive: true });
-});
+mkdirSync(SCREENSHOTS, { recursive: true });
 
 const outputOf = (page) => page.locator("#unicode-text").inputValue();
 const messageOf = (page) => page.locator(".message").textContent();
 
 describe("text mode", () => {
   it("ships the first view prerendered, then converts as the user types", async () => {
-    const html = await (await fetch(`${server.url}/`)).text();
+    const html = await (await fetch(`${session.server.url}/`)).text();
     assert.match(html, /class="font-row selected" aria-pressed="true"/);
     assert.match(html, /14 legacy fonts supported/);
     assert.match(html, /role="status"/);
 
     const { page, problems } = await openPage();
     await page.locator("#legacy-text").pressSequentially("ud hello");
-    assert.equal(await outputOf(page), engine.convertText("ud hello", "knu"));
+    assert.equal(await outputOf(page), session.engine.convertText("ud hello", "knu"));
     assert.notEqual(await outputOf(page), "ud hello");
     assert.equal(await page.locator(".editor-footer span").first().textContent(), "8 characters");
 
     await page.selectOption("#source-font", "zawgyi");
-    assert.equal(await outputOf(page), engine.convertText("ud hello", "zawgyi"));
+    assert.equal(await outputOf(page), session.engine.convertText("ud hello", "zawgyi"));
     assert.match(await page.locator("#unicode-text").getAttribute("style"), /Velmarith 1\.2/);
     await page.getByRole("button", { name: "Sawmu" }).click();
-    assert.equal(await outputOf(page), engine.convertText("ud hello", "sawmu"));
+    assert.equal(await outputOf(page), session.engine.convertText("ud hello", "sawmu"));
     assert.equal(await page.locator(".window-title span").textContent(), "Sawmu to Unicode");
 
     // Both output families load from the page's own files.
@@ -57,13 +50,13 @@ describe("text mode", () => {
   });
 
   it("copies the Unicode text to the clipboard", async () => {
-    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
+    await session.browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: session.server.url });
     const { page } = await openPage();
     await page.locator("#legacy-text").fill("V u d");
     await page.getByRole("button", { name: "Copy Unicode" }).click();
     await page.waitForFunction(() => document.querySelector(".message").textContent !== "");
     assert.equal(await messageOf(page), "Unicode text copied.");
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), engine.convertText("V u d", "knu"));
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), session.engine.convertText("V u d", "knu"));
     await page.close();
   });
 
@@ -76,7 +69,7 @@ describe("text mode", () => {
     ]);
     assert.equal(download.suggestedFilename(), "qarvo-unicode.txt");
     const saved = readFileSync(await download.path());
-    assert.equal(saved.toString("utf8"), engine.convertText("ud 😀", "knu"));
+    assert.equal(saved.toString("utf8"), session.engine.convertText("ud 😀", "knu"));
     assert.notEqual(saved[0], 0xef); // no byte-order mark
     assert.equal(await messageOf(page), "Unicode text saved.");
     await page.close();
@@ -124,9 +117,9 @@ describe("file mode", () => {
     assert.deepEqual(painted, [...painted].sort((a, b) => a - b));
 
     const parts = partsOf(readFileSync(await download.path()));
-    const expected = engine.convertText(texts[0], "zawgyi");
+    const expected = session.engine.convertText(texts[0], "zawgyi");
     assert.ok(parts["word/document.xml"].includes(expected), "body text not converted");
-    assert.ok(parts["word/header4.xml"].includes(engine.convertText(texts[4], "zawgyi")));
+    assert.ok(parts["word/header4.xml"].includes(session.engine.convertText(texts[4], "zawgyi")));
     assert.match(parts["word/document.xml"], /Velmarith 1\.2/);
 
     await page.screenshot({ path: join(SCREENSHOTS, "file-mode.png") });
@@ -153,7 +146,7 @@ describe("file mode", () => {
       ]);
       const derived = name.replace(".", "-unicode.");
       assert.equal(download.suggestedFilename(), derived);
-      assert.ok(savedText(readFileSync(await download.path())).includes(engine.convertText(TEXT, "zawgyi")));
+      assert.ok(savedText(readFileSync(await download.path())).includes(session.engine.convertText(TEXT, "zawgyi")));
       await page.waitForFunction(() => document.querySelector(".message").textContent !== "");
       assert.equal(await messageOf(page), `Converted and saved ${derived}`);
       await page.close();
@@ -191,7 +184,7 @@ describe("dropping files", () => {
     const [first, second] = ["first.txt", "second.txt"].map((name) => join(dir, name));
     writeFileSync(first, "ud");
     writeFileSync(second, "V u d");
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     // A desktop host whose save dialog never answers keeps the conversion running.
     await page.addInitScript(() => {
       Object.defineProperty(window, "__QARVO_DESKTOP__", { value: true });
@@ -200,9 +193,9 @@ describe("dropping files", () => {
         invoke: (cmd, args) => (window.__commands.push([cmd, args]), new Promise(() => {})),
       };
     });
-    await page.goto(`${server.url}/`);
+    await page.goto(`${session.server.url}/`);
     await page.getByRole("tab", { name: "File converter" }).click();
-    const cdp = await browser.context.newCDPSession(page);
+    const cdp = await session.browser.context.newCDPSession(page);
     const chosen = () => page.locator(".dropzone strong").textContent();
 
     await dropFiles(page, cdp, [first, second]);
@@ -258,6 +251,19 @@ describe("layout", () => {
     await page.close();
   });
 
+  for (const height of [640, 700, 800]) {
+    it(`keeps the sidebar title as high as the top bar in a window ${height} pixels high`, async () => {
+      const { page } = await openPage({ height });
+      const title = await page.locator(".sidebar-title").boundingBox();
+      const topbar = await page.locator(".topbar").boundingBox();
+      const logo = await page.locator(".sidebar-title img").boundingBox();
+      assert.equal(title.height, 65);
+      assert.equal(title.y + title.height, topbar.y + topbar.height);
+      assert.equal(logo.y, (65 - 38) / 2);
+      await page.close();
+    });
+  }
+
   it("breaks a long file name inside words instead of overflowing", async () => {
     const { page } = await openPage({ width: 900 });
     await page.getByRole("tab", { name: "File converter" }).click();
@@ -276,10 +282,10 @@ describe("layout", () => {
 
 describe("other documents", () => {
   it("serves the not-found page with its own styles under the policy", async () => {
-    const page = await browser.context.newPage();
+    const page = await session.browser.context.newPage();
     const problems = [];
     page.on("console", (m) => m.type() === "error" && problems.push(m.text()));
-    const response = await page.goto(`${server.url}/no-such-page`);
+    const response = await page.goto(`${session.server.url}/no-such-page`);
     assert.equal(response.status(), 404);
     assert.equal(await page.title(), "Qarvo — Unicode Converter");
     assert.equal(await page.locator("h1").textContent(), "404");
@@ -292,7 +298,7 @@ describe("other documents", () => {
   });
 
   it("serves the favicon under its linked address", async () => {
-    const response = await fetch(`${server.url}/favicon.ico?favicon.117ezoe8m31dk.ico`);
+    const response = await fetch(`${session.server.url}/favicon.ico?favicon.117ezoe8m31dk.ico`);
     const bytes = Buffer.from(await response.arrayBuffer());
     assert.equal(response.status, 200);
     assert.deepEqual([...bytes.subarray(0, 6)], [0, 0, 1, 0, 3, 0]); // an icon with three images
