@@ -31,7 +31,8 @@ export function ConverterPage({ engine }: ConverterPageProps) {
   const [statusMessage, setStatusMessage] = useState("");
   const [errorMessage, setErrorMessage] = useState("");
   const fileInput = useRef<HTMLInputElement | null>(null);
-  // Where keyboard focus goes when the control that held it is disabled by an action.
+  // The text box is read once at take-over; all three receive the keyboard focus when an
+  // action disables the control that held it.
   const legacyBox = useRef<HTMLTextAreaElement | null>(null);
   const dropZone = useRef<HTMLButtonElement | null>(null);
   const fileTab = useRef<HTMLButtonElement | null>(null);
