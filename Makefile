@@ -4,7 +4,7 @@ SHELL := /bin/bash
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup wasm page native build test run bench clean
+.PHONY: all setup wasm page native program build test run bench clean
 
 all: build
 
@@ -22,12 +22,17 @@ native: page
 	@cmake --preset native >/dev/null
 	@cmake --build --preset native -j $(JOBS)
 
+# Only what the desktop program needs: the page, its modules and the one executable.
+program: page
+	@cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS) --target qarvo-converter
+
 build: native
 
 test: build
 	@bash scripts/test
 
-run: build
+run: program
 	@bash scripts/run
 
 bench: build

@@ -11,11 +11,11 @@ namespace qarvo {
 namespace {
 
 constexpr std::string_view kPluginPrefix = "plugin:";
+constexpr std::string_view kCorePrefix = "core:";
 
 // "core:window" → "window"; "dialog" → "dialog".
 std::string serviceName(std::string_view serviceKey) {
-  constexpr std::string_view core = "core:";
-  if (serviceKey.starts_with(core)) serviceKey.remove_prefix(core.size());
+  if (serviceKey.starts_with(kCorePrefix)) serviceKey.remove_prefix(kCorePrefix.size());
   return std::string(serviceKey);
 }
 
@@ -119,7 +119,7 @@ AccessDecision checkCommand(const AccessAuthority& authority, std::string_view c
                             std::string_view windowLabel, std::string_view webviewLabel,
                             const CallerOrigin& origin) {
   using Outcome = AccessDecision::Outcome;
-  if (commandKey == kChannelFetchCommandKey) return {Outcome::untested, {}, {}};
+  if (commandKey == kChannelFetchCommand) return {Outcome::untested, {}, {}};
   bool remote = std::holds_alternative<RemoteOrigin>(origin);
   if (!commandKey.starts_with(kPluginPrefix) && !remote && !authority.appCommandsGoverned) {
     return {Outcome::untested, {}, {}};

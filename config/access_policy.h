@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "config/glob_pattern.h"
+#include "config/page_channel.h"
 #include "config/permission_catalogue.h"
 
 namespace qarvo {
@@ -71,9 +72,6 @@ struct AccessAuthority {
 };
 
 AccessAuthority makeAccessAuthority(PermissionCatalogue catalogue, AccessPolicy policy);
-
-// The bridge's own channel-fetch command, never tested.
-inline constexpr std::string_view kChannelFetchCommandKey = "plugin:__qarvo_channel__|fetch";
 
 struct AccessDecision {
   enum class Outcome { untested, allowed, refused };

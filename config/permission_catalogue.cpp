@@ -6,136 +6,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "config/core_services.h"
+
 namespace qarvo {
 
 namespace {
 
 using Names = std::vector<std::string_view>;
-
-struct CoreService {
-  std::string_view key;
-  Names defaultCommands;  // in the order of the default group
-  Names furtherCommands;  // outside the default group
-};
-
-const std::vector<CoreService>& coreServices() {
-  static const std::vector<CoreService> services = {
-      {"core:app",
-       {"version", "name", "shell_version", "identifier", "bundle_type", "register_listener",
-        "remove_listener", "supports_multiple_windows"},
-       {"app_show", "app_hide", "default_window_icon", "set_app_theme", "set_dock_visibility",
-        "fetch_data_store_identifiers", "remove_data_store", "exit_app"}},
-      {"core:event", {"listen", "unlisten", "emit", "emit_to"}, {}},
-      {"core:image", {"new", "from_bytes", "from_path", "rgba", "size"}, {}},
-      {"core:path",
-       {"resolve_directory", "resolve", "normalize", "join", "dirname", "extname", "basename",
-        "is_absolute"},
-       {}},
-      {"core:resources", {"close"}, {}},
-      {"core:webview",
-       {"get_all_webviews", "webview_position", "webview_size", "internal_toggle_devtools"},
-       {"create_webview", "create_webview_window", "webview_close", "webview_show", "webview_hide",
-        "set_webview_size", "set_webview_position", "set_webview_focus", "set_webview_zoom",
-        "set_webview_background_color", "set_webview_auto_resize", "reparent",
-        "clear_all_browsing_data", "print"}},
-      {"core:menu",
-       {"new",
-        "append",
-        "prepend",
-        "insert",
-        "remove",
-        "remove_at",
-        "items",
-        "get",
-        "popup",
-        "create_default",
-        "set_as_app_menu",
-        "set_as_window_menu",
-        "text",
-        "set_text",
-        "is_enabled",
-        "set_enabled",
-        "set_accelerator",
-        "set_as_windows_menu_for_nsapp",
-        "set_as_help_menu_for_nsapp",
-        "is_checked",
-        "set_checked",
-        "set_icon"},
-       {}},
-      {"core:tray",
-       {"new", "get_by_id", "remove_by_id", "set_icon", "set_menu", "set_tooltip", "set_title",
-        "set_visible", "set_temp_dir_path", "set_icon_as_template", "set_icon_with_as_template",
-        "set_show_menu_on_left_click"},
-       {}},
-      {"core:window",
-       {"get_all_windows",    "scale_factor",
-        "inner_position",     "outer_position",
-        "inner_size",         "outer_size",
-        "is_fullscreen",      "is_minimized",
-        "is_maximized",       "is_focused",
-        "is_decorated",       "is_resizable",
-        "is_maximizable",     "is_minimizable",
-        "is_closable",        "is_visible",
-        "is_enabled",         "title",
-        "current_monitor",    "primary_monitor",
-        "monitor_from_point", "available_monitors",
-        "cursor_position",    "theme",
-        "is_always_on_top",   "activity_name",
-        "scene_identifier",   "internal_toggle_maximize"},
-       {"create",
-        "center",
-        "request_user_attention",
-        "set_enabled",
-        "set_resizable",
-        "set_maximizable",
-        "set_minimizable",
-        "set_closable",
-        "set_title",
-        "maximize",
-        "unmaximize",
-        "minimize",
-        "unminimize",
-        "show",
-        "hide",
-        "close",
-        "destroy",
-        "toggle_maximize",
-        "set_decorations",
-        "set_shadow",
-        "set_effects",
-        "set_always_on_top",
-        "set_always_on_bottom",
-        "set_content_protected",
-        "set_size",
-        "set_min_size",
-        "set_max_size",
-        "set_size_constraints",
-        "set_position",
-        "set_fullscreen",
-        "set_simple_fullscreen",
-        "set_focus",
-        "set_focusable",
-        "set_icon",
-        "set_skip_taskbar",
-        "set_cursor_grab",
-        "set_cursor_visible",
-        "set_cursor_icon",
-        "set_cursor_position",
-        "set_ignore_cursor_events",
-        "start_dragging",
-        "start_resize_dragging",
-        "set_progress_bar",
-        "set_badge_count",
-        "set_badge_label",
-        "set_overlay_icon",
-        "set_visible_on_all_workspaces",
-        "set_title_bar_style",
-        "set_theme",
-        "set_background_color",
-        "set_traffic_light_position"}},
-  };
-  return services;
-}
 
 const Names kFsCommands = {"copy_file",
                            "create",
@@ -342,7 +219,7 @@ PermissionCatalogue buildPermissionCatalogue() {
                     "core:webview:default", "core:app:default", "core:image:default",
                     "core:resources:default", "core:menu:default", "core:tray:default"});
   catalogue["core"] = std::move(core);
-  for (const CoreService& s : coreServices()) {
+  for (const CoreService& s : kCoreServices) {
     ServicePermissions service;
     std::vector<std::string> members;
     for (std::string_view c : s.defaultCommands) members.push_back("allow-" + dashed(c));

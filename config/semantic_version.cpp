@@ -1,6 +1,6 @@
-#include <stdexcept>
+#include "config/semantic_version.h"
 
-#include "config/app_context.h"
+#include <stdexcept>
 
 namespace qarvo {
 

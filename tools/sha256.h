@@ -1,4 +1,5 @@
-// SHA-256 (FIPS 180-4) of a byte string, and the policy source expression made from it.
+// The digest of a page script as a content security policy source expression. The hashing and the
+// encoding are nettle's; this file only puts them together in the policy's notation.
 #pragma once
 
 #include <array>

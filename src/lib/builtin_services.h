@@ -12,9 +12,9 @@
 
 namespace qarvo {
 
-// The three shared states the application holds for the built-in services.
+// The shared states the application holds for the built-in services. The program reads no
+// command-line argument, so no environment record of them is kept.
 struct SharedStates {
-  std::vector<std::string> environment;       // the command line, collected once and never read
   std::map<std::string, std::string> scopes;  // none in this program
   std::mutex channelLock;
   std::map<std::string, nlohmann::json> channelQueue;  // pending page-channel payloads by id

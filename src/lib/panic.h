@@ -9,8 +9,8 @@
 namespace qarvo {
 
 struct Panic : std::runtime_error {
-  Panic(const std::string& message, std::source_location where)
-      : std::runtime_error(message), where(where) {}
+  Panic(const std::string& message, std::source_location location)
+      : std::runtime_error(message), where(location) {}
   std::source_location where;
 };
 

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "bridge/bridge_script.h"
@@ -22,7 +23,7 @@ namespace qarvo {
 
 namespace {
 
-const std::string kStartFailure = "could not start Qarvo Converter: ";
+constexpr std::string_view kStartFailure = "could not start Qarvo Converter: ";
 
 // Everything the running program holds; it lives until the process ends.
 struct App {
@@ -32,14 +33,6 @@ struct App {
   Bridge bridge;
   std::unique_ptr<WorkerPool> pool;
 };
-
-// Collected once for the built-in services' environment record; nothing reads it.
-std::vector<std::string> commandLine() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::vector<std::string> arguments;
-  for (std::string a; std::getline(in, a, '\0');) arguments.push_back(a);
-  return arguments;
-}
 
 unsigned workerCount() {
   unsigned n = std::thread::hardware_concurrency();
@@ -97,7 +90,8 @@ void createWindows(App& app) {
 }  // namespace
 
 void runShell() {
-  auto* app = new App{createAppBuilder()};  // released by the end of the process
+  auto* app = new App();  // released by the end of the process
+  app->builder = createAppBuilder();
 
   auto scope = std::make_shared<FileScope>();
   registerService(app->builder.store, makeDialogService(platform::runSaveDialog, scope));
@@ -107,16 +101,15 @@ void runShell() {
 
   app->pool = std::make_unique<WorkerPool>(workerCount());
   if (auto failure = platform::createWindowRuntime()) {
-    panic(kStartFailure + debugDescription("WindowRuntime", *failure));
+    panic(std::string(kStartFailure) + debugDescription("WindowRuntime", *failure));
   }
 
   for (Service& s : builtinServices(app->context))
     registerService(app->builder.store, std::move(s));
-  app->states.environment = commandLine();
   registerService(app->builder.store, pageChannelService(app->states));
 
   if (auto failure = initialiseServices(app->builder.store)) {
-    panic(kStartFailure + debugDescription("ServiceSetup", *failure));
+    panic(std::string(kStartFailure) + debugDescription("ServiceSetup", *failure));
   }
   app->bridge = Bridge{app->builder.bridgeKey, app->context.check, &app->builder.store};
 

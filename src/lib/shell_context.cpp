@@ -1,26 +1,15 @@
 #include "lib/shell_context.h"
 
-#include "assets/embedded_asset_table.h"
-#include "bridge/bridge_headers.h"
-#include "config/access_policy.h"
-#include "config/app_context.h"
+#include <memory>
+#include <optional>
+
 #include "config/origins.h"
-#include "lib/panic.h"
+#include "lib/app_context.h"
 #include "serve/serve_asset.h"
 
 namespace qarvo {
 
-static_assert(kChannelFetchCommand == kChannelFetchCommandKey,
-              "the bridge and the access policy must agree on the untested command");
-
 namespace {
-
-// What the shell keeps of the context for the life of the process.
-struct Held {
-  Held(AppContext c, AccessAuthority a) : context(std::move(c)), authority(std::move(a)) {}
-  AppContext context;
-  LockedAccessAuthority authority;
-};
 
 platform::WindowOptions windowOptions(const WindowSettings& w, const ShellConfig& config,
                                       const std::optional<WindowIcon>& icon) {
@@ -43,43 +32,40 @@ platform::WindowOptions windowOptions(const WindowSettings& w, const ShellConfig
   window.focus = w.focus;
   window.center = w.center;
   window.url = std::string(kAssetOrigin) + "/" + w.url;
-  if (icon) window.icon = platform::WindowIcon{icon->rgba, icon->width, icon->height};
+  window.icon = icon;
   return window;
 }
 
 }  // namespace
 
 ShellContext createShellContext() {
-  std::shared_ptr<Held> held;
-  try {
-    AppContext context = createAppContext(builtAssetTable());
-    AccessAuthority authority = std::move(context.accessAuthority);
-    held = std::make_shared<Held>(std::move(context), std::move(authority));
-  } catch (const ContextPanic& p) {
-    throw Panic(p.what(), p.where);
-  }
-  const AppContext& ctx = held->context;
+  AppContext context = createAppContext(builtAssetTable());
+  const ShellConfig& settings = context.shellConfig;
   ShellContext c;
-  c.productName = ctx.shellConfig.productName.value_or("");
-  c.version = ctx.shellConfig.version.value_or("");
-  c.identifier = ctx.shellConfig.identifier;
-  for (const WindowSettings& w : ctx.shellConfig.windows) {
-    if (w.create) c.windows.push_back(windowOptions(w, ctx.shellConfig, ctx.defaultWindowIcon));
+  c.productName = settings.productName.value_or("");
+  c.version = settings.version.value_or("");
+  c.identifier = settings.identifier;
+  for (const WindowSettings& w : settings.windows) {
+    if (w.create) c.windows.push_back(windowOptions(w, settings, context.defaultWindowIcon));
   }
-  const Held* h = held.get();
-  c.serve = [h](const std::string& uri) {
-    ServedAsset served = serveAsset(*h->context.assets, h->context.shellConfig, uri, kAssetOrigin);
+
+  // The shell keeps the configuration, the asset table and the access authority for the life of
+  // the process: each belongs to the functions that read it.
+  std::shared_ptr<const EmbeddedAssetTable> assets = std::move(context.assets);
+  auto config = std::make_shared<const ShellConfig>(std::move(context.shellConfig));
+  auto authority = std::make_shared<LockedAccessAuthority>(std::move(context.accessAuthority));
+  c.serve = [assets, config](const std::string& uri) {
+    ServedAsset served = serveAsset(*assets, *config, uri, kAssetOrigin);
     return platform::AssetResponse{served.status, std::move(served.headers),
                                    std::move(served.body)};
   };
-  c.check = [h](const HostRequest& r) -> std::optional<std::string> {
+  c.check = [authority](const HostRequest& r) -> std::optional<std::string> {
     AccessDecision d =
-        h->authority.check(r.commandKey, r.windowLabel, r.webviewLabel, callerOriginOf(r.pageUrl));
+        authority->check(r.commandKey, r.windowLabel, r.webviewLabel, callerOriginOf(r.pageUrl));
     if (d.passes()) return std::nullopt;
     return d.refusal;
   };
-  c.assetsSetup = [h] { setup(*h->context.assets); };
-  c.keepAlive = held;
+  c.assetsSetup = [assets] { setup(*assets); };
   return c;
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/window_icon.h"
 #include "lib/host_request.h"
 #include "services/save_dialog_plan.h"
 
@@ -34,12 +35,6 @@ using AssetHandler = std::function<void(AssetRequest, AssetResponder)>;
 // bridge key gets.
 using IpcResponder = std::function<void(HostAnswer)>;
 using IpcHandler = std::function<void(HostRequest, IpcResponder)>;
-
-struct WindowIcon {
-  Bytes rgba;  // 4 bytes a pixel, rows from the top
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
 
 struct WindowOptions {
   std::string label;

@@ -113,15 +113,19 @@ TEST(AccessPolicy, ChecksEachCommandAgainstItsGrants) {
       {"plugin:fs|write_file", "main2", "main", local, O::refused},
       {"plugin:fs|write_file", "", "main", local, O::refused},
       {"plugin:fs|write_file", "main", "main", remote, O::refused},
-      {std::string(kChannelFetchCommandKey), "other", "other", remote, O::untested},
+      {std::string(kChannelFetchCommand), "other", "other", remote, O::untested},
       {"greet", "main", "main", local, O::untested},
       {"greet", "main", "main", remote, O::refused},
   };
   for (const Case& c : cases) {
     AccessDecision d = checkCommand(authority(), c.key, c.window, c.webview, c.origin);
     EXPECT_EQ(d.outcome, c.outcome) << c.key << " from " << c.window;
-    if (c.outcome == O::refused) EXPECT_EQ(d.refusal, "Command " + c.key + " not allowed by ACL");
-    if (c.outcome == O::allowed) EXPECT_EQ(d.grants.size(), 1u);
+    if (c.outcome == O::refused) {
+      EXPECT_EQ(d.refusal, "Command " + c.key + " not allowed by ACL");
+    }
+    if (c.outcome == O::allowed) {
+      EXPECT_EQ(d.grants.size(), 1u);
+    }
   }
 }
 

@@ -1,6 +1,8 @@
-#include "config/app_context.h"
+#include "lib/app_context.h"
 
-#include <string_view>
+#include <source_location>
+
+#include "lib/panic.h"
 
 namespace qarvo {
 
@@ -12,7 +14,7 @@ auto expect(Parse parse, std::source_location where = std::source_location::curr
   try {
     return parse();
   } catch (const std::exception& e) {
-    throw ContextPanic(std::string("unexpected error result: ") + e.what(), where);
+    panic(std::string("unexpected error result: ") + e.what(), where);
   }
 }
 
