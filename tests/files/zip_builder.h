@@ -15,7 +15,7 @@ struct FixtureEntry {
   std::string name;
   std::string content;
   bool deflate = true;
-  std::string comment;
+  std::string comment = {};
   std::uint16_t method = 0xFFFF;  // overrides the method written, to fake unknown ones
   std::uint16_t flags = 0;
   std::uint16_t dosTime = 0x6000, dosDate = 0x5821;
