@@ -161,8 +161,9 @@ void ZipWriter::reserve(std::uint64_t bytes) {
 }
 
 void ZipWriter::addRecord(ZipEntry e, std::span<const std::uint8_t> data) {
-  // Saturated values would announce ZIP64 records to a reader: each must stay below them.
-  if (written_.size() >= zf::kSaturated16 || e.name.size() > zf::kSaturated16 ||
+  // Saturated values would announce ZIP64 records to a reader: each must stay below them, the
+  // count of entries in the end record included.
+  if (written_.size() + 1 >= zf::kSaturated16 || e.name.size() > zf::kSaturated16 ||
       e.comment.size() > zf::kSaturated16 || e.compressedSize >= zf::kSaturated32 ||
       e.uncompressedSize >= zf::kSaturated32 ||
       out_.size() + zf::local::kSize + e.name.size() + data.size() >= zf::kSaturated32) {
