@@ -153,11 +153,11 @@ TEST(ZipReader, RecordPastTheEndNamesLengthAndIndex) {
 }
 
 TEST(ZipReader, InflationStopsAtTheBound) {
-  // 300 entries of 1 MiB of zeros: a few hundred kilobytes that would unpack to 300 MiB.
+  // Entries of 1 MiB of zeros, a kilobyte each packed, that together unpack past the bound.
   std::vector<FixtureEntry> entries = {{"word/document.xml", "<d/>"}};
   std::string mib(1 << 20, '\0');
   std::string packed = test::rawDeflate(mib);
-  for (int i = 0; i < 300; ++i) {
+  for (std::uint64_t i = 0; i <= MAX_INFLATED_BYTES >> 20; ++i) {
     FixtureEntry e{"word/media/z" + std::to_string(i), ""};
     e.packed = &packed;
     e.unpackedSize = mib.size();
@@ -168,7 +168,12 @@ TEST(ZipReader, InflationStopsAtTheBound) {
   auto outcome = convertFile(test::bytes(zip), "bomb.docx", "knu", [](int) {});
   EXPECT_FALSE(outcome.file);
   EXPECT_EQ(outcome.error, tooLargeMessage());
-  EXPECT_NE(outcome.error.find("256 MB"), std::string::npos);
+  EXPECT_EQ(outcome.error, "This file expands to more than " +
+                               std::to_string(MAX_INFLATED_BYTES >> 20) +
+                               " MB when unpacked, which is more than can be converted.");
+  // A mebibyte under the bound, the same package converts.
+  entries.resize(entries.size() - 2);
+  EXPECT_TRUE(convertFile(test::bytes(buildZip(entries)), "bomb.docx", "knu", [](int) {}).file);
 }
 
 TEST(ZipReader, EntryThatUnderstatesItsSizeStopsAtTheBudget) {

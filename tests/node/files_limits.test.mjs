@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
-import { deflateRawSync, crc32 as zlibCrc32 } from 'node:zlib';
+import { zip } from './zip_fixture.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const wasmDir = process.env.QARVO_WASM_DIR ?? join(here, '..', '..', 'build', 'wasm');
@@ -14,80 +14,6 @@ const wasmDir = process.env.QARVO_WASM_DIR ?? join(here, '..', '..', 'build', 'w
 async function loadModule() {
   const { default: factory } = await import(join(wasmDir, 'qarvo_files.mjs'));
   return factory({ wasmBinary: readFileSync(join(wasmDir, 'qarvo_files.wasm')) });
-}
-
-const crcTable = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-const crc32 =
-  zlibCrc32 ??
-  ((bytes) => {
-    let c = 0xffffffff;
-    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  });
-
-const SATURATED = 0xffffffff;
-
-// A zip of deflated entries. `declared` (a BigInt) replaces an entry's uncompressed size; any
-// declared size is written in a ZIP64 extra field of the directory record, with saturated
-// 32-bit fields, as a ZIP64 writer does.
-function zip(entries) {
-  const enc = new TextEncoder();
-  const local = [];
-  const central = [];
-  let offset = 0;
-  for (const { name, text, declared } of entries) {
-    const n = enc.encode(name);
-    const plain = enc.encode(text);
-    const data = deflateRawSync(plain);
-    const crc = crc32(plain);
-    const head = new DataView(new ArrayBuffer(30));
-    head.setUint32(0, 0x04034b50, true);
-    head.setUint16(4, 20, true);
-    head.setUint16(8, 8, true);
-    head.setUint32(14, crc, true);
-    head.setUint32(18, data.length, true);
-    head.setUint32(22, declared === undefined ? plain.length : SATURATED, true);
-    head.setUint16(26, n.length, true);
-    const extra = new DataView(new ArrayBuffer(declared === undefined ? 0 : 12));
-    if (declared !== undefined) {
-      extra.setUint16(0, 0x0001, true);
-      extra.setUint16(2, 8, true);
-      extra.setBigUint64(4, declared, true);
-    }
-    const dir = new DataView(new ArrayBuffer(46));
-    dir.setUint32(0, 0x02014b50, true);
-    dir.setUint16(4, 45, true);
-    dir.setUint16(6, 20, true);
-    dir.setUint16(10, 8, true);
-    dir.setUint32(16, crc, true);
-    dir.setUint32(20, data.length, true);
-    dir.setUint32(24, declared === undefined ? plain.length : SATURATED, true);
-    dir.setUint16(28, n.length, true);
-    dir.setUint16(30, extra.byteLength, true);
-    dir.setUint32(42, offset, true);
-    local.push(new Uint8Array(head.buffer), n, data);
-    central.push(new Uint8Array(dir.buffer), n, new Uint8Array(extra.buffer));
-    offset += 30 + n.length + data.length;
-  }
-  const dirSize = central.reduce((s, p) => s + p.length, 0);
-  const end = new DataView(new ArrayBuffer(22));
-  end.setUint32(0, 0x06054b50, true);
-  end.setUint16(8, entries.length, true);
-  end.setUint16(10, entries.length, true);
-  end.setUint32(12, dirSize, true);
-  end.setUint32(16, offset, true);
-  const parts = [...local, ...central, new Uint8Array(end.buffer)];
-  const out = new Uint8Array(parts.reduce((s, p) => s + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
 }
 
 const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
@@ -105,26 +31,26 @@ const hostile = [
     what: 'a small .docx whose two entries declare 2^63 bytes each, plus a little',
     name: 'wrap.docx',
     entries: [
-      { name: '[Content_Types].xml', text: TYPES, declared: 1n << 63n },
-      { name: 'word/document.xml', text: DOCUMENT, declared: (1n << 63n) + 100n },
+      { name: '[Content_Types].xml', data: TYPES, declared: 1n << 63n },
+      { name: 'word/document.xml', data: DOCUMENT, declared: (1n << 63n) + 100n },
     ],
   },
   {
     what: 'a small .docx whose unread entry declares just under 2^64 bytes',
     name: 'unread.docx',
     entries: [
-      { name: '[Content_Types].xml', text: TYPES, declared: TWO_64 - 64n },
-      { name: 'word/document.xml', text: DOCUMENT, declared: 1000n },
+      { name: '[Content_Types].xml', data: TYPES, declared: TWO_64 - 64n },
+      { name: 'word/document.xml', data: DOCUMENT, declared: 1000n },
     ],
   },
   {
     what: 'a .pptx of 64 empty slides declaring 2^58 bytes each',
     name: 'slides.pptx',
     entries: [
-      { name: 'ppt/presentation.xml', text: `<p:presentation xmlns:p="${P}"/>` },
+      { name: 'ppt/presentation.xml', data: `<p:presentation xmlns:p="${P}"/>` },
       ...Array.from({ length: 64 }, (_, i) => ({
         name: `ppt/slides/slide${i + 1}.xml`,
-        text: SLIDE,
+        data: SLIDE,
         declared: 1n << 58n,
       })),
     ],
@@ -132,7 +58,7 @@ const hostile = [
   {
     what: 'a .docx whose document declares 1 GiB and holds a few bytes',
     name: 'gib.docx',
-    entries: [{ name: 'word/document.xml', text: DOCUMENT, declared: 1n << 30n }],
+    entries: [{ name: 'word/document.xml', data: DOCUMENT, declared: 1n << 30n }],
   },
 ];
 
