@@ -16,6 +16,7 @@
 #include "files/files.h"
 #include "files/zip_archive.h"
 #include "files/zip_format.h"
+#include "files/zip_zlib_stream.h"
 
 namespace qarvo {
 namespace {
@@ -224,21 +225,6 @@ void checkLocalHeader(const Cursor& in, std::uint64_t lh, ZipEntry& e) {
   in.need(e.dataOffset, e.compressedSize);
 }
 
-// zlib's inflate state, ended on every way out.
-class InflateStream {
- public:
-  InflateStream() {
-    if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  }
-  ~InflateStream() { inflateEnd(&zs_); }
-  InflateStream(const InflateStream&) = delete;
-  InflateStream& operator=(const InflateStream&) = delete;
-  z_stream& operator*() { return zs_; }
-
- private:
-  z_stream zs_{};
-};
-
 // DEFLATE produces at most this many bytes per compressed byte, so no honest entry is larger.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 // Inflation goes through a buffer of this size, kept on the heap: a WebAssembly stack is small.
@@ -306,7 +292,7 @@ std::string readZipEntry(const ZipArchive& archive, const ZipEntry& entry, Infla
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(roomFor(entry, budget)));
-  InflateStream stream;
+  ZlibStream<inflateEnd> stream([](z_streamp zs) { return inflateInit2(zs, -MAX_WBITS); });
   z_stream& zs = *stream;
   zs.next_in = const_cast<Bytef*>(raw.data());
   std::unique_ptr<char[]> chunk(new char[kInflateChunk]);

@@ -13,6 +13,7 @@
 #include "files/file_error.h"
 #include "files/zip_archive.h"
 #include "files/zip_format.h"
+#include "files/zip_zlib_stream.h"
 
 namespace qarvo {
 namespace {
@@ -95,23 +96,6 @@ void setSharedFields(Record<N>& record, const SharedFields& at, const ZipEntry& 
   set(record, at.nameLength, e.name.size());
 }
 
-// zlib's deflate state, ended on every way out.
-class DeflateStream {
- public:
-  DeflateStream() {
-    if (deflateInit2(&zs_, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-      throw std::bad_alloc();
-    }
-  }
-  ~DeflateStream() { deflateEnd(&zs_); }
-  DeflateStream(const DeflateStream&) = delete;
-  DeflateStream& operator=(const DeflateStream&) = delete;
-  z_stream& operator*() { return zs_; }
-
- private:
-  z_stream zs_{};
-};
-
 [[noreturn]] void refuseTooMuch() {
   throw FileError("This file holds too much to be written back as one archive.");
 }
@@ -119,7 +103,9 @@ class DeflateStream {
 }  // namespace
 
 DeflatedContent deflateContent(std::string_view content) {
-  DeflateStream stream;
+  ZlibStream<deflateEnd> stream([](z_streamp zs) {
+    return deflateInit2(zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  });
   z_stream& zs = *stream;
   // Room for the worst case, left untouched beyond what the output fills: a zero-filled buffer
   // would take as much memory as the text itself.
