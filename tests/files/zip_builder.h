@@ -1,10 +1,11 @@
 // Builds small zip archives for the tests, byte by byte, so each fixture shows one fault:
-// stored or deflated entries, entry comments, folders, and hand-damaged records.
+// stored or deflated entries, entry comments, folders, ZIP64 sizes, and hand-damaged records.
 #pragma once
 
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ struct FixtureEntry {
   std::string name;
   std::string content;
   bool deflate = true;
-  std::string comment;
+  std::string comment = {};
   std::uint16_t method = 0xFFFF;  // overrides the method written, to fake unknown ones
   std::uint16_t flags = 0;
   std::uint16_t dosTime = 0x6000, dosDate = 0x5821;
@@ -23,6 +24,9 @@ struct FixtureEntry {
   // checksum is left 0: the reader does not verify it).
   const std::string* packed = nullptr;
   std::uint64_t unpackedSize = 0;
+  // A size declared in a ZIP64 extra field of the directory record instead of the content's own
+  // (both 32-bit size fields then saturated), as a ZIP64 writer records it.
+  std::optional<std::uint64_t> zip64Size = std::nullopt;
 };
 
 inline void put(std::string& out, std::uint64_t v, int n) {
@@ -80,16 +84,24 @@ inline std::string buildZip(const std::vector<FixtureEntry>& entries,
     put(dir, e.dosTime, 2);
     put(dir, e.dosDate, 2);
     put(dir, crc, 4);
-    put(dir, data.size(), 4);
-    put(dir, size, 4);
+    std::string extra;
+    if (e.zip64Size) {
+      put(extra, 0x0001, 2);
+      put(extra, 16, 2);
+      put(extra, *e.zip64Size, 8);
+      put(extra, data.size(), 8);
+    }
+    put(dir, e.zip64Size ? 0xFFFFFFFF : data.size(), 4);
+    put(dir, e.zip64Size ? 0xFFFFFFFF : size, 4);
     put(dir, e.name.size(), 2);
-    put(dir, 0, 2);
+    put(dir, extra.size(), 2);
     put(dir, e.comment.size(), 2);
     put(dir, 0, 2);
     put(dir, 0, 2);
     put(dir, folder ? 0x10 : 0, 4);
     put(dir, offset, 4);
     dir += e.name;
+    dir += extra;
     dir += e.comment;
   }
   std::size_t dirOffset = out.size();

@@ -15,8 +15,9 @@ namespace qarvo {
 
 inline constexpr std::uint64_t MAX_FILE_BYTES = 5242880;
 // The most that all entries of one archive may inflate to together; a small file that expands
-// past it would otherwise exhaust the page's memory.
-inline constexpr std::uint64_t MAX_INFLATED_BYTES = 256ull * 1024 * 1024;
+// past it would otherwise exhaust the page's memory. A conversion takes up to about 40 times
+// this (a part of nothing but empty runs, each gaining its run fonts), which stays within 1 GiB.
+inline constexpr std::uint64_t MAX_INFLATED_BYTES = 20ull * 1024 * 1024;
 
 struct ConvertedFile {
   std::vector<std::uint8_t> bytes;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/zip_format.h"
+
 namespace qarvo {
 
 struct ZipEntry {
@@ -25,7 +27,8 @@ struct ZipEntry {
   std::string comment;
   std::uint64_t dataOffset = 0;  // where the entry's (compressed) data begins in the archive
   bool isFolder() const {
-    return (!name.empty() && name.back() == '/') || (externalAttributes & 0x10);
+    return (!name.empty() && name.back() == '/') ||
+           (externalAttributes & zipformat::kDosFolderAttribute);
   }
 };
 
@@ -89,9 +92,10 @@ class ZipWriter {
 
   // The bytes an entry's record, data and directory record take, beyond the data itself.
   static std::uint64_t overheadFor(const ZipEntry& entry) {
-    return 30 + 46 + 2 * entry.name.size() + entry.comment.size();
+    return zipformat::local::kSize + zipformat::central::kSize + 2 * entry.name.size() +
+           entry.comment.size();
   }
-  static constexpr std::uint64_t kEndOverhead = 22;
+  static constexpr std::uint64_t kEndOverhead = zipformat::end::kSize;
 
  private:
   struct Written {

@@ -1,35 +1,56 @@
 // Opens a zip archive from memory: finds the end record (and the ZIP64 records it announces),
 // reads the central directory and every local header, and refuses what we cannot read with
-// the messages the page shows. Entry checksums are not verified.
+// the messages the page shows. Entry checksums are not verified. Every recorded offset and size
+// may be hostile, so positions are compared without ever adding past 64 bits, and no memory is
+// set aside on a recorded size's word alone.
 #include <zlib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
-#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
 
 #include "files/file_error.h"
 #include "files/files.h"
 #include "files/zip_archive.h"
+#include "files/zip_format.h"
+#include "files/zip_zlib_stream.h"
 
 namespace qarvo {
 namespace {
 
-constexpr std::uint32_t kLocalHeader = 0x04034b50;
-constexpr std::uint32_t kCentralHeader = 0x02014b50;
-constexpr std::uint32_t kEndRecord = 0x06054b50;
-constexpr std::uint32_t kZip64Locator = 0x07064b50;
-constexpr std::uint32_t kZip64EndRecord = 0x06064b50;
+namespace zf = zipformat;
 
 // Where a damaged or foreign file sends the user for help.
 constexpr const char* kGuideAddress = "README.md#damaged-files";
 
+// a + b in decimal, exact even where the sum no longer fits in 64 bits.
+std::string decimalSum(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t low = a + b;
+  if (low >= a) return std::to_string(low);
+  std::string high = "18446744073709551616", rest = std::to_string(low);  // 2^64 + low
+  int carry = 0;
+  for (std::size_t i = 0; i < high.size(); ++i) {
+    std::size_t h = high.size() - 1 - i;
+    int digit = high[h] - '0' + carry + (i < rest.size() ? rest[rest.size() - 1 - i] - '0' : 0);
+    high[h] = static_cast<char>('0' + digit % 10);
+    carry = digit / 10;
+  }
+  return carry ? "1" + high : high;
+}
+
 class Cursor {
  public:
   explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
+  bool fits(std::uint64_t pos, std::uint64_t size) const {
+    return pos <= data_.size() && size <= data_.size() - pos;
+  }
   void need(std::uint64_t pos, std::uint64_t size) const {
-    if (pos + size > data_.size() || pos + size < pos) {
+    if (!fits(pos, size)) {
       throw FileError("End of data reached (data length = " + std::to_string(data_.size()) +
-                      ", asked index = " + std::to_string(pos + size) + "). Corrupted zip ?");
+                      ", asked index = " + decimalSum(pos, size) + "). Corrupted zip ?");
     }
   }
   std::uint64_t le(std::uint64_t pos, int bytes) const {
@@ -38,15 +59,23 @@ class Cursor {
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | data_[pos + i];
     return v;
   }
-  std::uint16_t u16(std::uint64_t pos) const { return static_cast<std::uint16_t>(le(pos, 2)); }
-  std::uint32_t u32(std::uint64_t pos) const { return static_cast<std::uint32_t>(le(pos, 4)); }
-  std::uint64_t u64(std::uint64_t pos) const { return le(pos, 8); }
+  // A field of the record that starts at `record`.
+  std::uint64_t field(std::uint64_t record, zf::Field f) const {
+    need(record, f.offset + f.width);
+    return le(record + f.offset, f.width);
+  }
+  std::uint16_t u16(std::uint64_t record, zf::Field f) const {
+    return static_cast<std::uint16_t>(field(record, f));
+  }
+  std::uint32_t u32(std::uint64_t record, zf::Field f) const {
+    return static_cast<std::uint32_t>(field(record, f));
+  }
   std::string text(std::uint64_t pos, std::uint64_t size) const {
     need(pos, size);
     return std::string(reinterpret_cast<const char*>(data_.data() + pos), size);
   }
   bool signatureAt(std::uint64_t pos, std::uint32_t sig) const {
-    return pos + 4 <= data_.size() && le(pos, 4) == sig;
+    return fits(pos, 4) && le(pos, 4) == sig;
   }
   std::uint64_t size() const { return data_.size(); }
 
@@ -65,14 +94,14 @@ std::string hexBytes(std::uint64_t value, int bytes) {
 }
 
 std::uint64_t findEndRecord(const Cursor& in) {
-  if (in.size() >= 22) {
-    std::uint64_t last = in.size() - 22;
-    std::uint64_t first = last > 0xFFFF ? last - 0xFFFF : 0;
+  if (in.size() >= zf::end::kSize) {
+    std::uint64_t last = in.size() - zf::end::kSize;
+    std::uint64_t first = last > zf::end::kMaxComment ? last - zf::end::kMaxComment : 0;
     for (std::uint64_t pos = last + 1; pos-- > first;) {
-      if (in.signatureAt(pos, kEndRecord)) return pos;
+      if (in.signatureAt(pos, zf::end::kSignature)) return pos;
     }
   }
-  if (in.signatureAt(0, kLocalHeader)) {
+  if (in.signatureAt(0, zf::local::kSignature)) {
     throw FileError("Corrupted zip: can't find end of central directory");
   }
   throw FileError(std::string("Can't find end of central directory : is this a zip file ? If it "
@@ -83,23 +112,138 @@ std::uint64_t findEndRecord(const Cursor& in) {
 // ZIP64 extended information: only the fields whose 32-bit forms are saturated are present.
 void readZip64Extra(const Cursor& in, std::uint64_t pos, std::uint64_t end, ZipEntry& e,
                     std::uint64_t& localOffset) {
-  while (pos + 4 <= end) {
-    std::uint16_t id = in.u16(pos), size = in.u16(pos + 2);
-    std::uint64_t field = pos + 4, fieldEnd = std::min<std::uint64_t>(field + size, end);
-    if (id == 0x0001) {
+  while (end - pos >= zf::extra::kHeaderSize) {
+    std::uint16_t id = in.u16(pos, zf::extra::kId), size = in.u16(pos, zf::extra::kSize);
+    std::uint64_t field = pos + zf::extra::kHeaderSize;
+    std::uint64_t fieldEnd = std::min<std::uint64_t>(field + size, end);
+    if (id == zf::extra::kZip64Id) {
       auto take = [&](std::uint64_t& value) {
-        if (field + 8 <= fieldEnd) {
-          value = in.u64(field);
-          field += 8;
+        if (fieldEnd - field >= zf::extra::kZip64ValueSize) {
+          value = in.le(field, zf::extra::kZip64ValueSize);
+          field += zf::extra::kZip64ValueSize;
         }
       };
-      if (e.uncompressedSize == 0xFFFFFFFF) take(e.uncompressedSize);
-      if (e.compressedSize == 0xFFFFFFFF) take(e.compressedSize);
-      if (localOffset == 0xFFFFFFFF) take(localOffset);
+      if (e.uncompressedSize == zf::kSaturated32) take(e.uncompressedSize);
+      if (e.compressedSize == zf::kSaturated32) take(e.compressedSize);
+      if (localOffset == zf::kSaturated32) take(localOffset);
       return;
     }
-    pos = field + size;
+    if (fieldEnd == end) return;
+    pos = fieldEnd;
   }
+}
+
+struct Directory {
+  std::uint64_t announced;
+  std::uint64_t size;
+  std::uint64_t offset;
+  std::uint64_t recordsStart;  // the first of the end records, where the directory must stop
+};
+
+Directory findDirectory(const Cursor& in, std::uint64_t end) {
+  Directory dir{in.u16(end, zf::end::kEntries), in.u32(end, zf::end::kDirectorySize),
+                in.u32(end, zf::end::kDirectoryOffset), end};
+  bool zip64 = in.u16(end, zf::end::kDisk) == zf::kSaturated16 ||
+               in.u16(end, zf::end::kDirectoryDisk) == zf::kSaturated16 ||
+               in.u16(end, zf::end::kEntriesOnDisk) == zf::kSaturated16 ||
+               dir.announced == zf::kSaturated16 || dir.size == zf::kSaturated32 ||
+               dir.offset == zf::kSaturated32;
+  if (!zip64) return dir;
+  if (end < zf::zip64locator::kSize ||
+      !in.signatureAt(end - zf::zip64locator::kSize, zf::zip64locator::kSignature)) {
+    throw FileError("Corrupted zip: can't find the ZIP64 end of central directory locator");
+  }
+  std::uint64_t locator = end - zf::zip64locator::kSize;
+  std::uint64_t record = in.field(locator, zf::zip64locator::kEndRecordOffset);
+  if (in.u32(locator, zf::zip64locator::kDisks) > 1) {
+    throw FileError("Multi-volumes zip are not supported");
+  }
+  if (!in.signatureAt(record, zf::zip64end::kSignature)) {
+    throw FileError("Corrupted zip: can't find the ZIP64 end of central directory");
+  }
+  return {in.field(record, zf::zip64end::kEntries), in.field(record, zf::zip64end::kDirectorySize),
+          in.field(record, zf::zip64end::kDirectoryOffset), record};
+}
+
+// How far data put in front of the archive (a self-extractor's stub) shifts every recorded
+// offset.
+std::uint64_t prefixShift(const Cursor& in, const Directory& dir) {
+  if (dir.offset > dir.recordsStart || dir.size > dir.recordsStart - dir.offset) {
+    std::string missing = dir.offset > dir.recordsStart
+                              ? decimalSum(dir.offset - dir.recordsStart, dir.size)
+                              : std::to_string(dir.size - (dir.recordsStart - dir.offset));
+    throw FileError("Corrupted zip: missing " + missing + " bytes.");
+  }
+  std::uint64_t extra = dir.recordsStart - dir.size - dir.offset;
+  if (extra > 0 && !in.signatureAt(dir.offset, zf::central::kSignature) &&
+      in.signatureAt(dir.offset + extra, zf::central::kSignature)) {
+    return extra;
+  }
+  return 0;
+}
+
+// One directory record; answers the offset of its local header as recorded.
+std::uint64_t readDirectoryRecord(const Cursor& in, std::uint64_t pos, ZipEntry& e,
+                                  std::uint64_t& next) {
+  namespace cd = zf::central;
+  in.need(pos, cd::kSize);
+  e.versionMadeBy = in.u16(pos, cd::kVersionMadeBy);
+  e.flags = in.u16(pos, cd::kFlags);
+  e.method = in.u16(pos, cd::kMethod);
+  e.dosTime = in.u16(pos, cd::kTime);
+  e.dosDate = in.u16(pos, cd::kDate);
+  e.crc = in.u32(pos, cd::kCrc);
+  e.compressedSize = in.u32(pos, cd::kCompressedSize);
+  e.uncompressedSize = in.u32(pos, cd::kUncompressedSize);
+  std::uint64_t nameLen = in.u16(pos, cd::kNameLength), extraLen = in.u16(pos, cd::kExtraLength),
+                commentLen = in.u16(pos, cd::kCommentLength);
+  e.internalAttributes = in.u16(pos, cd::kInternalAttributes);
+  e.externalAttributes = in.u32(pos, cd::kExternalAttributes);
+  std::uint64_t localOffset = in.u32(pos, cd::kLocalHeaderOffset);
+  std::uint64_t name = pos + cd::kSize, extra = name + nameLen, comment = extra + extraLen;
+  e.name = in.text(name, nameLen);
+  in.need(extra, extraLen);
+  readZip64Extra(in, extra, comment, e, localOffset);
+  e.comment = in.text(comment, commentLen);
+  next = comment + commentLen;
+  return localOffset;
+}
+
+void checkLocalHeader(const Cursor& in, std::uint64_t lh, ZipEntry& e) {
+  std::uint32_t sig = in.u32(lh, zf::local::kSignatureField);
+  if (sig != zf::local::kSignature) {
+    throw FileError("Corrupted zip or bug: unexpected signature (" + hexBytes(sig, 4) +
+                    ", expected " + hexBytes(zf::local::kSignature, 4) + ")");
+  }
+  if (e.flags & zf::kFlagEncrypted) throw FileError("Encrypted zip are not supported");
+  if (e.method != zf::kStored && e.method != zf::kDeflated) {
+    throw FileError("Corrupted zip : compression " + hexBytes(e.method, 2) +
+                    " unknown (inner file : " + e.name + ")");
+  }
+  e.dataOffset = lh + zf::local::kSize + in.u16(lh, zf::local::kNameLength) +
+                 in.u16(lh, zf::local::kExtraLength);
+  in.need(e.dataOffset, e.compressedSize);
+}
+
+// DEFLATE produces at most this many bytes per compressed byte, so no honest entry is larger.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+// Inflation goes through a buffer of this size, kept on the heap: a WebAssembly stack is small.
+constexpr std::size_t kInflateChunk = 64 * 1024;
+
+// Room to set aside before inflating: the recorded size when the data could really hold it and
+// the budget allows it; a false one costs no more than what the data could honestly unpack to.
+std::uint64_t roomFor(const ZipEntry& entry, const InflateBudget& budget) {
+  std::uint64_t couldHold =
+      entry.compressedSize >
+              (std::numeric_limits<std::uint64_t>::max() - kInflateChunk) / kMaxDeflateRatio
+          ? std::numeric_limits<std::uint64_t>::max()
+          : entry.compressedSize * kMaxDeflateRatio + kInflateChunk;
+  return std::min({entry.uncompressedSize, budget.remaining, couldHold});
+}
+
+void takeFromBudget(InflateBudget& budget, std::uint64_t bytes) {
+  if (bytes > budget.remaining) throw FileError(tooLargeMessage());
+  budget.remaining -= bytes;
 }
 
 }  // namespace
@@ -114,87 +258,24 @@ ZipArchive openZip(std::span<const std::uint8_t> data) {
   ZipArchive archive;
   archive.data = data;
   std::uint64_t end = findEndRecord(in);
-  std::uint64_t announced = in.u16(end + 10);
-  std::uint64_t dirSize = in.u32(end + 12);
-  std::uint64_t dirOffset = in.u32(end + 16);
-  archive.comment = in.text(end + 22, in.u16(end + 20));
-
-  std::uint64_t recordsStart = end;
-  bool zip64 = in.u16(end + 4) == 0xFFFF || in.u16(end + 6) == 0xFFFF ||
-               in.u16(end + 8) == 0xFFFF || announced == 0xFFFF || dirSize == 0xFFFFFFFF ||
-               dirOffset == 0xFFFFFFFF;
-  if (zip64) {
-    if (end < 20 || !in.signatureAt(end - 20, kZip64Locator)) {
-      throw FileError("Corrupted zip: can't find the ZIP64 end of central directory locator");
-    }
-    std::uint64_t recordOffset = in.u64(end - 20 + 8);
-    if (in.u32(end - 20 + 16) > 1) throw FileError("Multi-volumes zip are not supported");
-    if (!in.signatureAt(recordOffset, kZip64EndRecord)) {
-      throw FileError("Corrupted zip: can't find the ZIP64 end of central directory");
-    }
-    announced = in.u64(recordOffset + 32);
-    dirSize = in.u64(recordOffset + 40);
-    dirOffset = in.u64(recordOffset + 48);
-    recordsStart = recordOffset;
-  }
-
-  // Data put in front of an archive (a self-extractor's stub) shifts every recorded offset.
-  std::uint64_t shift = 0;
-  if (dirOffset + dirSize > recordsStart) {
-    throw FileError("Corrupted zip: missing " + std::to_string(dirOffset + dirSize - recordsStart) +
-                    " bytes.");
-  }
-  std::uint64_t extra = recordsStart - (dirOffset + dirSize);
-  if (extra > 0 && !in.signatureAt(dirOffset, kCentralHeader) &&
-      in.signatureAt(dirOffset + extra, kCentralHeader)) {
-    shift = extra;
-  }
+  archive.comment = in.text(end + zf::end::kSize, in.u16(end, zf::end::kCommentLength));
+  Directory dir = findDirectory(in, end);
+  std::uint64_t shift = prefixShift(in, dir);
 
   std::vector<std::uint64_t> localOffsets;
-  for (std::uint64_t pos = dirOffset + shift; in.signatureAt(pos, kCentralHeader);) {
+  for (std::uint64_t pos = dir.offset + shift; in.signatureAt(pos, zf::central::kSignature);) {
     ZipEntry e;
-    in.need(pos, 46);
-    e.versionMadeBy = in.u16(pos + 4);
-    e.flags = in.u16(pos + 8);
-    e.method = in.u16(pos + 10);
-    e.dosTime = in.u16(pos + 12);
-    e.dosDate = in.u16(pos + 14);
-    e.crc = in.u32(pos + 16);
-    e.compressedSize = in.u32(pos + 20);
-    e.uncompressedSize = in.u32(pos + 24);
-    std::uint16_t nameLen = in.u16(pos + 28), extraLen = in.u16(pos + 30),
-                  commentLen = in.u16(pos + 32);
-    e.internalAttributes = in.u16(pos + 36);
-    e.externalAttributes = in.u32(pos + 38);
-    std::uint64_t localOffset = in.u32(pos + 42);
-    e.name = in.text(pos + 46, nameLen);
-    in.need(pos + 46 + nameLen, extraLen);
-    readZip64Extra(in, pos + 46 + nameLen, pos + 46 + nameLen + extraLen, e, localOffset);
-    e.comment = in.text(pos + 46 + nameLen + extraLen, commentLen);
+    std::uint64_t localOffset = readDirectoryRecord(in, pos, e, pos);
     archive.entries.push_back(std::move(e));
-    localOffsets.push_back(localOffset + shift);
-    pos += 46ull + nameLen + extraLen + commentLen;
+    // An offset past the data is refused below, where its header is looked for.
+    localOffsets.push_back(localOffset > in.size() ? localOffset : localOffset + shift);
   }
-  if (announced != 0 && archive.entries.empty()) {
-    throw FileError("Corrupted zip or bug: expected " + std::to_string(announced) +
+  if (dir.announced != 0 && archive.entries.empty()) {
+    throw FileError("Corrupted zip or bug: expected " + std::to_string(dir.announced) +
                     " records in central dir, got 0");
   }
-
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
-    ZipEntry& e = archive.entries[i];
-    std::uint64_t lh = localOffsets[i];
-    std::uint32_t sig = in.u32(lh);
-    if (sig != kLocalHeader) {
-      throw FileError("Corrupted zip or bug: unexpected signature (" + hexBytes(sig, 4) +
-                      ", expected " + hexBytes(kLocalHeader, 4) + ")");
-    }
-    if (e.flags & 0x1) throw FileError("Encrypted zip are not supported");
-    if (e.method != 0 && e.method != 8) {
-      throw FileError("Corrupted zip : compression " + hexBytes(e.method, 2) +
-                      " unknown (inner file : " + e.name + ")");
-    }
-    e.dataOffset = lh + 30 + in.u16(lh + 26) + in.u16(lh + 28);
-    in.need(e.dataOffset, e.compressedSize);
+    checkLocalHeader(in, localOffsets[i], archive.entries[i]);
   }
   return archive;
 }
@@ -205,40 +286,36 @@ std::span<const std::uint8_t> rawZipData(const ZipArchive& archive, const ZipEnt
 
 std::string readZipEntry(const ZipArchive& archive, const ZipEntry& entry, InflateBudget& budget) {
   auto raw = rawZipData(archive, entry);
-  if (entry.method == 0) {
-    if (raw.size() > budget.remaining) throw FileError(tooLargeMessage());
-    budget.remaining -= raw.size();
+  if (entry.method == zf::kStored) {
+    takeFromBudget(budget, raw.size());
     return std::string(reinterpret_cast<const char*>(raw.data()), raw.size());
   }
   std::string out;
-  // The recorded size is only a hint: a damaged or hostile entry may claim anything.
-  out.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>({entry.uncompressedSize, budget.remaining, 64ull << 20})));
-  z_stream zs;
-  std::memset(&zs, 0, sizeof zs);
-  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  out.reserve(static_cast<std::size_t>(roomFor(entry, budget)));
+  ZlibStream<inflateEnd> stream([](z_streamp zs) { return inflateInit2(zs, -MAX_WBITS); });
+  z_stream& zs = *stream;
   zs.next_in = const_cast<Bytef*>(raw.data());
-  zs.avail_in = static_cast<uInt>(raw.size());
-  int rc = Z_OK;
-  char chunk[65536];
-  while (rc != Z_STREAM_END) {
-    zs.next_out = reinterpret_cast<Bytef*>(chunk);
-    zs.avail_out = sizeof chunk;
-    rc = inflate(&zs, Z_NO_FLUSH);
-    std::size_t produced = sizeof chunk - zs.avail_out;
-    if (produced > budget.remaining) {
-      inflateEnd(&zs);
-      throw FileError(tooLargeMessage());
+  std::unique_ptr<char[]> chunk(new char[kInflateChunk]);
+  std::size_t unread = raw.size();
+  for (int rc = Z_OK; rc != Z_STREAM_END;) {
+    if (zs.avail_in == 0) {
+      // zlib counts input in uInt: hand it over in pieces it can count.
+      zs.avail_in = static_cast<uInt>(std::min<std::size_t>(unread, UINT_MAX));
+      unread -= zs.avail_in;
     }
-    budget.remaining -= produced;
-    out.append(chunk, produced);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK || (produced == 0 && zs.avail_in == 0)) {
-      inflateEnd(&zs);
+    zs.next_out = reinterpret_cast<Bytef*>(chunk.get());
+    zs.avail_out = kInflateChunk;
+    rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    std::size_t produced = kInflateChunk - zs.avail_out;
+    takeFromBudget(budget, produced);
+    out.append(chunk.get(), produced);
+    if (rc != Z_OK && rc != Z_STREAM_END) {
       throw FileError("Corrupted zip : invalid compressed data (inner file : " + entry.name + ")");
     }
   }
-  inflateEnd(&zs);
+  // Room set aside for a size the entry did not reach is given back rather than kept with it.
+  if (out.capacity() - out.size() > kInflateChunk) out.shrink_to_fit();
   return out;
 }
 

@@ -4,6 +4,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "files/files.h"
 #include "wasm/js_string.h"
 
@@ -53,14 +56,23 @@ class Job {
   std::unique_ptr<qarvo::FileConversion> conversion_;
 };
 
+// Script may pass any number as a size. One that no file has (NaN, negative, fractional or
+// infinite) is refused, after the name as the size checks come after it: a size of 1 passes every
+// size check, so any refusal then is the name's.
+std::uint64_t sizeFromScript(const std::string& name, double size) {
+  if (std::isfinite(size) && size >= 0 && std::floor(size) == size)
+    return size < 0x1p64 ? static_cast<std::uint64_t>(size) : UINT64_MAX;
+  if (auto refusal = qarvo::validateFile(name, 1)) throwError(*refusal);
+  throwError("This file's size is not a whole number of bytes.");
+}
+
 val validateFile(const std::string& name, double size) {
-  if (auto refusal = qarvo::validateFile(name, static_cast<std::uint64_t>(size)))
-    throwError(*refusal);
+  if (auto refusal = qarvo::validateFile(name, sizeFromScript(name, size))) throwError(*refusal);
   return val::undefined();
 }
 
 Job* startConversion(const std::string& name, double size, const std::string& id) {
-  auto conversion = qarvo::startConversion(name, static_cast<std::uint64_t>(size), id);
+  auto conversion = qarvo::startConversion(name, sizeFromScript(name, size), id);
   if (conversion->error()) throwError(*conversion->error());
   return new Job(std::move(conversion));
 }
