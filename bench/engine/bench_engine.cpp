@@ -1,6 +1,8 @@
 // Native timing of convertText for every converter on the benchmark texts that engine.bench.mjs
 // writes (<dir>/<id>.<kind>.txt, UTF-8), so that native, WASM and RegExp runs see the same text.
 // The directory is QARVO_BENCH_TEXTS, by default build/bench-texts under the working directory.
+// Beside them, the cost of a pattern that backtracks exponentially, within and beyond the
+// matcher's step budget.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "engine/engine.h"
+#include "engine/rules.h"
 #include "engine/utf.h"
 
 namespace {
@@ -20,6 +23,25 @@ void convert(benchmark::State& state, std::string id, std::u32string text) {
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+// A pattern that backtracks exponentially: n optional and n fixed characters against n
+// characters. At n = 12 the attempt fits its step budget; at n = 22 it would take millions of
+// steps and ends with MatchBudgetExceeded once the budget is spent.
+void backtrack(benchmark::State& state, int n) {
+  std::string pattern;
+  for (int i = 0; i < n; ++i) pattern += "a?";
+  pattern += std::string(n, 'a');
+  const qarvo::Rule rule{pattern, "x"};
+  const qarvo::CompiledRules rules = qarvo::compileRules(qarvo::RuleList(&rule, 1), "bench");
+  const std::u32string text(n, U'a');
+  for (auto _ : state) {
+    try {
+      std::u32string out = qarvo::applyRules(rules, text);
+      benchmark::DoNotOptimize(out.data());
+    } catch (const qarvo::MatchBudgetExceeded&) {
+    }
+  }
 }
 
 }  // namespace
@@ -44,8 +66,11 @@ int main(int argc, char** argv) {
   if (found == 0) {
     std::cerr << "bench_engine: no texts in " << dir
               << "; node bench/engine/engine.bench.mjs writes them and runs this program\n";
-    return 0;
   }
+  benchmark::RegisterBenchmark("backtracking/a?12a12", backtrack, 12)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("backtracking/a?22a22", backtrack, 22)
+      ->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // row applied to a text, written in the tables' notation (\uXXXX decoded in text and expectation).
 #include <gtest/gtest.h>
 
+#include "engine/pattern_program.h"
 #include "engine/replacement.h"
 #include "engine/rules.h"
 #include "engine/utf.h"
@@ -187,6 +188,21 @@ TEST(Matcher, PatternsOutsideTheLanguageAreRefused) {
     const Rule rule{p, ""};
     EXPECT_THROW(compileRules(RuleList(&rule, 1), "case"), PatternError);
   }
+}
+
+// A lookaround saves every capture slot in a buffer of fixed size: the most groups a pattern may
+// have fill it, one more is refused.
+TEST(Matcher, GroupLimit) {
+  std::string most, tooMany;
+  for (int g = 0; g < 31; ++g) most += "(a)";
+  tooMany = most + "(a)";
+  most += "(?=(?!c)b)";
+  EXPECT_EQ(applyOne(most.c_str(), "$1x", std::u32string(31, U'a') + U"b"), U"axb");
+  const Rule refused{tooMany, ""};
+  EXPECT_THROW(compileRules(RuleList(&refused, 1), "case"), PatternError);
+  ParsedPattern built;  // not from the parser
+  built.groupCount = kMaxGroups + 1;
+  EXPECT_THROW(compileProgram(built), PatternError);
 }
 
 TEST(Matcher, ReplacementsOutsideTheLanguageAreRefused) {

@@ -44,20 +44,20 @@ QARVO_INLINE bool member(const ScanSet& set, int ranges, uint32_t c) {
 // single characters take one equality per character and vector.
 template <typename U, typename I, int R, bool singles>
 QARVO_INLINE size_t scanWith(const ScanSet& set, const char32_t* t, size_t i, size_t n) {
-  constexpr size_t lanes = sizeof(U) / 4;
+  constexpr size_t kLanes = sizeof(U) / 4;
   U lo[R];
   I span[R];
   for (int k = 0; k < R; ++k) {
     lo[k] = U{} + (singles ? set.lo[k] : set.lo[k] ^ kBias);
     span[k] = I{} + static_cast<int32_t>(set.span[k] ^ kBias);
   }
-  constexpr size_t vectors = kStep / lanes;
+  constexpr size_t kVectors = kStep / kLanes;
   for (; i + kStep <= n; i += kStep) {
-    I m[vectors];
+    I m[kVectors];
     I any{};
-    for (size_t j = 0; j < vectors; ++j) {
+    for (size_t j = 0; j < kVectors; ++j) {
       U v;
-      load(v, t + i + j * lanes);
+      load(v, t + i + j * kLanes);
       m[j] = I{};
       for (int k = 0; k < R; ++k) {
         if constexpr (singles) {
@@ -70,11 +70,11 @@ QARVO_INLINE size_t scanWith(const ScanSet& set, const char32_t* t, size_t i, si
     }
     if (!anyLane(any)) continue;
     // The hit is located from the lane masks, not by testing the characters again.
-    for (size_t j = 0; j < vectors; ++j) {
-      int32_t lane[lanes];
+    for (size_t j = 0; j < kVectors; ++j) {
+      int32_t lane[kLanes];
       std::memcpy(lane, &m[j], sizeof lane);
-      for (size_t l = 0; l < lanes; ++l) {
-        if (lane[l] != 0) return i + j * lanes + l;
+      for (size_t l = 0; l < kLanes; ++l) {
+        if (lane[l] != 0) return i + j * kLanes + l;
       }
     }
   }

@@ -10,7 +10,7 @@
 namespace qarvo {
 
 struct CharSet {
-  std::vector<std::pair<char32_t, char32_t>> ranges;  // inclusive, sorted, disjoint, not adjacent
+  std::vector<std::pair<char32_t, char32_t>> ranges{};  // inclusive, sorted, disjoint, not adjacent
   bool negated = false;
 };
 

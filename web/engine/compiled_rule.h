@@ -39,6 +39,7 @@ struct SubstitutionRun {
 };
 
 struct CompiledRuleData {
+  std::string where;  // "knuRules row 17", for errors raised while the row is applied
   Program program;
   Replacement to;
   std::vector<PresenceNeed> required;

@@ -2,6 +2,7 @@
 #include "engine/kp1.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/rules.h"
@@ -15,7 +16,21 @@ constexpr char32_t kVowelSignE = 0x1031;
 bool isConsonant(char32_t c) { return c >= 0x1000 && c <= 0x1021; }
 
 // The reordering row that runs once more at the end: rows after it can form its sequence again.
+// It is found by its number and checked by its text, so that a row added or removed before it
+// cannot silently make another row run again.
 constexpr size_t kRepeatedReorderRow = 10;
+constexpr Rule kRepeatedReorderRule = {R"(([\u1000-\u1021])\u103E\u103B\u103A\u1015\u102E)",
+                                       R"($1\u103E\u103A\u1015\u103C\u102E)"};
+
+RuleList repeatedReorderRow(RuleList reorder) {
+  const auto same = [](const Rule& a, const Rule& b) { return a.from == b.from && a.to == b.to; };
+  if (reorder.size() < kRepeatedReorderRow ||
+      !same(reorder[kRepeatedReorderRow - 1], kRepeatedReorderRule)) {
+    throw TableError(std::string(tableName(Table::kp1ReorderRules)) + " row " +
+                     std::to_string(kRepeatedReorderRow) + " is not the row that runs again");
+  }
+  return reorder.subspan(kRepeatedReorderRow - 1, 1);
+}
 
 struct Kp1Rules {
   CompiledRules keys;
@@ -29,7 +44,7 @@ const Kp1Rules& kp1() {
     return Kp1Rules{
         compileRules(tableRules(Table::kp1Rules), tableName(Table::kp1Rules)),
         compileRules(reorder, tableName(Table::kp1ReorderRules)),
-        compileRules(reorder.subspan(kRepeatedReorderRow - 1, 1), "kp1FinalReplacement"),
+        compileRules(repeatedReorderRow(reorder), "kp1FinalReplacement"),
     };
   }();
   return rules;

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "engine/pattern_program.h"
 #include "engine/rules.h"
 #include "engine/utf.h"
 
@@ -11,7 +12,6 @@ namespace qarvo {
 namespace {
 
 constexpr int kMaxNesting = 64;
-constexpr int kMaxGroups = 31;  // the matcher keeps a lookaround's saved captures on its stack
 
 class Parser {
  public:

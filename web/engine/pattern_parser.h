@@ -25,12 +25,12 @@ enum class NodeKind {
 
 struct Node {
   NodeKind kind = NodeKind::Sequence;
-  CharSet set;
+  CharSet set{};
   int group = 0;
   bool negative = false;
   int min = 0, max = 0;
   int length = 0;
-  std::vector<Node> children;
+  std::vector<Node> children{};
 };
 
 struct ParsedPattern {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/rules.h"
+
 namespace qarvo {
 namespace {
 
@@ -36,7 +38,7 @@ CharSet unionOf(const CharSet& a, const CharSet& b) {
 }
 
 struct First {
-  CharSet set;
+  CharSet set{};
   bool nullable = true;
 };
 
@@ -314,19 +316,19 @@ class Emitter {
       case NodeKind::Set:
         if (!n.set.negated && n.set.ranges.size() == 1 &&
             n.set.ranges[0].first == n.set.ranges[0].second) {
-          add({Op::Char, static_cast<int32_t>(n.set.ranges[0].first)});
+          add({.op = Op::Char, .literal = {n.set.ranges[0].first}});
         } else {
-          add({Op::Set, setIndex(n.set)});
+          add({.op = Op::Set, .set = {setIndex(n.set)}});
         }
         return;
       case NodeKind::Backref:
-        add({Op::Backref, n.group});
+        add({.op = Op::Backref, .backref = {n.group}});
         return;
       case NodeKind::Start:
-        add({Op::Start});
+        add({.op = Op::Start, .none = {}});
         return;
       case NodeKind::End:
-        add({Op::End});
+        add({.op = Op::End, .none = {}});
         return;
       case NodeKind::Sequence:
         for (const Node& c : n.children) emit(c);
@@ -335,43 +337,43 @@ class Emitter {
         std::vector<size_t> jumps;
         for (size_t k = 0; k < n.children.size(); ++k) {
           const bool last = k + 1 == n.children.size();
-          const size_t split = last ? 0 : add({Op::Split});
-          if (!last) p_.code[split].x = here();
+          const size_t split = last ? 0 : addSplit();
           emit(n.children[k]);
           if (!last) {
-            jumps.push_back(add({Op::Jmp}));
-            p_.code[split].y = here();
+            jumps.push_back(add({.op = Op::Jmp, .jump = {0}}));
+            p_.code[split].split.second = here();
           }
         }
-        for (size_t j : jumps) p_.code[j].x = here();
+        for (size_t j : jumps) p_.code[j].jump.to = here();
         return;
       }
       case NodeKind::Group:
-        add({Op::Save, 2 * n.group});
+        add({.op = Op::Save, .save = {2 * n.group}});
         emit(n.children.front());
-        add({Op::Save, 2 * n.group + 1});
+        add({.op = Op::Save, .save = {2 * n.group + 1}});
         return;
       case NodeKind::Lookahead:
       case NodeKind::Lookbehind: {
-        const int kind = n.kind == NodeKind::Lookbehind ? 2 : (n.negative ? 1 : 0);
-        const size_t look = add({Op::Look, kind, 0, n.length});
+        const LookKind kind = n.kind == NodeKind::Lookbehind ? LookKind::NegativeBehind
+                              : n.negative                   ? LookKind::NegativeAhead
+                                                             : LookKind::Ahead;
+        const size_t look = add({.op = Op::Look, .look = {kind, 0, n.length}});
         emit(n.children.front());
-        add({Op::LookDone});
-        p_.code[look].y = here();
+        add({.op = Op::LookDone, .none = {}});
+        p_.code[look].look.after = here();
         return;
       }
       case NodeKind::Repeat: {
         const Node& c = n.children.front();
         if (c.kind == NodeKind::Set) {
-          add({Op::RepeatSet, setIndex(c.set), n.min, n.max});
+          add({.op = Op::RepeatSet, .repeatSet = {setIndex(c.set), n.min, n.max}});
         } else if (c.kind == NodeKind::Backref) {
-          add({Op::RepeatRef, c.group, n.min, n.max});
+          add({.op = Op::RepeatRef, .repeatRef = {c.group, n.min, n.max}});
         } else {
           // Only an optional group reaches here (the parser refuses the rest).
-          const size_t split = add({Op::Split});
-          p_.code[split].x = here();
+          const size_t split = addSplit();
           emit(c);
-          p_.code[split].y = here();
+          p_.code[split].split.second = here();
         }
         return;
       }
@@ -382,6 +384,12 @@ class Emitter {
   size_t add(Inst i) {
     p_.code.push_back(i);
     return p_.code.size() - 1;
+  }
+  // A split whose first branch is the code that follows it; the caller sets the second.
+  size_t addSplit() {
+    const size_t at = add({.op = Op::Split, .split = {0, 0}});
+    p_.code[at].split.first = here();
+    return at;
   }
   int32_t here() const { return static_cast<int32_t>(p_.code.size()); }
   int32_t setIndex(const CharSet& s) {
@@ -394,12 +402,18 @@ class Emitter {
 }  // namespace
 
 Program compileProgram(const ParsedPattern& pattern) {
+  // The parser refuses more groups; a syntax tree built some other way must not overrun the
+  // matcher's capture buffers either.
+  if (pattern.groupCount > kMaxGroups) throw PatternError("too many groups");
   Program p;
   p.groupCount = pattern.groupCount;
   p.names = pattern.names;
   Emitter(p).emit(pattern.root);
-  p.code.push_back({Op::Match});
-  for (const Inst& in : p.code) p.looksBehind = p.looksBehind || (in.op == Op::Look && in.x == 2);
+  p.code.push_back({.op = Op::Match, .none = {}});
+  for (const Inst& in : p.code) {
+    p.looksBehind =
+        p.looksBehind || (in.op == Op::Look && in.look.kind == LookKind::NegativeBehind);
+  }
 
   const First f = firstOf(pattern.root);
   p.nullable = f.nullable;

@@ -3,6 +3,7 @@
 // match needs, whether the pattern is a plain one-character set).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,31 +15,85 @@
 
 namespace qarvo {
 
+// A pattern has at most this many capture groups, so a match has at most kMaxCaptureSlots
+// capture slots (start and end of the whole match, then of each group). The parser refuses more
+// groups and the matcher saves a lookaround's captures in a buffer of this size.
+constexpr int kMaxGroups = 31;
+constexpr size_t kMaxCaptureSlots = 2 * (kMaxGroups + 1);
+
+enum class LookKind : uint8_t { Ahead, NegativeAhead, NegativeBehind };
+
 enum class Op : uint8_t {
-  Char,       // x: the character
-  Set,        // x: index into sets
-  RepeatSet,  // x: set index, y: min, z: max (-1 unbounded); greedy, gives back one at a time
-  RepeatRef,  // x: group, y: min, z: max; greedy repetition of a back-reference
-  Backref,    // x: group
+  Char,       // literal: one given character
+  Set,        // set: one character of a set
+  RepeatSet,  // repeatSet: greedy repetition of a set, given back one character at a time
+  RepeatRef,  // repeatRef: greedy repetition of a back-reference
+  Backref,    // backref: the text a group matched
   Start,
   End,
-  Split,     // try x first, then y
-  Jmp,       // x
-  Save,      // x: capture slot
-  Look,      // x: kind (0 ahead, 1 negative ahead, 2 negative behind), y: pc after, z: length
+  Split,     // split: try `first`, then `second`
+  Jmp,       // jump
+  Save,      // save: record the position in a capture slot
+  Look,      // look: a lookaround whose body follows, up to its LookDone
   LookDone,  // end of a lookaround body
   Match,
 };
 
+// The operands of each kind of instruction, named for what they mean to it.
+struct NoOperand {};
+struct CharOperand {
+  char32_t c;
+};
+struct SetOperand {
+  int32_t set;  // index into Program::sets
+};
+struct RepeatSetOperand {
+  int32_t set;       // index into Program::sets
+  int32_t min, max;  // max < 0: unbounded
+};
+struct RepeatRefOperand {
+  int32_t group;
+  int32_t min, max;  // max < 0: unbounded
+};
+struct BackrefOperand {
+  int32_t group;
+};
+struct SplitOperand {
+  int32_t first, second;  // code positions, tried in this order
+};
+struct JumpOperand {
+  int32_t to;
+};
+struct SaveOperand {
+  int32_t slot;  // index into the capture slots
+};
+struct LookOperand {
+  LookKind kind;
+  int32_t after;   // code position behind the body's LookDone
+  int32_t length;  // what a lookbehind's body matches, in characters
+};
+
+// One instruction: the union member named beside its `op` is the one that is set.
 struct Inst {
   Op op;
-  int32_t x = 0, y = 0, z = 0;
+  union {
+    NoOperand none{};  // Start, End, LookDone, Match
+    CharOperand literal;
+    SetOperand set;
+    RepeatSetOperand repeatSet;
+    RepeatRefOperand repeatRef;
+    BackrefOperand backref;
+    SplitOperand split;
+    JumpOperand jump;
+    SaveOperand save;
+    LookOperand look;
+  };
 };
 
 struct Program {
   std::vector<Inst> code;
   std::vector<CharTest> sets;
-  int groupCount = 0;  // capture slots are 2 * (groupCount + 1)
+  int groupCount = 0;  // at most kMaxGroups; capture slots are 2 * (groupCount + 1)
   std::vector<std::pair<std::u32string, int>> names;
 
   // A lookbehind reads the text before the match start, which an in-place replacement may have

@@ -23,8 +23,9 @@ constexpr size_t kPackedSpanLimit = 4096;
 // Scratch text kept for the next call stays below this many characters.
 constexpr size_t kScratchKeepLimit = size_t{1} << 22;
 
-std::shared_ptr<CompiledRuleData> compileRow(const Rule& rule) {
+std::shared_ptr<CompiledRuleData> compileRow(const Rule& rule, std::string where) {
   auto d = std::make_shared<CompiledRuleData>();
+  d->where = std::move(where);
   d->program = compileProgram(parsePattern(rule.from));
   d->to = parseReplacement(rule.to, d->program);
   for (const std::u32string& chars : d->program.required) {
@@ -332,11 +333,11 @@ CompiledRules compileRules(RuleList rules, std::string_view listName) {
   std::vector<std::shared_ptr<CompiledRuleData>> rows;
   rows.reserve(rules.size());
   for (size_t i = 0; i < rules.size(); ++i) {
+    std::string where = std::string(listName) + " row " + std::to_string(i + 1);
     try {
-      rows.push_back(compileRow(rules[i]));
+      rows.push_back(compileRow(rules[i], where));
     } catch (const PatternError& e) {
-      throw PatternError(std::string(listName) + " row " + std::to_string(i + 1) + ": " + e.what() +
-                         " in `" + std::string(rules[i].from) + "` -> `" +
+      throw PatternError(where + ": " + e.what() + " in `" + std::string(rules[i].from) + "` -> `" +
                          std::string(rules[i].to) + "`");
     }
   }
@@ -381,7 +382,13 @@ std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
       }
       if (!possible) continue;
     }
-    if (applyRow(d, text, w) == RowResult::inOut) text.swap(w.out);
+    RowResult result;
+    try {
+      result = applyRow(d, text, w);
+    } catch (const MatchBudgetExceeded& e) {
+      throw MatchBudgetExceeded(d.where + ": " + e.what());
+    }
+    if (result == RowResult::inOut) text.swap(w.out);
   }
   if (w.out.capacity() > kScratchKeepLimit) std::u32string().swap(w.out);
   return text;

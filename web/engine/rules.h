@@ -32,6 +32,13 @@ class PatternError : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// A match attempt ran out of its step budget (matcher.h): the pattern backtracks too much on this
+// text. No row of the conversion tables comes near the budget; patterns from elsewhere can.
+class MatchBudgetExceeded : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 struct CompiledRuleData;  // the compiled pattern program and replacement; private to the engine
 
 struct CompiledRule {
@@ -42,6 +49,7 @@ using CompiledRules = std::vector<CompiledRule>;
 
 // listName names the list in a PatternError ("knuRules row 17: ...").
 CompiledRules compileRules(RuleList rules, std::string_view listName);
+// MatchBudgetExceeded, naming the row, when a row's pattern backtracks too much on the text.
 std::u32string applyRules(const CompiledRules& rules, std::u32string text);
 
 // True when the rule's pattern matches anywhere in text.
