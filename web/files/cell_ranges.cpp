@@ -10,13 +10,13 @@ namespace qarvo {
 namespace {
 
 // Past this a reference names no cell any workbook can hold; it also keeps the arithmetic safe.
-constexpr long kMaxCoordinate = 1L << 40;
+constexpr std::int64_t kMaxCoordinate = std::int64_t{1} << 40;
 
 std::vector<int> countContaining(const std::vector<CellRange>& ranges,
                                  const std::vector<CellPoint>& points) {
   std::vector<int> counts(points.size(), 0);
   if (ranges.empty() || points.empty()) return counts;
-  std::vector<long> cols;
+  std::vector<std::int64_t> cols;
   cols.reserve(points.size());
   for (const auto& p : points) cols.push_back(p.col);
   std::sort(cols.begin(), cols.end());
@@ -31,7 +31,7 @@ std::vector<int> countContaining(const std::vector<CellRange>& ranges,
     return s;
   };
   struct Event {
-    long row;
+    std::int64_t row;
     std::size_t from, to;  // compressed columns, to exclusive
     int delta;
   };
@@ -64,7 +64,7 @@ std::vector<int> countContaining(const std::vector<CellRange>& ranges,
 
 }  // namespace
 
-bool parseCellRef(std::string_view ref, long& row, long& col) {
+bool parseCellRef(std::string_view ref, std::int64_t& row, std::int64_t& col) {
   std::size_t i = 0;
   col = 0;
   if (i < ref.size() && ref[i] == '$') ++i;
@@ -106,7 +106,7 @@ std::vector<bool> coveredByMerge(const std::vector<CellRange>& merged,
                                  const std::vector<CellPoint>& points) {
   auto counts = countContaining(merged, points);
   // The ranges starting at each cell hold it without covering it.
-  std::map<std::pair<long, long>, int> starts;
+  std::map<std::pair<std::int64_t, std::int64_t>, int> starts;
   for (const auto& r : merged) {
     if (r.top <= r.bottom && r.left <= r.right) ++starts[{r.top, r.left}];
   }

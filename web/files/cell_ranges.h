@@ -2,21 +2,22 @@
 // cells at once so that the time stays n log n however many cells and ranges a sheet has.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace qarvo {
 
 struct CellRange {
-  long top = 0, left = 0, bottom = 0, right = 0;
+  std::int64_t top = 0, left = 0, bottom = 0, right = 0;
 };
 
 struct CellPoint {
-  long row = 0, col = 0;
+  std::int64_t row = 0, col = 0;
 };
 
 // "B3" to row 3, column 2 ('$' marks allowed); answers false for anything else.
-bool parseCellRef(std::string_view ref, long& row, long& col);
+bool parseCellRef(std::string_view ref, std::int64_t& row, std::int64_t& col);
 // "A1:C4" or a single cell.
 bool parseRange(std::string_view ref, CellRange& r);
 

@@ -2,6 +2,7 @@
 // lives in the range's first cell), formulas and their results, and cells linked to an outside
 // target. The ranges come after the cells in a sheet, so a first reading learns them and where
 // each cell stands; the second writes the sheet.
+#include <climits>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -16,9 +17,9 @@
 namespace qarvo {
 namespace {
 
-long positiveNumber(std::string_view s) {
+std::int64_t positiveNumber(std::string_view s) {
   std::string text(s);
-  long v = std::strtol(text.c_str(), nullptr, 10);
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
   return v > 0 ? v : 0;
 }
 
@@ -30,11 +31,11 @@ class CellWalk {
     ++depth_;
     if (e.name.ns != SPREADSHEETML_NS) return false;
     if (e.name.local == "row") {
-      long r = positiveNumber(e.plain("r").value_or(""));
+      std::int64_t r = positiveNumber(e.plain("r").value_or(""));
       row_ = r > 0 ? r : row_ + 1;
       col_ = 0;
     } else if (e.name.local == "c" && cellDepth_ < 0) {
-      long r = 0, c = 0;
+      std::int64_t r = 0, c = 0;
       if (parseCellRef(e.plain("r").value_or(""), r, c)) {
         col_ = c;
       } else {
@@ -60,7 +61,7 @@ class CellWalk {
   CellPoint point() const { return point_; }
 
  private:
-  long row_ = 0, col_ = 0;
+  std::int64_t row_ = 0, col_ = 0;
   int depth_ = 0, cellDepth_ = -1;
   CellPoint point_;
 };
@@ -244,8 +245,11 @@ class SheetWriter : public XmlHandler {
     bool giveFont = false;
     if (type == "s" && facts.hasValue && strings_) {
       char* end = nullptr;
-      long item = std::strtol(facts.value.c_str(), &end, 10);
-      if (facts.value.empty() || *end != '\0' || !strings_->valid(static_cast<int>(item))) return;
+      long long item = std::strtoll(facts.value.c_str(), &end, 10);
+      if (facts.value.empty() || *end != '\0' || item < 0 || item > INT_MAX ||
+          !strings_->valid(static_cast<int>(item))) {
+        return;
+      }
       bool rich = false;
       shown_ = leftAlone ? strings_->forUnconvertedCell(static_cast<int>(item))
                          : strings_->forConvertedCell(static_cast<int>(item), rich);
