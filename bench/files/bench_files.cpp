@@ -285,7 +285,7 @@ void Convert(benchmark::State& state, const std::string& kind) {
   std::size_t largest = largestPart(zip);
   double base = restartPeak();
   for (auto _ : state) {
-    auto r = convertFile(test::bytes(zip), "big." + kind, "knu", [](int) {});
+    auto r = convertFile(test::bytes(zip), "big." + kind.substr(0, 4), "knu", [](int) {});
     if (!r.file) state.SkipWithError(r.error.c_str());
     out = r.file ? r.file->bytes.size() : 0;
   }

@@ -154,19 +154,24 @@ class PresentationPart : public XmlHandler {
     if (e.selfClosing) return;
     out_.copyTo(e.end);
     r.head = out_.position();
-    NewElement props = newElement(scope, "", DRAWINGML_NS, "rPr", "a");
-    r.newProperties = openTag(props, scope, {}, "a", false);
-    for (int i = 0; i < kFontCount; ++i) {
-      r.newProperties += newFontElement(props.boundPrefix, RUN_PROPERTY_ORDER[i]);
-    }
-    r.newProperties += closeTag(props.name);
+    r.newProperties = newProperties_.get(scope, [&] {
+      NewElement props = newElement(scope, "", DRAWINGML_NS, "rPr", "a");
+      std::string markup = openTag(props, scope, {}, "a", false);
+      for (int i = 0; i < kFontCount; ++i) {
+        markup += newFontElement(props.boundPrefix, RUN_PROPERTY_ORDER[i]);
+      }
+      return markup + closeTag(props.name);
+    });
   }
 
   void startProperties(const XmlElement& e) {
     Run& r = runs_.back();
     r.hasProperties = true;
     r.before.fill(kNowhere);
-    for (int i = 0; i < kFontCount; ++i) r.newFont[i] = newFontElement("", RUN_PROPERTY_ORDER[i]);
+    for (int i = 0; i < kFontCount; ++i) {
+      r.newFont[i] =
+          newFonts_[i].get(scope, [&] { return newFontElement("", RUN_PROPERTY_ORDER[i]); });
+    }
     out_.copyTo(e.begin);
     r.propertiesAt = out_.position();
     r.propertiesLength = e.end - e.begin;
@@ -219,6 +224,8 @@ class PresentationPart : public XmlHandler {
   XmlOutput out_;
   std::string_view id_;
   std::string_view family_;
+  ScopedMarkup newProperties_;
+  std::array<ScopedMarkup, kFontCount> newFonts_;
   std::vector<Kind> frames_;
   std::vector<Run> runs_;
   std::vector<ParagraphTexts> groups_;  // the open group of each open paragraph

@@ -54,9 +54,11 @@ void StringItem::startElement(const XmlElement& e) {
     kind = Kind::Run;
     runs_.emplace_back();
     Run& r = runs_.back();
-    NewElement props = newElement(*scope_, "", SPREADSHEETML_NS, "rPr", "x");
-    r.newProperties =
-        openTag(props, *scope_, {}, "x", false) + newFont(props.boundPrefix) + closeTag(props.name);
+    r.newProperties = newProperties_.get(*scope_, [&] {
+      NewElement props = newElement(*scope_, "", SPREADSHEETML_NS, "rPr", "x");
+      return openTag(props, *scope_, {}, "x", false) + newFont(props.boundPrefix) +
+             closeTag(props.name);
+    });
     if (e.selfClosing) {
       // Every run names the family, even one without a text.
       out_->copyTo(e.begin);
@@ -80,12 +82,13 @@ void StringItem::startElement(const XmlElement& e) {
       out_->copyTo(e.begin);
       r.propertiesAt = out_->position();
       r.propertiesLength = e.end - e.begin;
-      r.propertiesWithFont =
-          startTag(e, {}, *scope_, "x", false) + newFont("") + closeTag(e.name.qualified());
+      r.propertiesWithFont = startTag(e, {}, *scope_, "x", false) + newFont_.get(*scope_, [&] {
+        return newFont("");
+      }) + closeTag(e.name.qualified());
     } else {
       out_->copyTo(e.end);
       r.propertiesAt = out_->position();
-      r.propertiesWithFont = newFont("");
+      r.propertiesWithFont = newFont_.get(*scope_, [&] { return newFont(""); });
     }
   } else if (parent == Kind::Properties && sml && local == "rFont" && !runs_.back().hasFont) {
     Run& r = runs_.back();

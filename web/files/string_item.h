@@ -58,6 +58,7 @@ class StringItem {
   std::vector<Kind> frames_;
   std::vector<Run> runs_;
   Text plain_;
+  ScopedMarkup newProperties_, newFont_;
   Text* collecting_ = nullptr;
   int collectingDepth_ = 0;
 };

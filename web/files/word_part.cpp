@@ -128,9 +128,11 @@ class WordPart : public XmlHandler {
     if (!inParagraph || e.selfClosing) return;
     out_.copyTo(e.end);
     r.head = out_.position();
-    NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
-    r.newProperties =
-        openTag(props, scope, {}, "w", false) + newFonts(props.boundPrefix) + closeTag(props.name);
+    r.newProperties = newProperties_.get(scope, [&] {
+      NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
+      return openTag(props, scope, {}, "w", false) + newFonts(props.boundPrefix) +
+             closeTag(props.name);
+    });
   }
 
   std::string newFonts(std::string_view inherited) {
@@ -146,12 +148,13 @@ class WordPart : public XmlHandler {
       out_.copyTo(e.begin);
       r.propertiesAt = out_.position();
       r.propertiesLength = e.end - e.begin;
-      r.propertiesWithFonts =
-          startTag(e, {}, scope, "w", false) + newFonts("") + closeTag(e.name.qualified());
+      r.propertiesWithFonts = startTag(e, {}, scope, "w", false) + newFonts_.get(scope, [&] {
+        return newFonts("");
+      }) + closeTag(e.name.qualified());
     } else {
       out_.copyTo(e.end);
       r.propertiesAt = out_.position();
-      r.propertiesWithFonts = newFonts("");
+      r.propertiesWithFonts = newFonts_.get(scope, [&] { return newFonts(""); });
     }
   }
 
@@ -184,6 +187,7 @@ class WordPart : public XmlHandler {
   std::string_view id_;
   std::string_view family_;
   AttributeSetting fontSettings_[4];
+  ScopedMarkup newProperties_, newFonts_;
   std::vector<Kind> frames_;
   std::vector<Run> runs_;
   // Per open element named p: its group in groups_, or -1 when it is not a Word paragraph.

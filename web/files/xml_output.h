@@ -79,6 +79,25 @@ NewElement newElement(const NamespaceScope& scope, std::string_view inherited, s
 std::string openTag(NewElement& element, const NamespaceScope& scope,
                     std::span<const AttributeSetting> attributes, std::string_view preferredPrefix,
                     bool selfClosing);
+// Markup that depends only on the declarations in scope, made again only when they change.
+class ScopedMarkup {
+ public:
+  template <class Make>
+  const std::string& get(const NamespaceScope& scope, Make&& make) {
+    if (!made_ || generation_ != scope.generation()) {
+      markup_ = make();
+      generation_ = scope.generation();
+      made_ = true;
+    }
+    return markup_;
+  }
+
+ private:
+  std::string markup_;
+  std::uint64_t generation_ = 0;
+  bool made_ = false;
+};
+
 inline std::string closeTag(std::string_view qualifiedName) {
   return "</" + std::string(qualifiedName) + ">";
 }

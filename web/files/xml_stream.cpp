@@ -178,6 +178,7 @@ void streamXml(std::string_view text, const std::string& invalidMessage, XmlHand
 }
 
 void NamespaceScope::declare(std::string_view prefix, std::string_view uri) {
+  ++generation_;
   auto& stack = bindings_[std::string(prefix)];
   if (!stack.empty()) {
     auto it = boundTo_.find(stack.back());
@@ -190,6 +191,7 @@ void NamespaceScope::declare(std::string_view prefix, std::string_view uri) {
 void NamespaceScope::undeclare(std::string_view prefix) {
   auto found = bindings_.find(std::string(prefix));
   if (found == bindings_.end() || found->second.empty()) return;
+  ++generation_;
   auto& stack = found->second;
   auto it = boundTo_.find(stack.back());
   if (it != boundTo_.end()) it->second.erase(found->first);

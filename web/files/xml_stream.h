@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,12 +56,16 @@ class NamespaceScope {
                                                    std::string_view preferred) const;
   // `preferred`, or with a number added, so that it is bound to nothing here.
   std::string unusedPrefix(std::string_view preferred) const;
+  // Changes whenever a declaration comes into or goes out of scope: markup made for one scope
+  // can be reused while it stays the same.
+  std::uint64_t generation() const { return generation_; }
 
  private:
   // Per prefix, its bindings from outermost to innermost; per namespace, the prefixes whose
   // innermost binding it is.
   std::unordered_map<std::string, std::vector<std::string>> bindings_;
   std::unordered_map<std::string, std::set<std::string, std::less<>>> boundTo_;
+  std::uint64_t generation_ = 0;
 };
 
 class XmlHandler {
