@@ -55,8 +55,8 @@ class PresentationPart : public XmlHandler {
       : out_(text), id_(id), family_(outputFontFor(id)) {}
 
   void startElement(const XmlElement& e) override {
-    if (textDepth_ > 0) {
-      ++textDepth_;
+    if (text_.active()) {
+      text_.enter();
       return;
     }
     bool inDml = e.name.ns == DRAWINGML_NS;
@@ -69,7 +69,7 @@ class PresentationPart : public XmlHandler {
         closeGroup();
       }
     } else if (parentIs(Kind::Run) && inDml && local == "t") {
-      startText(e);
+      text_.start(out_, e, scope, "a");
       return;
     } else if (parentIs(Kind::Run) && inDml && local == "rPr" && !runs_.back().hasProperties) {
       kind = Kind::Properties;
@@ -86,8 +86,12 @@ class PresentationPart : public XmlHandler {
   }
 
   void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (textDepth_ > 0) {
-      if (--textDepth_ == 0) endText(end);
+    if (text_.active()) {
+      // The run's paragraph holds the text: its group is the innermost open one.
+      if (text_.leave(out_, end, groups_.back())) {
+        runs_.back().holdsText = true;
+        anyText_ = true;
+      }
       return;
     }
     Kind kind = frames_.back();
@@ -106,7 +110,7 @@ class PresentationPart : public XmlHandler {
   }
 
   void text(std::string_view decoded) override {
-    if (textDepth_ > 0) text_.append(decoded);
+    if (text_.active()) text_.text(decoded);
   }
 
   std::optional<std::string> finish() {
@@ -120,26 +124,6 @@ class PresentationPart : public XmlHandler {
 
   void closeGroup() {
     if (!groups_.back().empty()) groups_.back().convertInto(out_, id_);
-  }
-
-  void startText(const XmlElement& e) {
-    out_.copyTo(e.begin);
-    out_.skipTo(e.end);
-    textAt_ = out_.position();
-    static constexpr AttributeSetting preserve[] = {{XML_NS, "space", "preserve"}};
-    textOpen_ = startTag(e, preserve, scope, "a", false);
-    textClose_ = closeTag(e.name.qualified());
-    text_.clear();
-    textDepth_ = 1;
-  }
-
-  void endText(std::size_t end) {
-    out_.skipTo(end);
-    // The paragraph is the run's parent: the frame below the run's.
-    groups_.back().add(std::move(text_), textAt_, std::move(textOpen_), std::move(textClose_));
-    text_.clear();
-    runs_.back().holdsText = true;
-    anyText_ = true;
   }
 
   std::string newFontElement(std::string_view inherited, std::string_view local) {
@@ -230,9 +214,7 @@ class PresentationPart : public XmlHandler {
   std::vector<Run> runs_;
   std::vector<ParagraphTexts> groups_;  // the open group of each open paragraph
   bool anyText_ = false;
-  int textDepth_ = 0;
-  std::string text_, textOpen_, textClose_;
-  std::size_t textAt_ = 0;
+  ReplacedText text_;
 };
 
 }  // namespace

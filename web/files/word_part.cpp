@@ -42,8 +42,8 @@ class WordPart : public XmlHandler {
   }
 
   void startElement(const XmlElement& e) override {
-    if (textDepth_ > 0) {
-      ++textDepth_;
+    if (text_.active()) {
+      text_.enter();
       return;
     }
     Kind kind = Kind::Other;
@@ -54,7 +54,7 @@ class WordPart : public XmlHandler {
       paragraphs_.push_back(n.ns == WORDML_NS ? static_cast<int>(groups_.size()) : -1);
       if (n.ns == WORDML_NS) groups_.emplace_back();
     } else if (n.local == "t" && n.ns == WORDML_NS && inParagraph) {
-      startText(e);
+      text_.start(out_, e, scope, "w");
       return;
     } else if (n.local == "r") {
       kind = Kind::Run;
@@ -68,9 +68,11 @@ class WordPart : public XmlHandler {
     frames_.push_back(kind);
   }
 
-  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (textDepth_ > 0) {
-      if (--textDepth_ == 0) endText(begin, end);
+  void endElement(const XmlName&, std::size_t, std::size_t end) override {
+    if (text_.active()) {
+      if (text_.leave(out_, end, groups_[paragraphs_.back()]) && parentIs(Kind::Run)) {
+        runs_.back().holdsText = true;
+      }
       return;
     }
     Kind kind = frames_.back();
@@ -92,7 +94,7 @@ class WordPart : public XmlHandler {
   }
 
   void text(std::string_view decoded) override {
-    if (textDepth_ > 0) text_.append(decoded);
+    if (text_.active()) text_.text(decoded);
   }
 
   std::string finish() { return out_.finish(); }
@@ -100,26 +102,6 @@ class WordPart : public XmlHandler {
 
  private:
   bool parentIs(Kind k) const { return !frames_.empty() && frames_.back() == k; }
-
-  void startText(const XmlElement& e) {
-    out_.copyTo(e.begin);
-    out_.skipTo(e.end);
-    textAt_ = out_.position();
-    static constexpr AttributeSetting preserve[] = {{XML_NS, "space", "preserve"}};
-    textOpen_ = startTag(e, preserve, scope, "w", false);
-    textClose_ = closeTag(e.name.qualified());
-    text_.clear();
-    textDepth_ = 1;
-  }
-
-  void endText(std::size_t, std::size_t end) {
-    textDepth_ = 0;
-    out_.skipTo(end);
-    int group = paragraphs_.back();
-    groups_[group].add(std::move(text_), textAt_, std::move(textOpen_), std::move(textClose_));
-    text_.clear();
-    if (parentIs(Kind::Run)) runs_.back().holdsText = true;
-  }
 
   void startRun(const XmlElement& e, bool inParagraph) {
     runs_.emplace_back();
@@ -193,9 +175,7 @@ class WordPart : public XmlHandler {
   // Per open element named p: its group in groups_, or -1 when it is not a Word paragraph.
   std::vector<int> paragraphs_;
   std::vector<ParagraphTexts> groups_;
-  int textDepth_ = 0;
-  std::string text_, textOpen_, textClose_;
-  std::size_t textAt_ = 0;
+  ReplacedText text_;
 };
 
 }  // namespace

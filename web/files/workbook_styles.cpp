@@ -60,7 +60,6 @@ class StylesScan : public XmlHandler {
       }
     } else if (depth_ == 3 && list_ == List::Fonts && isSml(e.name, "font")) {
       inFont_ = true;
-      font_ = {};
       fontBegin_ = e.begin;
       fontStartEnd_ = e.end;
       fontSelfClosing_ = e.selfClosing;
@@ -145,7 +144,6 @@ class StylesScan : public XmlHandler {
   int depth_ = 0;
   List list_ = List::None;
   bool inFont_ = false, inFormat_ = false, fontSelfClosing_ = false;
-  WorkbookStyles::Font font_;
   std::size_t fontBegin_ = 0, fontStartEnd_ = 0, formatBegin_ = 0, formatStartEnd_ = 0;
   std::size_t nameAt_ = 0, nameLength_ = 0, insertAt_ = 0;
   std::string fontOpen_, fontClose_, fontNewName_, nameTag_;
