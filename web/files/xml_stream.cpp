@@ -3,6 +3,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@ namespace {
 
 // Expat joins namespace, local name and prefix with this; no XML 1.0 text can hold it.
 constexpr char kSeparator = '\x01';
+constexpr std::size_t kPieceBytes = 256 * 1024;
 
 XmlName splitName(const char* s) {
   std::string_view all(s);
@@ -168,8 +170,17 @@ void streamXml(std::string_view text, const std::string& invalidMessage, XmlHand
   XML_SetNamespaceDeclHandler(parser.get(), onDeclare, onUndeclare);
   XML_SetEntityDeclHandler(parser.get(), onEntityDeclaration);
   XML_SetSkippedEntityHandler(parser.get(), onSkippedEntity);
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) throw FileError(invalidMessage);
-  XML_Status status = XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), 1);
+  // Fed in pieces, so that the parser's own buffer holds a piece rather than a copy of the whole
+  // part; event offsets count from the start of the text all the same.
+  XML_Status status = XML_STATUS_OK;
+  std::size_t at = 0;
+  do {
+    std::size_t piece = std::min(kPieceBytes, text.size() - at);
+    bool last = at + piece == text.size();
+    status = XML_Parse(parser.get(), text.data() + at, static_cast<int>(piece), last);
+    at += piece;
+    if (last) break;
+  } while (status == XML_STATUS_OK && !p.failure && !p.refused);
   if (p.failure) std::rethrow_exception(p.failure);
   if (status != XML_STATUS_OK || p.refused) {
     if (XML_GetErrorCode(parser.get()) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
