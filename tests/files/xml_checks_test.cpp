@@ -3,6 +3,7 @@
 
 #include "files/file_error.h"
 #include "files/formats.h"
+#include "xml_tree.h"
 
 namespace qarvo {
 namespace {
@@ -69,7 +70,11 @@ TEST(XmlChecks, MalformedPartsFailWithTheFormatsMessage) {
       std::string("<!DOCTYPE d [<!-- &c; ] > --><?pi &z; ]>?>]><w:document ") + w +
           "><!-- & --><![CDATA[&x;]]><?pi &y;?>&amp;</w:document>",
   };
-  for (const auto& text : good) EXPECT_NO_THROW(convertWordPart(text, "knu")) << text;
+  for (const auto& text : good) {
+    std::string out;
+    EXPECT_NO_THROW(out = convertWordPart(text, "knu")) << text;
+    EXPECT_TRUE(test::wellFormed(out)) << out;
+  }
 }
 
 }  // namespace
