@@ -1,12 +1,13 @@
-// Reads a converted package back with our own reader, for assertions on its entries.
+// Reads a converted package back with our own reader, for assertions on its entries; every XML
+// part in it must read back as well-formed.
 #pragma once
 
-#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 #include "files/files.h"
 #include "files/zip_archive.h"
+#include "xml_tree.h"
 
 namespace qarvo::test {
 
@@ -20,7 +21,14 @@ inline std::vector<ReadEntry> readBack(const std::vector<std::uint8_t>& bytes,
   ZipArchive archive = openZip(bytes);
   InflateBudget budget{MAX_INFLATED_BYTES};
   std::vector<ReadEntry> out;
-  for (const auto& e : archive.entries) out.push_back({e, readZipEntry(archive, e, budget)});
+  for (const auto& e : archive.entries) {
+    out.push_back({e, readZipEntry(archive, e, budget)});
+    const std::string& n = e.name;
+    bool xml = n.ends_with(".xml") || n.ends_with(".rels");
+    if (xml && !e.isFolder()) {
+      EXPECT_TRUE(wellFormed(out.back().content)) << n;
+    }
+  }
   if (comment) *comment = archive.comment;
   return out;
 }
@@ -36,18 +44,6 @@ inline std::vector<std::string> names(const std::vector<ReadEntry>& entries) {
   std::vector<std::string> out;
   for (const auto& e : entries) out.push_back(e.entry.name);
   return out;
-}
-
-// A part printed compactly without its declaration, to compare with expected markup.
-inline std::string canonical(const std::string& xml) {
-  pugi::xml_document doc;
-  doc.load_string(xml.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
-  struct W : pugi::xml_writer {
-    std::string out;
-    void write(const void* d, size_t n) override { out.append(static_cast<const char*>(d), n); }
-  } w;
-  doc.document_element().print(w, "", pugi::format_raw);
-  return w.out;
 }
 
 }  // namespace qarvo::test

@@ -67,13 +67,7 @@ TEST(PresentationPart, PlacesFontsByRunPropertyOrder) {
   }
 }
 
-std::vector<std::string> texts(const std::string& xml) {
-  pugi::xml_document d;
-  d.load_string(xml.c_str());
-  std::vector<std::string> out;
-  for (auto t : d.select_nodes("//a:t")) out.push_back(t.node().text().get());
-  return out;
-}
+std::vector<std::string> texts(const std::string& xml) { return test::textsOf(xml, "t"); }
 
 TEST(PresentationPart, GroupsJoinRunsAndFieldsButBreakAtOtherChildren) {
   auto kbc = [](std::vector<std::u32string> s) {

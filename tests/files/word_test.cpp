@@ -80,25 +80,21 @@ TEST(WordPart, TextBoxParagraphsConvertOnceWithTheirOwnTexts) {
   auto segs = [](std::vector<std::u32string> s) { return convertKarenKbcSegments(s); };
   auto outer = segs({U"=", U"b"});
   auto inner = segs({U"=a"});
-  pugi::xml_document d;
-  d.load_string(out.c_str());
-  std::vector<std::string> texts;
-  for (auto t : d.select_nodes("//w:t")) texts.push_back(t.node().text().get());
-  EXPECT_EQ(texts,
+  EXPECT_EQ(test::textsOf(out, "t"),
             (std::vector<std::string>{toUtf8(outer[0]), toUtf8(inner[0]), toUtf8(outer[1])}));
 }
 
 TEST(WordPart, KarenKbcPairsJoinAcrossRuns) {
   std::string body = "<w:p><w:r><w:t>a=</w:t></w:r><w:r><w:t>=</w:t></w:r></w:p>";
   std::string out = convertWordPart(doc(body), "karenkbc");
-  pugi::xml_document d;
-  d.load_string(out.c_str());
-  auto ts = d.select_nodes("//w:t");
+  auto tree = test::readTree(out);
+  ASSERT_TRUE(tree);
+  auto ts = tree->all("t");
   ASSERT_EQ(ts.size(), 2u);
-  std::string first = ts[0].node().text().get();
+  std::string first = ts[0]->text();
   EXPECT_EQ(first.substr(first.size() - 3), "\u201C");
-  EXPECT_STREQ(ts[1].node().text().get(), "");
-  EXPECT_STREQ(ts[1].node().attribute("xml:space").value(), "preserve");
+  EXPECT_EQ(ts[1]->text(), "");
+  EXPECT_EQ(ts[1]->attr("xml:space"), "preserve");
 }
 
 TEST(WordPackage, ConvertsSelectedPartsAndWritesEveryEntryStored) {
@@ -129,7 +125,8 @@ TEST(WordPackage, ConvertsSelectedPartsAndWritesEveryEntryStored) {
   for (const char* converted : {"word/document.xml", "word/header.xml"}) {
     EXPECT_NE(test::find(out, converted)->content.find(k("ab")), std::string::npos) << converted;
   }
-  EXPECT_NE(test::find(out, "word/header2.xml")->content, entries[3].content);  // reserialized
+  // Selected but holding nothing to convert: written stored, its markup as it was.
+  EXPECT_EQ(test::find(out, "word/header2.xml")->content, entries[3].content);
   for (std::size_t i : {0, 4, 5, 6, 7}) {
     const auto* e = test::find(out, entries[i].name);
     EXPECT_EQ(e->content, entries[i].content) << entries[i].name;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/engine.h"
 #include "engine/utf.h"
 #include "files/formats.h"
+#include "files/string_item.h"
 #include "package_reader.h"
 #include "zip_builder.h"
 
@@ -87,7 +90,7 @@ std::vector<test::FixtureEntry> workbook() {
 struct Converted {
   std::vector<test::ReadEntry> entries;
   std::vector<int> progress;
-  std::unique_ptr<XmlPart> strings, styles, sheet1, sheet2;
+  std::unique_ptr<test::XmlNode> strings, styles, sheet1, sheet2;
 };
 
 Converted convert(const std::string& id) {
@@ -100,7 +103,7 @@ Converted convert(const std::string& id) {
             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
   c.entries = test::readBack(outcome.file->bytes);
   auto part = [&](const char* name) {
-    return parseXml(test::find(c.entries, name)->content, "bad");
+    return test::readTree(test::find(c.entries, name)->content);
   };
   c.strings = part("xl/sharedStrings.xml");
   c.styles = part("xl/styles.xml");
@@ -109,32 +112,35 @@ Converted convert(const std::string& id) {
   return c;
 }
 
-pugi::xml_node cell(const XmlPart& sheet, const std::string& ref) {
-  return sheet.doc.select_node(("//*[local-name()='c'][@r='" + ref + "']").c_str()).node();
+using Node = const test::XmlNode*;
+
+Node cell(const test::XmlNode& sheet, const std::string& ref) {
+  for (Node c : sheet.all("c")) {
+    if (c->attr("r") == ref) return c;
+  }
+  ADD_FAILURE() << "no cell " << ref;
+  static const test::XmlNode none;
+  return &none;
 }
 
-std::vector<pugi::xml_node> all(const XmlPart& part, const char* local) {
-  std::vector<pugi::xml_node> out;
-  for (auto n : part.doc.select_nodes((std::string("//*[local-name()='") + local + "']").c_str())) {
-    out.push_back(n.node());
-  }
-  return out;
-}
+std::vector<Node> all(const test::XmlNode& part, const char* local) { return part.all(local); }
+
+std::string textOf(Node n) { return n ? n->text() : std::string(); }
+int number(const std::string& s) { return std::atoi(s.c_str()); }
 
 // The text a shared-string cell shows.
-std::string shown(const Converted& c, const XmlPart& sheet, const std::string& ref) {
-  int item = cell(sheet, ref).child("v").text().as_int();
+std::string shown(const Converted& c, const test::XmlNode& sheet, const std::string& ref) {
+  int item = number(textOf(cell(sheet, ref)->child("v")));
   std::string text;
-  auto si = all(*c.strings, "si").at(item);
-  for (auto t : si.select_nodes(".//*[local-name()='t']")) text += t.node().text().get();
+  for (Node t : all(*c.strings, "si").at(item)->all("t")) text += t->text();
   return text;
 }
 
 // The family of the font of a cell's format.
-std::string family(const Converted& c, pugi::xml_node cellNode) {
-  int xf = cellNode.attribute("s").as_int();
-  int font = all(*c.styles, "xf").at(xf).attribute("fontId").as_int();
-  return all(*c.styles, "font").at(font).child("name").attribute("val").value();
+std::string family(const Converted& c, Node cellNode) {
+  int xf = number(cellNode->attr("s"));
+  int font = number(all(*c.styles, "xf").at(xf)->attr("fontId"));
+  return all(*c.styles, "font").at(font)->child("name")->attr("val");
 }
 
 TEST(Workbook, ConvertsTheTextCellsTheRulesName) {
@@ -147,8 +153,7 @@ TEST(Workbook, ConvertsTheTextCellsTheRulesName) {
   EXPECT_EQ(shown(c, *c.sheet1, "A2"), kbc("ab"));
   EXPECT_EQ(shown(c, *c.sheet2, "A1"), kbc("ab"));
   int copies = 0;
-  for (auto si : all(*c.strings, "si"))
-    copies += std::string(si.child("t").text().get()) == kbc("ab");
+  for (Node si : all(*c.strings, "si")) copies += textOf(si->child("t")) == kbc("ab");
   EXPECT_EQ(copies, 1);
   // Merged: the first cell converts; the covered one still shows the source text.
   EXPECT_EQ(shown(c, *c.sheet1, "A3"), kbc("cd"));
@@ -160,24 +165,24 @@ TEST(Workbook, ConvertsTheTextCellsTheRulesName) {
   EXPECT_EQ(shown(c, *c.sheet1, "E1"), encodeCellText(kbc("in \r")));
   EXPECT_EQ(all(*c.sheet1, "hyperlink").size(), 2u);
   // Formulas keep their cached text; numbers keep their format.
-  EXPECT_STREQ(cell(*c.sheet1, "C1").child("v").text().get(), "ab");
-  EXPECT_STREQ(cell(*c.sheet1, "B2").attribute("s").value(), "1");
-  EXPECT_STREQ(cell(*c.sheet1, "F1").child("is").child("t").text().get(), kbc("ef").c_str());
+  EXPECT_EQ(textOf(cell(*c.sheet1, "C1")->child("v")), "ab");
+  EXPECT_EQ(cell(*c.sheet1, "B2")->attr("s"), "1");
+  EXPECT_EQ(textOf(cell(*c.sheet1, "F1")->child("is")->child("t")), kbc("ef"));
   // A text kept as the cell's own value, without a formula, is plain text too.
-  EXPECT_STREQ(cell(*c.sheet1, "H1").child("v").text().get(), kbc("gh").c_str());
+  EXPECT_EQ(textOf(cell(*c.sheet1, "H1")->child("v")), kbc("gh"));
   // ... but not a cached result in the range of an array formula.
-  EXPECT_STREQ(cell(*c.sheet1, "J1").child("v").text().get(), "ij");
+  EXPECT_EQ(textOf(cell(*c.sheet1, "J1")->child("v")), "ij");
   // Rich text: the pair joins across the runs, every run names the family, the cell format stays.
   auto rich = all(*c.strings, "si").at(1);
   std::vector<std::string> runs;
-  for (auto r : rich.children("r")) {
-    runs.push_back(r.child("t").text().get());
-    EXPECT_STREQ(r.child("rPr").child("rFont").attribute("val").value(), "KarenKBC Unicode");
+  for (Node r : rich->children("r")) {
+    runs.push_back(textOf(r->child("t")));
+    EXPECT_EQ(r->child("rPr")->child("rFont")->attr("val"), "KarenKBC Unicode");
   }
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].substr(runs[0].size() - 3), "\u201C");
   EXPECT_EQ(runs[1], kbc("b"));
-  EXPECT_FALSE(cell(*c.sheet1, "G1").attribute("s"));
+  EXPECT_FALSE(cell(*c.sheet1, "G1")->attribute("s"));
 }
 
 TEST(Workbook, ConvertedCellsGetFormatsOfTheirOwn) {
@@ -188,19 +193,17 @@ TEST(Workbook, ConvertedCellsGetFormatsOfTheirOwn) {
   EXPECT_EQ(family(c, a2), "KarenKBC Unicode");
   EXPECT_EQ(family(c, cell(*c.sheet1, "B2")), "Arial");
   EXPECT_EQ(family(c, cell(*c.sheet1, "H1")), "KarenKBC Unicode");
-  EXPECT_STREQ(a1.attribute("s").value(), f1.attribute("s").value());  // equal formats once
+  EXPECT_EQ(a1->attr("s"), f1->attr("s"));  // equal formats once
   // The default format's font holds only the name; a copied one keeps its other fields.
-  int fontA1 = all(*c.styles, "xf").at(a1.attribute("s").as_int()).attribute("fontId").as_int();
-  auto defaultFont = all(*c.styles, "font").at(fontA1);
-  EXPECT_EQ(std::distance(defaultFont.children().begin(), defaultFont.children().end()), 1);
-  int fontA2 = all(*c.styles, "xf").at(a2.attribute("s").as_int()).attribute("fontId").as_int();
-  auto copied = all(*c.styles, "font").at(fontA2);
-  EXPECT_TRUE(copied.child("b"));
-  EXPECT_STREQ(copied.child("sz").attribute("val").value(), "9");
+  int fontA1 = number(all(*c.styles, "xf").at(number(a1->attr("s")))->attr("fontId"));
+  Node defaultFont = all(*c.styles, "font").at(fontA1);
+  EXPECT_EQ(defaultFont->content.size(), 1u);
+  int fontA2 = number(all(*c.styles, "xf").at(number(a2->attr("s")))->attr("fontId"));
+  Node copied = all(*c.styles, "font").at(fontA2);
+  EXPECT_TRUE(copied->child("b"));
+  EXPECT_EQ(copied->child("sz")->attr("val"), "9");
   EXPECT_EQ(all(*c.styles, "xf").size(), 4u);
-  EXPECT_STREQ(
-      c.styles->doc.select_node("//*[local-name()='cellXfs']").node().attribute("count").value(),
-      "4");
+  EXPECT_EQ(all(*c.styles, "cellXfs").at(0)->attr("count"), "4");
 }
 
 TEST(Workbook, EverythingElseIsCopiedExactly) {

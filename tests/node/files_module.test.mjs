@@ -136,3 +136,23 @@ test('a job starts from the name and size, then checks the contents it is given'
   assert.equal(job.done, true);
   job.delete();
 });
+
+test('the module parses strictly and writes parts that read back', async () => {
+  const m = await loadModule();
+  const part = (t) => `<w:document xmlns:w="${W}"><w:body><w:p><w:r><w:t>${t}</w:t></w:r></w:p></w:body></w:document>`;
+  // Markup no XML reader takes fails with the format's message, in the module as natively.
+  for (const bad of ['\u0001', '\uffff', 'a]]>b', '&#1;', '<!-- a -- b -->']) {
+    assert.throws(() => m.convertFile(zip({ 'word/document.xml': part(bad) }), 'a.docx', 'knu', () => {}), {
+      message: 'The Word document contains invalid XML.',
+    });
+  }
+  const entity = `<!DOCTYPE d [<!ENTITY e "x">]>${part('ab')}`;
+  assert.throws(() => m.convertFile(zip({ 'word/document.xml': entity }), 'a.docx', 'knu', () => {}), {
+    message: 'The Word document contains invalid XML.',
+  });
+  // A carriage return goes back out as a reference, not as a raw byte a reader turns into LF.
+  const r = m.convertFile(zip({ 'word/document.xml': part('a&#13;b') }), 'a.docx', 'knu', () => {});
+  const text = new TextDecoder().decode(r.bytes);
+  assert.match(text, /&#13;/);
+  assert.ok(!text.includes('\r'));
+});

@@ -11,8 +11,11 @@
 #include "files/progress.h"
 
 namespace qarvo {
+namespace {
 
 enum class Phase { Read, Open, Parts, Write, Done };
+
+}  // namespace
 
 struct ConversionState {
   std::vector<std::uint8_t> bytes;

@@ -1,14 +1,16 @@
-// One PowerPoint part: the runs and fields of each DrawingML paragraph form groups broken by
-// any other child; each group is converted together and its runs name the output family.
+// One PowerPoint part, streamed: the runs and fields of each DrawingML paragraph form groups
+// broken by any other child; each group is converted together and its runs name the output
+// family.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "engine/engine.h"
 #include "files/formats.h"
 #include "files/ooxml_names.h"
-#include "files/segments.h"
-#include "files/xml_document.h"
-#include "files/xml_walk.h"
+#include "files/paragraph_texts.h"
+#include "files/xml_output.h"
+#include "files/xml_stream.h"
 
 namespace qarvo {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 // Later children of run properties; new font elements go before the first that follows them.
 constexpr std::array<std::string_view, 8> RUN_PROPERTY_ORDER = {
     "latin", "ea", "cs", "sym", "hlinkClick", "hlinkMouseOver", "rtl", "extLst"};
+constexpr int kFontCount = 3;  // latin, ea, cs: the first three of the order
 
 int orderOf(std::string_view local) {
   for (std::size_t i = 0; i < RUN_PROPERTY_ORDER.size(); ++i) {
@@ -24,26 +27,195 @@ int orderOf(std::string_view local) {
   return -1;
 }
 
-void setDrawingRunFont(pugi::xml_node run, std::string_view family) {
-  NamesIn a(run, DRAWINGML_NS);
-  pugi::xml_node props = a.childElement(run, "rPr");
-  if (!props) props = a.insertElement(run, run.first_child(), "rPr", "a");
-  for (std::string_view name : {"latin", "ea", "cs"}) {
-    pugi::xml_node font = a.childElement(props, name);
-    if (!font) {
-      int rank = orderOf(name);
-      pugi::xml_node before;
-      for (auto c = props.first_child(); c && !before; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && orderOf(localName(c)) > rank &&
-            a.isElement(c, localName(c))) {
-          before = c;
+constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+
+// A run or field directly in a paragraph, with what it needs once it turns out to hold a text.
+struct Run {
+  bool holdsText = false;
+  std::size_t head = 0;
+  std::string newProperties;
+  bool hasProperties = false;
+  bool propertiesCloseThemselves = false;
+  std::size_t propertiesAt = 0, propertiesLength = 0;
+  std::string propertiesOpen, propertiesClose;
+  std::size_t end = 0;  // just before the properties' end tag
+  std::array<std::string, kFontCount> newFont;
+  // Per font: where its element was written and the tag naming the family, when it has one;
+  // else where a new one goes: before the first later sibling.
+  std::array<std::size_t, kFontCount> fontAt{}, fontLength{}, before{};
+  std::array<bool, kFontCount> hasFont{};
+  std::array<std::string, kFontCount> fontSet;
+};
+
+enum class Kind : unsigned char { Other, Paragraph, Run, Properties };
+
+class PresentationPart : public XmlHandler {
+ public:
+  PresentationPart(std::string_view text, std::string_view id)
+      : out_(text), id_(id), family_(outputFontFor(id)) {}
+
+  void startElement(const XmlElement& e) override {
+    if (text_.active()) {
+      text_.enter();
+      return;
+    }
+    bool inDml = e.name.ns == DRAWINGML_NS;
+    std::string_view local = e.name.local;
+    Kind kind = Kind::Other;
+    if (parentIs(Kind::Paragraph)) {
+      if (inDml && (local == "r" || local == "fld")) {
+        kind = Kind::Run;
+      } else {
+        closeGroup();
+      }
+    } else if (parentIs(Kind::Run) && inDml && local == "t") {
+      text_.start(out_, e, scope, "a");
+      return;
+    } else if (parentIs(Kind::Run) && inDml && local == "rPr" && !runs_.back().hasProperties) {
+      kind = Kind::Properties;
+      startProperties(e);
+    } else if (parentIs(Kind::Properties) && inDml) {
+      propertiesChild(e);
+    }
+    if (inDml && local == "p") {
+      kind = Kind::Paragraph;
+      groups_.emplace_back();
+    }
+    if (kind == Kind::Run) startRun(e);
+    frames_.push_back(kind);
+  }
+
+  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
+    if (text_.active()) {
+      // The run's paragraph holds the text: its group is the innermost open one.
+      if (text_.leave(out_, end, groups_.back())) {
+        runs_.back().holdsText = true;
+        anyText_ = true;
+      }
+      return;
+    }
+    Kind kind = frames_.back();
+    frames_.pop_back();
+    if (kind == Kind::Paragraph) {
+      closeGroup();
+      groups_.pop_back();
+      if (groups_.empty()) out_.settle();
+    } else if (kind == Kind::Run) {
+      endRun();
+    } else if (kind == Kind::Properties) {
+      Run& r = runs_.back();
+      out_.copyTo(begin);
+      r.end = out_.position();
+    }
+  }
+
+  void text(std::string_view decoded) override {
+    if (text_.active()) text_.text(decoded);
+  }
+
+  std::optional<std::string> finish() {
+    if (!anyText_) return std::nullopt;
+    return out_.finish();
+  }
+  NamespaceScope scope;
+
+ private:
+  bool parentIs(Kind k) const { return !frames_.empty() && frames_.back() == k; }
+
+  void closeGroup() {
+    if (!groups_.back().empty()) groups_.back().convertInto(out_, id_);
+  }
+
+  std::string newFontElement(std::string_view inherited, std::string_view local) {
+    NewElement font = newElement(scope, inherited, DRAWINGML_NS, local, "a");
+    const AttributeSetting typeface[] = {{"", "typeface", family_}};
+    return openTag(font, scope, typeface, "a", true);
+  }
+
+  void startRun(const XmlElement& e) {
+    runs_.emplace_back();
+    Run& r = runs_.back();
+    if (e.selfClosing) return;
+    out_.copyTo(e.end);
+    r.head = out_.position();
+    r.newProperties = newProperties_.get(scope, [&] {
+      NewElement props = newElement(scope, "", DRAWINGML_NS, "rPr", "a");
+      std::string markup = openTag(props, scope, {}, "a", false);
+      for (int i = 0; i < kFontCount; ++i) {
+        markup += newFontElement(props.boundPrefix, RUN_PROPERTY_ORDER[i]);
+      }
+      return markup + closeTag(props.name);
+    });
+  }
+
+  void startProperties(const XmlElement& e) {
+    Run& r = runs_.back();
+    r.hasProperties = true;
+    r.before.fill(kNowhere);
+    for (int i = 0; i < kFontCount; ++i) {
+      r.newFont[i] =
+          newFonts_[i].get(scope, [&] { return newFontElement("", RUN_PROPERTY_ORDER[i]); });
+    }
+    out_.copyTo(e.begin);
+    r.propertiesAt = out_.position();
+    r.propertiesLength = e.end - e.begin;
+    out_.copyTo(e.end);
+    r.propertiesCloseThemselves = e.selfClosing;
+    if (e.selfClosing) {
+      r.propertiesOpen = startTag(e, {}, scope, "a", false);
+      r.propertiesClose = closeTag(e.name.qualified());
+    }
+  }
+
+  void propertiesChild(const XmlElement& e) {
+    Run& r = runs_.back();
+    int rank = orderOf(e.name.local);
+    out_.copyTo(e.begin);
+    for (int i = 0; i < kFontCount; ++i) {
+      if (r.before[i] == kNowhere && rank > i) r.before[i] = out_.position();
+    }
+    if (rank >= 0 && rank < kFontCount && !r.hasFont[rank]) {
+      r.hasFont[rank] = true;
+      r.fontAt[rank] = out_.position();
+      r.fontLength[rank] = e.end - e.begin;
+      const AttributeSetting typeface[] = {{"", "typeface", family_}};
+      r.fontSet[rank] = startTag(e, typeface, scope, "a", e.selfClosing);
+    }
+  }
+
+  void endRun() {
+    Run& r = runs_.back();
+    if (r.holdsText) {
+      if (!r.hasProperties) {
+        out_.patch(r.head, 0, std::move(r.newProperties));
+      } else if (r.propertiesCloseThemselves) {
+        std::string with = std::move(r.propertiesOpen);
+        for (auto& font : r.newFont) with += font;
+        out_.patch(r.propertiesAt, r.propertiesLength, with + r.propertiesClose);
+      } else {
+        for (int i = 0; i < kFontCount; ++i) {
+          if (r.hasFont[i]) {
+            out_.patch(r.fontAt[i], r.fontLength[i], std::move(r.fontSet[i]));
+          } else {
+            out_.patch(r.before[i] == kNowhere ? r.end : r.before[i], 0, std::move(r.newFont[i]));
+          }
         }
       }
-      font = a.insertElement(props, before, name, "a");
     }
-    setPlainAttribute(font, "typeface", family);
+    runs_.pop_back();
   }
-}
+
+  XmlOutput out_;
+  std::string_view id_;
+  std::string_view family_;
+  ScopedMarkup newProperties_;
+  std::array<ScopedMarkup, kFontCount> newFonts_;
+  std::vector<Kind> frames_;
+  std::vector<Run> runs_;
+  std::vector<ParagraphTexts> groups_;  // the open group of each open paragraph
+  bool anyText_ = false;
+  ReplacedText text_;
+};
 
 }  // namespace
 
@@ -60,67 +232,14 @@ bool isSelectedPresentationPart(std::string_view name) {
 }
 
 std::string convertPresentationPart(std::string text, std::string_view id) {
-  std::string source = text;
-  auto converted = convertPresentationRuns(std::move(text), id);
-  return converted ? std::move(*converted) : source;
+  auto converted = convertPresentationRuns(text, id);
+  return converted ? std::move(*converted) : text;
 }
 
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
-  auto part = parseXml(std::move(text), "The PowerPoint presentation contains invalid XML.");
-  std::string_view family = outputFontFor(id);
-
-  std::vector<std::vector<pugi::xml_node>> groups;
-  // Per open element: 1 for a paragraph, 2 for a run or field directly inside one, 0 otherwise.
-  struct Frame {
-    int kind;
-    std::size_t group;  // for paragraphs: index of the open group, npos when closed
-  };
-  std::vector<Frame> frames;
-  constexpr std::size_t closed = static_cast<std::size_t>(-1);
-  auto closeGroup = [&](Frame& p) { p.group = closed; };
-  walkElements(
-      part->doc,
-      [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
-        bool inDml = ns == DRAWINGML_NS;
-        int kind = 0;
-        if (!frames.empty() && frames.back().kind == 1) {
-          Frame& p = frames.back();
-          if (inDml && (local == "r" || local == "fld")) {
-            kind = 2;
-          } else {
-            closeGroup(p);
-          }
-        } else if (!frames.empty() && frames.back().kind == 2 && inDml && local == "t") {
-          Frame& p = frames[frames.size() - 2];
-          if (p.group == closed) {
-            groups.emplace_back();
-            p.group = groups.size() - 1;
-          }
-          groups[p.group].push_back(e);
-        }
-        if (inDml && local == "p") kind = 1;
-        frames.push_back({kind, closed});
-      },
-      [&](pugi::xml_node) { frames.pop_back(); });
-
-  if (groups.empty()) return std::nullopt;
-  std::vector<std::string> texts;
-  // Each text's new length, its space attribute and its run's three font elements.
-  std::size_t growth = 0;
-  const std::size_t perRun = 112 + 3 * family.size();
-  for (const auto& group : groups) {
-    texts.clear();
-    for (auto t : group) texts.push_back(textContent(t));
-    auto converted = convertSegments(texts, id);
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      growth += perRun +
-                (converted[i].size() > texts[i].size() ? converted[i].size() - texts[i].size() : 0);
-      setTextContent(group[i], converted[i]);
-      setXmlSpacePreserve(group[i]);
-      setDrawingRunFont(group[i].parent(), family);
-    }
-  }
-  return serializeXml(*part, growth);
+  PresentationPart part(text, id);
+  streamXml(text, "The PowerPoint presentation contains invalid XML.", part, part.scope);
+  return part.finish();
 }
 
 }  // namespace qarvo

@@ -1,29 +1,182 @@
-// One Word part: every paragraph's texts converted together, each converted run naming the
-// output family for all four character classes.
-#include <algorithm>
+// One Word part, streamed: every paragraph's texts converted together, each converted run naming
+// the output family for all four character classes.
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "files/formats.h"
 #include "files/ooxml_names.h"
-#include "files/segments.h"
-#include "files/xml_document.h"
-#include "files/xml_walk.h"
+#include "files/paragraph_texts.h"
+#include "files/xml_output.h"
+#include "files/xml_stream.h"
 
 namespace qarvo {
 namespace {
 
-void setRunFonts(pugi::xml_node run, std::string_view family) {
-  NamesIn w(run, WORDML_NS);
-  pugi::xml_node props = childElementAnyNs(run, "rPr");
-  if (!props) props = w.insertElement(run, run.first_child(), "rPr", "w");
-  pugi::xml_node fonts = childElementAnyNs(props, "rFonts");
-  if (!fonts) fonts = w.insertElement(props, props.first_child(), "rFonts", "w");
-  for (const char* attr : {"ascii", "hAnsi", "eastAsia", "cs"}) {
-    w.setAttribute(fonts, attr, family, "w");
+constexpr std::string_view kFontAttributes[] = {"ascii", "hAnsi", "eastAsia", "cs"};
+
+// What a run needs once it turns out to hold a converted text; each piece is made where its
+// element starts, in the scope there, and used when the run ends.
+struct Run {
+  bool inParagraph = false, holdsText = false;
+  std::size_t head = 0;  // just after the run's start tag
+  std::string newProperties;
+  bool hasProperties = false;
+  // Where a new font element goes into the run properties: after their start tag, or in place of
+  // it when they close themselves.
+  std::size_t propertiesAt = 0, propertiesLength = 0;
+  std::string propertiesWithFonts;
+  bool hasFonts = false;
+  std::size_t fontsAt = 0, fontsLength = 0;
+  std::string fontsSet;
+};
+
+enum class Kind : unsigned char { Other, Paragraph, OtherP, Run, Properties };
+
+class WordPart : public XmlHandler {
+ public:
+  WordPart(std::string_view text, std::string_view id)
+      : out_(text), id_(id), family_(outputFontFor(id)) {
+    for (std::size_t i = 0; i < 4; ++i) fontSettings_[i] = {WORDML_NS, kFontAttributes[i], family_};
   }
-}
+
+  void startElement(const XmlElement& e) override {
+    if (text_.active()) {
+      text_.enter();
+      return;
+    }
+    Kind kind = Kind::Other;
+    const XmlName& n = e.name;
+    bool inParagraph = !paragraphs_.empty() && paragraphs_.back() >= 0;
+    if (n.local == "p") {
+      kind = n.ns == WORDML_NS ? Kind::Paragraph : Kind::OtherP;
+      paragraphs_.push_back(n.ns == WORDML_NS ? static_cast<int>(groups_.size()) : -1);
+      if (n.ns == WORDML_NS) groups_.emplace_back();
+    } else if (n.local == "t" && n.ns == WORDML_NS && inParagraph) {
+      text_.start(out_, e, scope, "w");
+      return;
+    } else if (n.local == "r") {
+      kind = Kind::Run;
+      startRun(e, inParagraph);
+    } else if (n.local == "rPr" && parentIs(Kind::Run) && !runs_.back().hasProperties) {
+      kind = Kind::Properties;
+      startProperties(e);
+    } else if (n.local == "rFonts" && parentIs(Kind::Properties) && !runs_.back().hasFonts) {
+      startFonts(e);
+    }
+    frames_.push_back(kind);
+  }
+
+  void endElement(const XmlName&, std::size_t, std::size_t end) override {
+    if (text_.active()) {
+      if (text_.leave(out_, end, groups_[paragraphs_.back()]) && parentIs(Kind::Run)) {
+        runs_.back().holdsText = true;
+      }
+      return;
+    }
+    Kind kind = frames_.back();
+    frames_.pop_back();
+    if (kind == Kind::Paragraph || kind == Kind::OtherP) {
+      int group = paragraphs_.back();
+      paragraphs_.pop_back();
+      if (group >= 0) {
+        groups_[group].convertInto(out_, id_);
+        if (static_cast<std::size_t>(group) + 1 == groups_.size()) groups_.pop_back();
+      }
+      if (paragraphs_.empty()) {
+        groups_.clear();
+        out_.settle();
+      }
+    } else if (kind == Kind::Run) {
+      endRun();
+    }
+  }
+
+  void text(std::string_view decoded) override {
+    if (text_.active()) text_.text(decoded);
+  }
+
+  std::string finish() { return out_.finish(); }
+  NamespaceScope scope;
+
+ private:
+  bool parentIs(Kind k) const { return !frames_.empty() && frames_.back() == k; }
+
+  void startRun(const XmlElement& e, bool inParagraph) {
+    runs_.emplace_back();
+    Run& r = runs_.back();
+    r.inParagraph = inParagraph;
+    if (!inParagraph || e.selfClosing) return;
+    out_.copyTo(e.end);
+    r.head = out_.position();
+    r.newProperties = newProperties_.get(scope, [&] {
+      NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
+      return openTag(props, scope, {}, "w", false) + newFonts(props.boundPrefix) +
+             closeTag(props.name);
+    });
+  }
+
+  std::string newFonts(std::string_view inherited) {
+    NewElement fonts = newElement(scope, inherited, WORDML_NS, "rFonts", "w");
+    return openTag(fonts, scope, fontSettings_, "w", true);
+  }
+
+  void startProperties(const XmlElement& e) {
+    Run& r = runs_.back();
+    r.hasProperties = true;
+    if (!r.inParagraph) return;
+    if (e.selfClosing) {
+      out_.copyTo(e.begin);
+      r.propertiesAt = out_.position();
+      r.propertiesLength = e.end - e.begin;
+      r.propertiesWithFonts = startTag(e, {}, scope, "w", false) + newFonts_.get(scope, [&] {
+        return newFonts("");
+      }) + closeTag(e.name.qualified());
+    } else {
+      out_.copyTo(e.end);
+      r.propertiesAt = out_.position();
+      r.propertiesWithFonts = newFonts_.get(scope, [&] { return newFonts(""); });
+    }
+  }
+
+  void startFonts(const XmlElement& e) {
+    Run& r = runs_.back();
+    r.hasFonts = true;
+    if (!r.inParagraph) return;
+    out_.copyTo(e.begin);
+    r.fontsAt = out_.position();
+    r.fontsLength = e.end - e.begin;
+    out_.copyTo(e.end);
+    r.fontsSet = startTag(e, fontSettings_, scope, "w", e.selfClosing);
+  }
+
+  void endRun() {
+    Run& r = runs_.back();
+    if (r.inParagraph && r.holdsText) {
+      if (!r.hasProperties) {
+        out_.patch(r.head, 0, std::move(r.newProperties));
+      } else if (!r.hasFonts) {
+        out_.patch(r.propertiesAt, r.propertiesLength, std::move(r.propertiesWithFonts));
+      } else {
+        out_.patch(r.fontsAt, r.fontsLength, std::move(r.fontsSet));
+      }
+    }
+    runs_.pop_back();
+  }
+
+  XmlOutput out_;
+  std::string_view id_;
+  std::string_view family_;
+  AttributeSetting fontSettings_[4];
+  ScopedMarkup newProperties_, newFonts_;
+  std::vector<Kind> frames_;
+  std::vector<Run> runs_;
+  // Per open element named p: its group in groups_, or -1 when it is not a Word paragraph.
+  std::vector<int> paragraphs_;
+  std::vector<ParagraphTexts> groups_;
+  ReplacedText text_;
+};
 
 }  // namespace
 
@@ -46,59 +199,9 @@ bool isSelectedWordPart(std::string_view name) {
 }
 
 std::string convertWordPart(std::string text, std::string_view id) {
-  auto part = parseXml(std::move(text), "The Word document contains invalid XML.");
-  std::string_view family = outputFontFor(id);
-
-  // Texts grouped by the paragraph nearest above them; an inner (text-box) paragraph takes its
-  // own texts, so each text is converted once. One list of (paragraph, text) for the whole part,
-  // put in paragraph order afterwards, rather than a list per paragraph: a large part has a great
-  // many paragraphs.
-  std::vector<std::pair<int, pugi::xml_node>> found;
-  int paragraphCount = 0;
-  std::vector<int> open;  // per enclosing element named p: its paragraph, or -1 if not a w:p
-  walkElements(
-      part->doc,
-      [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
-        if (local == "p") {
-          if (ns == WORDML_NS) {
-            open.push_back(paragraphCount++);
-          } else {
-            open.push_back(-1);
-          }
-        } else if (local == "t" && ns == WORDML_NS && !open.empty() && open.back() >= 0) {
-          found.emplace_back(open.back(), e);
-        }
-      },
-      [&](pugi::xml_node e) {
-        if (localName(e) == "p") open.pop_back();
-      });
-
-  std::vector<std::string> texts;
-  // Each text's new length, its space attribute and its run's font element.
-  std::size_t growth = 0;
-  const std::size_t perRun = 144 + 4 * family.size();
-  // Texts of one paragraph keep their document order.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<pugi::xml_node> texts_of;
-  for (std::size_t next = 0; next < found.size();) {
-    texts_of.clear();
-    for (int p = found[next].first; next < found.size() && found[next].first == p; ++next) {
-      texts_of.push_back(found[next].second);
-    }
-    texts.clear();
-    for (auto t : texts_of) texts.push_back(textContent(t));
-    auto converted = convertSegments(texts, id);
-    for (std::size_t i = 0; i < texts_of.size(); ++i) {
-      growth += perRun +
-                (converted[i].size() > texts[i].size() ? converted[i].size() - texts[i].size() : 0);
-      pugi::xml_node t = texts_of[i];
-      setTextContent(t, converted[i]);
-      setXmlSpacePreserve(t);
-      if (localName(t.parent()) == "r") setRunFonts(t.parent(), family);
-    }
-  }
-  return serializeXml(*part, growth);
+  WordPart part(text, id);
+  streamXml(text, "The Word document contains invalid XML.", part, part.scope);
+  return part.finish();
 }
 
 }  // namespace qarvo

@@ -1,16 +1,15 @@
 // The pieces of the workbook conversion, which patches a package in place: relationships and
 // part paths, the style sheet that gains the converted cells' formats, the shared string table,
-// the cell texts' escapes, and the walk over one worksheet.
+// and the worksheets.
 #pragma once
 
-#include <functional>
 #include <map>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "files/xml_document.h"
 #include "files/zip_archive.h"
 
 namespace qarvo {
@@ -32,63 +31,81 @@ std::vector<Relationship> readRelationships(const ZipArchive& archive,
                                             const std::map<std::string, std::size_t>& index,
                                             std::string_view part, InflateBudget& budget);
 
-// A cell text as shown: the _xHHHH_ escapes of the stored form decoded, and back.
-std::string decodeCellText(std::string_view stored);
-std::string encodeCellText(std::string_view shown);
-
-// Converts a shared string item or an inline string in place; answers whether it is rich text
-// (runs with fonts of their own) rather than one plain text.
-bool convertStringItem(pugi::xml_node item, std::string_view id, std::string_view family);
-
+// The style sheet: its fonts and cell formats learnt when it is read, the formats converted text
+// cells need added as the sheets ask for them, and the part written at the end with the new
+// entries appended. Source formats are never edited: other cells that share one keep it.
 class WorkbookStyles {
  public:
-  explicit WorkbookStyles(std::unique_ptr<XmlPart> part);
+  WorkbookStyles(std::string text, std::string_view family);
   // The format a converted plain text cell takes instead of `format`.
-  int textCellFormat(int format, std::string_view family);
-  bool changed() const { return changed_; }
-  std::string serialize() const;
+  int textCellFormat(int format);
+  bool changed() const { return fonts_.size() > sourceFonts_ || formats_.size() > sourceFormats_; }
+  std::string write() const;
+
+  struct Font {
+    std::string text;        // the element as written
+    std::string withFamily;  // the same, naming the output family
+  };
+  struct Format {
+    std::string text;
+    std::string tagName, rest;  // the element's name, and all after its start tag
+    std::vector<std::pair<std::string, std::string>> attributes;  // as written, names qualified
+    int fontId = 0;
+  };
 
  private:
-  int addUnique(pugi::xml_node list, std::vector<pugi::xml_node>& items,
-                std::map<std::string, int>& seen, pugi::xml_node candidate);
-  std::unique_ptr<XmlPart> part_;
-  pugi::xml_node fontList_, formatList_;
-  std::vector<pugi::xml_node> fonts_, formats_;
-  std::map<std::string, int> seenFonts_, seenFormats_;
+  int addUnique(std::vector<std::string>& texts, std::unordered_map<std::string, int>& seen,
+                std::string candidate);
+  std::string text_;
+  std::string family_;
+  bool hasFontList_ = false, hasFormatList_ = false;
+  std::string newFont_;  // a font holding only the family
+  std::vector<Font> fontSources_;
+  std::vector<std::string> fonts_;
+  std::vector<Format> formats_;
+  std::vector<std::string> formatTexts_;
+  std::size_t sourceFonts_ = 0, sourceFormats_ = 0;
+  std::unordered_map<std::string, int> seenFonts_, seenFormats_;
   std::map<int, int> converted_;
-  bool changed_ = false;
 };
 
+// The shared string table: an item is converted where it stands unless a cell that stays
+// unconverted needs the source text; then the two texts are kept as two items and the cells
+// point at the one they show. Items are learnt when it is read and converted when it is written.
 class SharedStrings {
  public:
-  SharedStrings(std::unique_ptr<XmlPart> part, std::function<std::unique_ptr<XmlPart>()> reread,
-                std::string id, std::string family);
-  // The item a converted cell shows, converting it on first use; rich tells its kind.
+  SharedStrings(std::string text, std::string id, std::string family);
+  // The item a converted cell shows; rich tells whether it is rich text.
   int forConvertedCell(int item, bool& rich);
   // The item that still holds the source text for a cell that is not converted.
   int forUnconvertedCell(int item);
-  bool valid(int item) const { return item >= 0 && item < static_cast<int>(items_.size()); }
+  bool valid(int item) const { return item >= 0 && item < static_cast<int>(state_.size()); }
   bool changed() const { return changed_; }
-  std::string serialize();
+  std::string write() const;
+
+  enum class State : unsigned char { Untouched, Converted, Pinned };
+  struct Copy {
+    int source;
+    bool converted;
+  };
 
  private:
-  enum class State : unsigned char { Untouched, Converted, Pinned };
-  int append(pugi::xml_node source);
-  std::unique_ptr<XmlPart> part_;
-  std::function<std::unique_ptr<XmlPart>()> reread_;
-  std::unique_ptr<XmlPart> original_;
+  int append(int source, bool converted);
+  std::string text_;
   std::string id_, family_;
-  pugi::xml_node table_;
-  std::vector<pugi::xml_node> items_;
+  std::size_t sourceItems_ = 0;
   std::vector<State> state_;
   std::vector<bool> rich_;
+  std::vector<Copy> copies_;  // the items after the source's, in order
   std::map<int, int> convertedCopy_, originalCopy_;
   bool changed_ = false;
 };
 
-// Converts the text cells of one worksheet; answers whether the worksheet itself changed.
-bool convertWorksheet(XmlPart& sheet, const std::vector<Relationship>& relationships,
-                      SharedStrings* strings, WorkbookStyles* styles, std::string_view id,
-                      std::string_view family);
+// Converts the text cells of one worksheet; answers the new part, or nothing when nothing in it
+// changed.
+std::optional<std::string> convertWorksheet(std::string_view text,
+                                            const std::vector<Relationship>& relationships,
+                                            SharedStrings* strings, WorkbookStyles* styles,
+                                            std::string_view id, std::string_view family);
 
 }  // namespace qarvo

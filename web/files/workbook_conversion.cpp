@@ -10,10 +10,29 @@
 #include "files/ooxml_names.h"
 #include "files/segments.h"
 #include "files/workbook.h"
-#include "files/xml_walk.h"
+#include "files/xml_stream.h"
 
 namespace qarvo {
 namespace {
+
+// The workbook's root namespace and the relationship ids of its sheets.
+class WorkbookScan : public XmlHandler {
+ public:
+  std::string rootNamespace;
+  std::vector<std::string> sheetIds;
+  void startElement(const XmlElement& e) override {
+    if (depth_++ == 0) rootNamespace = e.name.ns;
+    if (e.name.ns != SPREADSHEETML_NS || e.name.local != "sheet") return;
+    for (const auto& a : e.attributes) {
+      if (a.name.local == "id" && !a.name.prefix.empty()) sheetIds.emplace_back(a.value);
+    }
+  }
+  void endElement(const XmlName&, std::size_t, std::size_t) override { --depth_; }
+  void text(std::string_view) override {}
+
+ private:
+  int depth_ = 0;
+};
 
 class WorkbookConversion : public ContainerConversion {
  public:
@@ -30,73 +49,60 @@ class WorkbookConversion : public ContainerConversion {
       if (typeEndsWith(rel, "/officeDocument") && !rel.external) workbook = rel.target;
     }
     if (!index_.count(workbook)) throw FileError("This is not a valid Excel workbook.");
-    auto book = parsePart(workbook);
+    std::string book = partText(workbook);
+    auto rels = readRelationships(archive_, index_, workbook, budget_);
+    std::map<std::string_view, const Relationship*> relById;
+    for (const auto& r : rels) {
+      if (!r.external) relById.emplace(r.id, &r);
+    }
+    WorkbookScan scan;
+    NamespaceScope scope;
+    streamXml(book, kWorkbookInvalidXml, scan, scope);
     // Every element of such a workbook is in other namespaces, so it would otherwise pass as a
     // workbook without sheets and come back unconverted as if it had succeeded.
-    if (namespaceOf(book->doc.document_element()) == STRICT_SPREADSHEETML_NS) {
+    if (scan.rootNamespace == STRICT_SPREADSHEETML_NS) {
       throw FileError(
           "This Excel workbook is saved in the Strict Open XML format, which cannot be "
           "converted. Save it as an ordinary Excel workbook (.xlsx) and try again.");
     }
-    auto rels = readRelationships(archive_, index_, workbook, budget_);
-    auto relById = [&](std::string_view id) -> const Relationship* {
-      for (const auto& r : rels) {
-        if (r.id == id && !r.external) return &r;
+    for (const auto& id : scan.sheetIds) {
+      auto found = relById.find(id);
+      const Relationship* r = found == relById.end() ? nullptr : found->second;
+      if (r && typeEndsWith(*r, "/worksheet") && index_.count(r->target)) {
+        sheets_.push_back(r->target);
       }
-      return nullptr;
-    };
-    walkElements(
-        book->doc,
-        [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
-          if (ns != SPREADSHEETML_NS || local != "sheet") return;
-          for (auto a : e.attributes()) {
-            if (localName(a) != "id" ||
-                std::string_view(a.name()).find(':') == std::string_view::npos)
-              continue;
-            const Relationship* r = relById(a.value());
-            if (r && typeEndsWith(*r, "/worksheet") && index_.count(r->target)) {
-              sheets_.push_back(r->target);
-            }
-          }
-        },
-        [](pugi::xml_node) {});
+    }
     for (const auto& r : rels) {
       if (r.external || !index_.count(r.target)) continue;
       if (typeEndsWith(r, "/sharedStrings") && stringsPath_.empty()) stringsPath_ = r.target;
       if (typeEndsWith(r, "/styles") && stylesPath_.empty()) stylesPath_ = r.target;
     }
-    if (!stylesPath_.empty()) styles_.emplace(parsePart(stylesPath_));
-    if (!stringsPath_.empty()) {
-      strings_.emplace(
-          parsePart(stringsPath_), [this] { return parsePart(stringsPath_); }, id_,
-          std::string(family_));
-    }
+    if (!stylesPath_.empty()) styles_.emplace(partText(stylesPath_), family_);
+    if (!stringsPath_.empty()) strings_.emplace(partText(stringsPath_), id_, std::string(family_));
   }
 
   int partCount() const override { return static_cast<int>(sheets_.size()); }
 
   void convertPart(int k) override {
     const std::string& path = sheets_[k];
-    auto sheet = parsePart(path);
+    std::string sheet = partText(path);
     auto rels = readRelationships(archive_, index_, path, budget_);
-    if (convertWorksheet(*sheet, rels, strings_ ? &*strings_ : nullptr,
-                         styles_ ? &*styles_ : nullptr, id_, family_)) {
-      // Held compressed until the archive is written: only the one sheet is ever whole.
-      std::string text = serializeXml(*sheet);
-      sheet.reset();
-      replaced_[path] = deflateContent(text);
-    }
+    auto converted = convertWorksheet(sheet, rels, strings_ ? &*strings_ : nullptr,
+                                      styles_ ? &*styles_ : nullptr, id_, family_);
+    sheet = {};
+    // Held compressed until the archive is written: only the one sheet is ever whole.
+    if (converted) replaced_[path] = deflateContent(*converted);
   }
 
   ConvertedFile finish() override {
-    // Each table's document is let go before its text is compressed.
+    // Each table's source is let go before its new text is compressed.
     if (strings_ && strings_->changed()) {
-      std::string text = strings_->serialize();
+      std::string text = strings_->write();
       strings_.reset();
       replaced_[stringsPath_] = deflateContent(text);
     }
     if (styles_ && styles_->changed()) {
-      std::string text = styles_->serialize();
+      std::string text = styles_->write();
       styles_.reset();
       replaced_[stylesPath_] = deflateContent(text);
     }
@@ -124,9 +130,9 @@ class WorkbookConversion : public ContainerConversion {
   }
 
  private:
-  std::unique_ptr<XmlPart> parsePart(const std::string& path) {
+  std::string partText(const std::string& path) {
     const ZipEntry& e = archive_.entries[index_.at(path)];
-    return parseXml(entryText(readZipEntry(archive_, e, budget_)), kWorkbookInvalidXml);
+    return entryText(readZipEntry(archive_, e, budget_));
   }
 
   std::span<const std::uint8_t> bytes_;

@@ -2,6 +2,7 @@
 #include "files/ooxml_names.h"
 #include "files/segments.h"
 #include "files/workbook.h"
+#include "files/xml_stream.h"
 
 namespace qarvo {
 
@@ -46,25 +47,45 @@ bool typeEndsWith(const Relationship& r, std::string_view tail) {
          r.type.compare(r.type.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+namespace {
+
+// The relationships are the root's children of that name.
+class RelationshipsScan : public XmlHandler {
+ public:
+  RelationshipsScan(std::string_view part, std::vector<Relationship>& out)
+      : part_(part), out_(out) {}
+  void startElement(const XmlElement& e) override {
+    if (++depth_ != 2 || e.name.ns != PACKAGE_RELATIONSHIPS_NS || e.name.local != "Relationship")
+      return;
+    Relationship rel;
+    rel.id = e.plain("Id").value_or("");
+    rel.type = e.plain("Type").value_or("");
+    rel.external = e.plain("TargetMode").value_or("") == "External";
+    std::string_view target = e.plain("Target").value_or("");
+    rel.target = rel.external ? std::string(target) : resolvePartTarget(part_, target);
+    out_.push_back(std::move(rel));
+  }
+  void endElement(const XmlName&, std::size_t, std::size_t) override { --depth_; }
+  void text(std::string_view) override {}
+
+ private:
+  std::string_view part_;
+  std::vector<Relationship>& out_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
 std::vector<Relationship> readRelationships(const ZipArchive& archive,
                                             const std::map<std::string, std::size_t>& index,
                                             std::string_view part, InflateBudget& budget) {
   std::vector<Relationship> out;
   auto it = index.find(relationshipsPathFor(part));
   if (it == index.end()) return out;
-  auto xml = parseXml(entryText(readZipEntry(archive, archive.entries[it->second], budget)),
-                      kWorkbookInvalidXml);
-  pugi::xml_node root = xml->doc.document_element();
-  for (auto r = root.first_child(); r; r = r.next_sibling()) {
-    if (!isElement(r, PACKAGE_RELATIONSHIPS_NS, "Relationship")) continue;
-    Relationship rel;
-    rel.id = r.attribute("Id").value();
-    rel.type = r.attribute("Type").value();
-    rel.external = std::string_view(r.attribute("TargetMode").value()) == "External";
-    rel.target = rel.external ? r.attribute("Target").value()
-                              : resolvePartTarget(part, r.attribute("Target").value());
-    out.push_back(std::move(rel));
-  }
+  std::string text = entryText(readZipEntry(archive, archive.entries[it->second], budget));
+  RelationshipsScan scan(part, out);
+  NamespaceScope scope;
+  streamXml(text, kWorkbookInvalidXml, scan, scope);
   return out;
 }
 

@@ -1,97 +1,274 @@
-// The style sheet's fonts and cell formats, extended with the formats converted text cells
-// take. Source formats are never edited: other cells that share one keep it as it was.
+// The style sheet's fonts and cell formats, learnt in one reading; converted text cells get
+// copies of their formats naming the family, appended when the part is written again.
 #include <cstdlib>
 
 #include "files/ooxml_names.h"
 #include "files/workbook.h"
+#include "files/xml_output.h"
+#include "files/xml_stream.h"
 
 namespace qarvo {
 namespace {
 
-std::string printed(pugi::xml_node node) {
-  struct W : pugi::xml_writer {
-    std::string out;
-    void write(const void* d, size_t n) override { out.append(static_cast<const char*>(d), n); }
-  } w;
-  node.print(w, "", pugi::format_raw);
-  return std::move(w.out);
+bool isSml(const XmlName& n, std::string_view local) {
+  return n.ns == SPREADSHEETML_NS && n.local == local;
 }
 
-std::vector<pugi::xml_node> childrenNamed(pugi::xml_node parent, std::string_view local) {
-  std::vector<pugi::xml_node> out;
-  for (auto c = parent.first_child(); c; c = c.next_sibling()) {
-    if (isElement(c, SPREADSHEETML_NS, local)) out.push_back(c);
+std::string formatText(const WorkbookStyles::Format& f,
+                       const std::vector<std::pair<std::string, std::string>>& attributes) {
+  std::string out = "<" + f.tagName;
+  for (const auto& [name, value] : attributes) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    appendEscapedAttribute(out, value);
+    out += '"';
   }
-  return out;
+  if (f.rest.empty()) return out + "/>";
+  return out + ">" + f.rest;
 }
 
-void setFontName(pugi::xml_node font, std::string_view family) {
-  pugi::xml_node name = childElement(font, SPREADSHEETML_NS, "name");
-  if (!name) {
-    pugi::xml_node before;
-    for (auto c = font.first_child(); c && !before; c = c.next_sibling()) {
-      auto l = localName(c);
-      if (c.type() == pugi::node_element && (l == "family" || l == "charset" || l == "scheme")) {
-        before = c;
+void setAttribute(std::vector<std::pair<std::string, std::string>>& attributes,
+                  std::string_view name, std::string value) {
+  for (auto& a : attributes) {
+    if (a.first == name) {
+      a.second = std::move(value);
+      return;
+    }
+  }
+  attributes.emplace_back(name, std::move(value));
+}
+
+// Depth 1 is the style sheet, 2 its lists, 3 their entries, 4 a font's fields.
+class StylesScan : public XmlHandler {
+ public:
+  StylesScan(std::string_view text, std::string_view family) : text_(text), family_(family) {}
+
+  void startElement(const XmlElement& e) override {
+    ++depth_;
+    if (depth_ == 2) {
+      list_ = List::None;
+      if (isSml(e.name, "fonts") && !hasFonts) {
+        hasFonts = true;
+        list_ = List::Fonts;
+        NewElement font = newElement(scope, "", SPREADSHEETML_NS, "font", "x");
+        newFont =
+            openTag(font, scope, {}, "x", false) + newName(font.boundPrefix) + closeTag(font.name);
+      } else if (isSml(e.name, "cellXfs") && !hasFormats) {
+        hasFormats = true;
+        list_ = List::Formats;
+      }
+    } else if (depth_ == 3 && list_ == List::Fonts && isSml(e.name, "font")) {
+      inFont_ = true;
+      fontBegin_ = e.begin;
+      fontStartEnd_ = e.end;
+      fontSelfClosing_ = e.selfClosing;
+      fontOpen_ = startTag(e, {}, scope, "x", false);
+      fontClose_ = closeTag(e.name.qualified());
+      fontNewName_ = newName("");
+      nameAt_ = insertAt_ = std::string::npos;
+    } else if (depth_ == 3 && list_ == List::Formats && isSml(e.name, "xf")) {
+      WorkbookStyles::Format f;
+      f.tagName = e.name.qualified();
+      for (const auto& d : e.declarations) {
+        f.attributes.emplace_back(d.prefix.empty() ? "xmlns" : "xmlns:" + std::string(d.prefix),
+                                  d.uri);
+      }
+      for (const auto& a : e.attributes) f.attributes.emplace_back(a.name.qualified(), a.value);
+      f.fontId = std::atoi(std::string(e.plain("fontId").value_or("")).c_str());
+      formatBegin_ = e.begin;
+      formatStartEnd_ = e.end;
+      formats.push_back(std::move(f));
+      inFormat_ = true;
+    } else if (depth_ == 4 && inFont_) {
+      if (isSml(e.name, "name") && nameAt_ == std::string::npos) {
+        nameAt_ = e.begin;
+        nameLength_ = e.end - e.begin;
+        const AttributeSetting val[] = {{"", "val", family_}};
+        nameTag_ = startTag(e, val, scope, "x", e.selfClosing);
+      }
+      std::string_view l = e.name.local;
+      if (insertAt_ == std::string::npos && (l == "family" || l == "charset" || l == "scheme")) {
+        insertAt_ = e.begin;
       }
     }
-    name = insertElement(font, before, SPREADSHEETML_NS, "name", "x");
   }
-  setPlainAttribute(name, "val", family);
-}
+
+  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
+    if (depth_ == 3 && inFont_) {
+      inFont_ = false;
+      std::string_view raw = text_.substr(fontBegin_, end - fontBegin_);
+      WorkbookStyles::Font f;
+      f.text = raw;
+      auto at = [&](std::size_t pos) { return pos - fontBegin_; };
+      if (nameAt_ != std::string::npos) {
+        f.withFamily = std::string(raw.substr(0, at(nameAt_))) + nameTag_ +
+                       std::string(raw.substr(at(nameAt_) + nameLength_));
+      } else if (insertAt_ != std::string::npos) {
+        f.withFamily = std::string(raw.substr(0, at(insertAt_))) + fontNewName_ +
+                       std::string(raw.substr(at(insertAt_)));
+      } else if (fontSelfClosing_) {
+        f.withFamily = fontOpen_ + fontNewName_ + fontClose_;
+      } else {
+        f.withFamily = std::string(raw.substr(0, at(begin))) + fontNewName_ +
+                       std::string(raw.substr(at(begin)));
+      }
+      fonts.push_back(std::move(f));
+    } else if (depth_ == 3 && inFormat_) {
+      inFormat_ = false;
+      auto& f = formats.back();
+      f.text = text_.substr(formatBegin_, end - formatBegin_);
+      f.rest = text_.substr(formatStartEnd_, end - formatStartEnd_);
+    }
+    --depth_;
+  }
+
+  void text(std::string_view) override {}
+
+  NamespaceScope scope;
+  bool hasFonts = false, hasFormats = false;
+  std::string newFont;
+  std::vector<WorkbookStyles::Font> fonts;
+  std::vector<WorkbookStyles::Format> formats;
+
+ private:
+  std::string newName(std::string_view inherited) {
+    NewElement name = newElement(scope, inherited, SPREADSHEETML_NS, "name", "x");
+    const AttributeSetting val[] = {{"", "val", family_}};
+    return openTag(name, scope, val, "x", true);
+  }
+
+  enum class List { None, Fonts, Formats };
+  std::string_view text_;
+  std::string_view family_;
+  int depth_ = 0;
+  List list_ = List::None;
+  bool inFont_ = false, inFormat_ = false, fontSelfClosing_ = false;
+  std::size_t fontBegin_ = 0, fontStartEnd_ = 0, formatBegin_ = 0, formatStartEnd_ = 0;
+  std::size_t nameAt_ = 0, nameLength_ = 0, insertAt_ = 0;
+  std::string fontOpen_, fontClose_, fontNewName_, nameTag_;
+};
+
+// Writes the style sheet again with entries appended to the two lists and their counts set.
+class StylesWriter : public XmlHandler {
+ public:
+  StylesWriter(std::string_view text, std::string fonts, std::size_t fontCount, std::string formats,
+               std::size_t formatCount)
+      : out_(text) {
+    lists_[0] = {"fonts", std::move(fonts), fontCount};
+    lists_[1] = {"cellXfs", std::move(formats), formatCount};
+  }
+
+  void startElement(const XmlElement& e) override {
+    ++depth_;
+    if (depth_ != 2) return;
+    for (auto& list : lists_) {
+      if (list.seen || !isSml(e.name, list.local)) continue;
+      list.seen = true;
+      if (list.appended.empty()) return;
+      std::string count = std::to_string(list.count);
+      const AttributeSetting setting[] = {{"", "count", count}};
+      out_.copyTo(e.begin);
+      out_.skipTo(e.end);
+      out_.text() += startTag(e, setting, scope, "x", false);
+      if (e.selfClosing) out_.text() += list.appended + closeTag(e.name.qualified());
+      open_ = e.selfClosing ? nullptr : &list;
+      return;
+    }
+  }
+
+  void endElement(const XmlName&, std::size_t begin, std::size_t) override {
+    if (depth_-- == 2 && open_) {
+      out_.copyTo(begin);
+      out_.text() += open_->appended;
+      open_ = nullptr;
+    }
+  }
+
+  void text(std::string_view) override {}
+  std::string finish() { return out_.finish(); }
+  NamespaceScope scope;
+
+ private:
+  struct List {
+    std::string_view local;
+    std::string appended;
+    std::size_t count = 0;
+    bool seen = false;
+  };
+  XmlOutput out_;
+  List lists_[2];
+  List* open_ = nullptr;
+  int depth_ = 0;
+};
 
 }  // namespace
 
-WorkbookStyles::WorkbookStyles(std::unique_ptr<XmlPart> part) : part_(std::move(part)) {
-  if (!part_) return;
-  pugi::xml_node root = part_->doc.document_element();
-  fontList_ = childElement(root, SPREADSHEETML_NS, "fonts");
-  formatList_ = childElement(root, SPREADSHEETML_NS, "cellXfs");
-  if (fontList_) fonts_ = childrenNamed(fontList_, "font");
-  if (formatList_) formats_ = childrenNamed(formatList_, "xf");
-  for (std::size_t i = 0; i < fonts_.size(); ++i) seenFonts_.emplace(printed(fonts_[i]), i);
-  for (std::size_t i = 0; i < formats_.size(); ++i) seenFormats_.emplace(printed(formats_[i]), i);
+WorkbookStyles::WorkbookStyles(std::string text, std::string_view family)
+    : text_(std::move(text)), family_(family) {
+  StylesScan scan(text_, family_);
+  streamXml(text_, kWorkbookInvalidXml, scan, scan.scope);
+  hasFontList_ = scan.hasFonts;
+  hasFormatList_ = scan.hasFormats;
+  newFont_ = std::move(scan.newFont);
+  fontSources_ = std::move(scan.fonts);
+  formats_ = std::move(scan.formats);
+  sourceFonts_ = fontSources_.size();
+  sourceFormats_ = formats_.size();
+  for (std::size_t i = 0; i < fontSources_.size(); ++i) {
+    fonts_.push_back(fontSources_[i].text);
+    seenFonts_.emplace(fontSources_[i].text, static_cast<int>(i));
+  }
+  for (std::size_t i = 0; i < formats_.size(); ++i) {
+    formatTexts_.push_back(formats_[i].text);
+    seenFormats_.emplace(formats_[i].text, static_cast<int>(i));
+  }
 }
 
-int WorkbookStyles::addUnique(pugi::xml_node list, std::vector<pugi::xml_node>& items,
-                              std::map<std::string, int>& seen, pugi::xml_node candidate) {
-  auto [it, inserted] = seen.emplace(printed(candidate), static_cast<int>(items.size()));
-  if (!inserted) {
-    list.remove_child(candidate);
-    return it->second;
-  }
-  items.push_back(candidate);
-  setPlainAttribute(list, "count", std::to_string(items.size()));
-  changed_ = true;
+int WorkbookStyles::addUnique(std::vector<std::string>& texts,
+                              std::unordered_map<std::string, int>& seen, std::string candidate) {
+  auto [it, inserted] = seen.emplace(candidate, static_cast<int>(texts.size()));
+  if (inserted) texts.push_back(std::move(candidate));
   return it->second;
 }
 
-int WorkbookStyles::textCellFormat(int format, std::string_view family) {
+int WorkbookStyles::textCellFormat(int format) {
   // Without a style sheet or with a format it does not hold, a cell cannot get a font here.
-  if (!fontList_ || !formatList_ || format < 0 || format >= static_cast<int>(formats_.size())) {
+  if (!hasFontList_ || !hasFormatList_ || format < 0 ||
+      format >= static_cast<int>(formats_.size())) {
     return format;
   }
   if (auto it = converted_.find(format); it != converted_.end()) return it->second;
-  pugi::xml_node font;
-  if (format == 0) {
-    font = insertElement(fontList_, {}, SPREADSHEETML_NS, "font", "x");
-    setFontName(font, family);
+  std::string font;
+  if (format == 0 || fonts_.empty()) {
+    font = newFont_;
   } else {
-    int source = std::atoi(formats_[format].attribute("fontId").value());
+    int source = formats_[format].fontId;
     if (source < 0 || source >= static_cast<int>(fonts_.size())) source = 0;
-    font = fontList_.append_copy(fonts_.empty() ? pugi::xml_node() : fonts_[source]);
-    if (!font) font = insertElement(fontList_, {}, SPREADSHEETML_NS, "font", "x");
-    setFontName(font, family);
+    font = static_cast<std::size_t>(source) < fontSources_.size() ? fontSources_[source].withFamily
+                                                                  : fonts_[source];
   }
-  int fontId = addUnique(fontList_, fonts_, seenFonts_, font);
-  pugi::xml_node xf = formatList_.append_copy(formats_[format]);
-  setPlainAttribute(xf, "fontId", std::to_string(fontId));
-  setPlainAttribute(xf, "applyFont", "1");
-  int result = addUnique(formatList_, formats_, seenFormats_, xf);
+  int fontId = addUnique(fonts_, seenFonts_, font);
+  Format copy = formats_[format];
+  setAttribute(copy.attributes, "fontId", std::to_string(fontId));
+  setAttribute(copy.attributes, "applyFont", "1");
+  copy.fontId = fontId;
+  copy.text = formatText(copy, copy.attributes);
+  std::size_t before = formatTexts_.size();
+  int result = addUnique(formatTexts_, seenFormats_, copy.text);
+  if (formatTexts_.size() > before) formats_.push_back(std::move(copy));
   converted_[format] = result;
   return result;
 }
 
-std::string WorkbookStyles::serialize() const { return serializeXml(*part_); }
+std::string WorkbookStyles::write() const {
+  std::string fonts, formats;
+  for (std::size_t i = sourceFonts_; i < fonts_.size(); ++i) fonts += fonts_[i];
+  for (std::size_t i = sourceFormats_; i < formatTexts_.size(); ++i) formats += formatTexts_[i];
+  StylesWriter writer(text_, std::move(fonts), fonts_.size(), std::move(formats),
+                      formatTexts_.size());
+  streamXml(text_, kWorkbookInvalidXml, writer, writer.scope);
+  return writer.finish();
+}
 
 }  // namespace qarvo

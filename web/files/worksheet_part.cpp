@@ -1,183 +1,332 @@
 // One worksheet: its text cells converted, except cells covered by a merged range (their text
-// lives in the range's first cell), formulas, and cells linked to an outside target.
+// lives in the range's first cell), formulas and their results, and cells linked to an outside
+// target. The ranges come after the cells in a sheet, so a first reading learns them and where
+// each cell stands; the second writes the sheet.
+#include <climits>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "engine/engine.h"
+#include "files/cell_ranges.h"
 #include "files/ooxml_names.h"
+#include "files/string_item.h"
 #include "files/workbook.h"
-#include "files/xml_walk.h"
+#include "files/xml_output.h"
+#include "files/xml_stream.h"
 
 namespace qarvo {
 namespace {
 
-struct CellRange {
-  long top = 0, left = 0, bottom = 0, right = 0;
-  bool contains(long row, long col) const {
-    return row >= top && row <= bottom && col >= left && col <= right;
+std::int64_t positiveNumber(std::string_view s) {
+  std::string text(s);
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return v > 0 ? v : 0;
+}
+
+// The rows and cells as both readings number them; an element named c inside a cell is no cell.
+class CellWalk {
+ public:
+  // Answers whether e starts a cell; then point() is where it stands.
+  bool enter(const XmlElement& e) {
+    ++depth_;
+    if (e.name.ns != SPREADSHEETML_NS) return false;
+    if (e.name.local == "row") {
+      std::int64_t r = positiveNumber(e.plain("r").value_or(""));
+      row_ = r > 0 ? r : row_ + 1;
+      col_ = 0;
+    } else if (e.name.local == "c" && cellDepth_ < 0) {
+      std::int64_t r = 0, c = 0;
+      if (parseCellRef(e.plain("r").value_or(""), r, c)) {
+        col_ = c;
+      } else {
+        r = row_;
+        col_ = col_ + 1;
+      }
+      point_ = {r, col_};
+      cellDepth_ = depth_;
+      return true;
+    }
+    return false;
   }
+  // Whether the element just entered is a direct child of the open cell.
+  bool inCellChild() const { return cellDepth_ >= 0 && depth_ == cellDepth_ + 1; }
+  bool inCell() const { return cellDepth_ >= 0; }
+  // Answers whether the element left was the cell.
+  bool leave() {
+    bool cell = depth_ == cellDepth_;
+    if (cell) cellDepth_ = -1;
+    --depth_;
+    return cell;
+  }
+  CellPoint point() const { return point_; }
+
+ private:
+  std::int64_t row_ = 0, col_ = 0;
+  int depth_ = 0, cellDepth_ = -1;
+  CellPoint point_;
 };
 
-// "B3" to row 3, column 2; answers false for anything else.
-bool parseCellRef(std::string_view ref, long& row, long& col) {
-  std::size_t i = 0;
-  col = 0;
-  if (i < ref.size() && ref[i] == '$') ++i;
-  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) col = col * 26 + (ref[i] - 'A' + 1);
-  if (i < ref.size() && ref[i] == '$') ++i;
-  row = 0;
-  std::size_t digits = i;
-  for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9'; ++i) row = row * 10 + (ref[i] - '0');
-  return col > 0 && i > digits && i == ref.size() && row > 0;
-}
-
-bool parseRange(std::string_view ref, CellRange& r) {
-  auto colon = ref.find(':');
-  if (colon == std::string_view::npos) {
-    if (!parseCellRef(ref, r.top, r.left)) return false;
-    r.bottom = r.top;
-    r.right = r.left;
-    return true;
-  }
-  return parseCellRef(ref.substr(0, colon), r.top, r.left) &&
-         parseCellRef(ref.substr(colon + 1), r.bottom, r.right);
-}
-
-struct Cell {
-  pugi::xml_node node, value, inlineText;
-  long row, col;
-  bool formula = false;
+// What the first reading learns of each cell.
+struct CellFacts {
+  std::string value;  // the text of its last value element
+  bool hasValue = false, hasInline = false, inlineRich = false, formula = false;
+  int values = 0, inlines = 0;
 };
 
-struct SheetCells {
-  std::vector<Cell> cells;
-  std::vector<CellRange> covered;  // merged ranges: all but their first cell
-  std::vector<CellRange> linkedOut;
-  // Array formulas and data tables: their other cells hold results without a formula of their own.
-  std::vector<CellRange> formulaResults;
+class SheetScan : public XmlHandler {
+ public:
+  explicit SheetScan(const std::vector<Relationship>& relationships) {
+    for (const auto& r : relationships) {
+      if (r.external) outside_.insert(r.id);
+    }
+  }
+
+  void startElement(const XmlElement& e) override {
+    if (walk_.enter(e)) {
+      cells.emplace_back();
+      points.push_back(walk_.point());
+      inlineDepth_ = valueDepth_ = 0;
+      return;
+    }
+    if (valueDepth_ > 0) ++valueDepth_;
+    if (inlineDepth_ > 0 && ++inlineDepth_ == 2 && e.name.ns == SPREADSHEETML_NS &&
+        e.name.local == "r") {
+      cells.back().inlineRich = true;
+    }
+    if (e.name.ns != SPREADSHEETML_NS) return;
+    std::string_view local = e.name.local;
+    if (walk_.inCellChild()) {
+      CellFacts& cell = cells.back();
+      if (local == "v") {
+        cell.hasValue = true;
+        ++cell.values;
+        cell.value.clear();
+        valueDepth_ = 1;
+      } else if (local == "is") {
+        cell.hasInline = true;
+        ++cell.inlines;
+        cell.inlineRich = false;
+        inlineDepth_ = 1;
+      } else if (local == "f") {
+        cell.formula = true;
+        std::string_view kind = e.plain("t").value_or("");
+        CellRange r;
+        if ((kind == "array" || kind == "dataTable") && parseRange(e.plain("ref").value_or(""), r))
+          formulaResults.push_back(r);
+      }
+    } else if (local == "mergeCell") {
+      CellRange r;
+      if (parseRange(e.plain("ref").value_or(""), r)) merged.push_back(r);
+    } else if (local == "hyperlink") {
+      std::string_view id;
+      for (const auto& a : e.attributes) {
+        if (a.name.local == "id" && !a.name.prefix.empty()) id = a.value;
+      }
+      CellRange r;
+      if (!id.empty() && outside_.count(std::string(id)) &&
+          parseRange(e.plain("ref").value_or(""), r)) {
+        linkedOut.push_back(r);
+      }
+    }
+  }
+
+  void endElement(const XmlName&, std::size_t, std::size_t) override {
+    if (valueDepth_ > 0) --valueDepth_;
+    if (inlineDepth_ > 0) --inlineDepth_;
+    walk_.leave();
+  }
+
+  void text(std::string_view decoded) override {
+    if (valueDepth_ > 0) cells.back().value.append(decoded);
+  }
+
+  std::vector<CellFacts> cells;
+  std::vector<CellPoint> points;
+  std::vector<CellRange> merged, linkedOut, formulaResults;
+
+ private:
+  std::unordered_set<std::string> outside_;
+  CellWalk walk_;
+  int valueDepth_ = 0, inlineDepth_ = 0;
 };
 
-SheetCells collect(XmlPart& sheet, const std::vector<Relationship>& relationships) {
-  SheetCells out;
-  long row = 0, col = 0;
-  int depthInCell = -1;
-  int depth = 0;
-  walkElements(
-      sheet.doc,
-      [&](pugi::xml_node e, std::string_view ns, std::string_view local) {
-        ++depth;
-        if (ns != SPREADSHEETML_NS) return;
-        if (local == "row") {
-          long r = std::atol(e.attribute("r").value());
-          row = r > 0 ? r : row + 1;
-          col = 0;
-        } else if (local == "c" && depthInCell < 0) {
-          long r = 0, c = 0;
-          if (parseCellRef(e.attribute("r").value(), r, c)) {
-            col = c;
-          } else {
-            r = row;
-            col = col + 1;
-          }
-          out.cells.push_back({e, {}, {}, r, col});
-          depthInCell = depth;
-        } else if (depthInCell >= 0 && depth == depthInCell + 1) {
-          Cell& cell = out.cells.back();
-          if (local == "v") cell.value = e;
-          if (local == "is") cell.inlineText = e;
-          if (local == "f") {
-            cell.formula = true;
-            std::string_view kind = e.attribute("t").value();
-            CellRange r;
-            if ((kind == "array" || kind == "dataTable") &&
-                parseRange(e.attribute("ref").value(), r))
-              out.formulaResults.push_back(r);
-          }
-        } else if (local == "mergeCell") {
-          CellRange r;
-          if (parseRange(e.attribute("ref").value(), r)) out.covered.push_back(r);
-        } else if (local == "hyperlink") {
-          std::string id;
-          for (auto a : e.attributes()) {
-            auto name = std::string_view(a.name());
-            if (localName(a) == "id" && name.find(':') != std::string_view::npos) id = a.value();
-          }
-          bool outside = false;
-          for (const auto& rel : relationships) outside = outside || (rel.id == id && rel.external);
-          CellRange r;
-          if (outside && !id.empty() && parseRange(e.attribute("ref").value(), r)) {
-            out.linkedOut.push_back(r);
-          }
-        }
-      },
-      [&](pugi::xml_node) {
-        if (depth == depthInCell) depthInCell = -1;
-        --depth;
-      });
-  return out;
-}
+// What the second reading does to one cell, decided when its start tag is read.
+enum class CellAction : unsigned char { None, SharedIndex, Inline, OwnText };
 
-bool isCovered(const std::vector<CellRange>& merged, long row, long col) {
-  for (const auto& r : merged) {
-    if (r.contains(row, col) && !(row == r.top && col == r.left)) return true;
-  }
-  return false;
-}
+class SheetWriter : public XmlHandler {
+ public:
+  SheetWriter(std::string_view text, const SheetScan& scan, std::vector<bool> leftAlone,
+              SharedStrings* strings, WorkbookStyles* styles, std::string_view id,
+              std::string_view family)
+      : out_(text),
+        scan_(scan),
+        leftAlone_(std::move(leftAlone)),
+        strings_(strings),
+        styles_(styles),
+        id_(id),
+        item_(id, family) {}
 
-bool isIn(const std::vector<CellRange>& ranges, long row, long col) {
-  for (const auto& r : ranges) {
-    if (r.contains(row, col)) return true;
+  void startElement(const XmlElement& e) override {
+    if (inItem_) {
+      walk_.enter(e);
+      item_.startElement(e);
+      return;
+    }
+    if (valueDepth_ > 0) {
+      walk_.enter(e);
+      ++valueDepth_;
+      return;
+    }
+    if (walk_.enter(e)) {
+      startCell(e);
+      return;
+    }
+    if (cell_ < 0 || !walk_.inCellChild() || e.name.ns != SPREADSHEETML_NS) return;
+    const CellFacts& facts = scan_.cells[cell_];
+    if (e.name.local == "v" && ++values_ == facts.values &&
+        (action_ == CellAction::SharedIndex || action_ == CellAction::OwnText)) {
+      valueDepth_ = 1;
+      valueSelfClosing_ = e.selfClosing;
+      if (e.selfClosing) {
+        // Written open, so that it can hold the new text.
+        out_.copyTo(e.begin);
+        out_.skipTo(e.end);
+        out_.text() += startTag(e, {}, scope, "x", false);
+        valueClose_ = closeTag(e.name.qualified());
+      } else {
+        out_.copyTo(e.end);
+      }
+      valueText_.clear();
+    } else if (e.name.local == "is" && ++inlines_ == facts.inlines &&
+               action_ == CellAction::Inline) {
+      inItem_ = true;
+      item_.begin(out_, scope);
+      item_.startElement(e);
+    }
   }
-  return false;
-}
+
+  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
+    if (inItem_) {
+      walk_.leave();
+      if (item_.endElement(begin, end)) inItem_ = false;
+      return;
+    }
+    if (valueDepth_ > 0) {
+      if (--valueDepth_ == 0) {
+        out_.skipTo(begin);
+        out_.text() += newValue();
+        if (valueSelfClosing_) out_.text() += valueClose_;
+      }
+      walk_.leave();
+      return;
+    }
+    if (walk_.leave()) cell_ = -1;
+  }
+
+  void text(std::string_view decoded) override {
+    if (inItem_) item_.text(decoded);
+    if (valueDepth_ > 0) valueText_.append(decoded);
+  }
+
+  std::optional<std::string> finish() {
+    if (!changed_) return std::nullopt;
+    return out_.finish();
+  }
+  NamespaceScope scope;
+
+ private:
+  void startCell(const XmlElement& e) {
+    cell_ = next_++;
+    values_ = inlines_ = 0;
+    action_ = CellAction::None;
+    const CellFacts& facts = scan_.cells[cell_];
+    bool leftAlone = leftAlone_[cell_];
+    std::string_view type = e.plain("t").value_or("");
+    bool giveFont = false;
+    if (type == "s" && facts.hasValue && strings_) {
+      char* end = nullptr;
+      long long item = std::strtoll(facts.value.c_str(), &end, 10);
+      if (facts.value.empty() || *end != '\0' || item < 0 || item > INT_MAX ||
+          !strings_->valid(static_cast<int>(item))) {
+        return;
+      }
+      bool rich = false;
+      shown_ = leftAlone ? strings_->forUnconvertedCell(static_cast<int>(item))
+                         : strings_->forConvertedCell(static_cast<int>(item), rich);
+      if (shown_ != item) {
+        action_ = CellAction::SharedIndex;
+        changed_ = true;
+      }
+      giveFont = !leftAlone && !rich;
+    } else if (type == "inlineStr" && facts.hasInline && !leftAlone) {
+      action_ = CellAction::Inline;
+      changed_ = true;
+      giveFont = !facts.inlineRich;
+    } else if (type == "str" && facts.hasValue && !leftAlone) {
+      action_ = CellAction::OwnText;
+      changed_ = true;
+      giveFont = true;
+    }
+    if (!giveFont || !styles_) return;
+    int format = std::atoi(std::string(e.plain("s").value_or("")).c_str());
+    int next = styles_->textCellFormat(format);
+    if (next == format) return;
+    std::string value = std::to_string(next);
+    const AttributeSetting s[] = {{"", "s", value}};
+    out_.copyTo(e.begin);
+    out_.skipTo(e.end);
+    out_.text() += startTag(e, s, scope, "x", e.selfClosing);
+    changed_ = true;
+  }
+
+  std::string newValue() {
+    std::string out;
+    if (action_ == CellAction::SharedIndex) {
+      out = std::to_string(shown_);
+    } else {
+      // No space attribute here: the value element takes none.
+      LoneHalves halves;
+      std::string shown = decodeCellText(valueText_, &halves);
+      appendEscapedText(out, encodeCellText(convertTextUtf8(shown, id_), &halves));
+    }
+    return out;
+  }
+
+  XmlOutput out_;
+  const SheetScan& scan_;
+  std::vector<bool> leftAlone_;
+  SharedStrings* strings_;
+  WorkbookStyles* styles_;
+  std::string_view id_;
+  StringItem item_;
+  CellWalk walk_;
+  int cell_ = -1, next_ = 0, values_ = 0, inlines_ = 0, shown_ = 0, valueDepth_ = 0;
+  CellAction action_ = CellAction::None;
+  bool inItem_ = false, changed_ = false, valueSelfClosing_ = false;
+  std::string valueText_, valueClose_;
+};
 
 }  // namespace
 
-bool convertWorksheet(XmlPart& sheet, const std::vector<Relationship>& relationships,
-                      SharedStrings* strings, WorkbookStyles* styles, std::string_view id,
-                      std::string_view family) {
-  SheetCells found = collect(sheet, relationships);
-  bool changed = false;
-  auto giveFont = [&](pugi::xml_node c) {
-    if (!styles) return;
-    int format = std::atoi(c.attribute("s").value());
-    int next = styles->textCellFormat(format, family);
-    if (next != format) {
-      setPlainAttribute(c, "s", std::to_string(next));
-      changed = true;
-    }
-  };
-  for (const Cell& cell : found.cells) {
-    std::string_view type = cell.node.attribute("t").value();
-    bool leftAlone = cell.formula || isIn(found.formulaResults, cell.row, cell.col) ||
-                     isCovered(found.covered, cell.row, cell.col) ||
-                     isIn(found.linkedOut, cell.row, cell.col);
-    if (type == "s" && cell.value && strings) {
-      char* end = nullptr;
-      std::string text = cell.value.text().get();
-      long item = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || !strings->valid(static_cast<int>(item))) continue;
-      bool rich = false;
-      int shown = leftAlone ? strings->forUnconvertedCell(static_cast<int>(item))
-                            : strings->forConvertedCell(static_cast<int>(item), rich);
-      if (shown != item) {
-        cell.value.text().set(std::to_string(shown).c_str());
-        changed = true;
-      }
-      if (!leftAlone && !rich) giveFont(cell.node);
-    } else if (type == "inlineStr" && cell.inlineText && !leftAlone) {
-      bool rich = convertStringItem(cell.inlineText, id, family);
-      changed = true;
-      if (!rich) giveFont(cell.node);
-    } else if (type == "str" && cell.value && !leftAlone) {
-      // A text kept as the cell's own value (a formula's text result is left alone above). No
-      // space attribute here: the value element takes none.
-      std::string shown = decodeCellText(textContent(cell.value));
-      setTextContent(cell.value, encodeCellText(convertTextUtf8(shown, id)));
-      changed = true;
-      giveFont(cell.node);
-    }
+std::optional<std::string> convertWorksheet(std::string_view text,
+                                            const std::vector<Relationship>& relationships,
+                                            SharedStrings* strings, WorkbookStyles* styles,
+                                            std::string_view id, std::string_view family) {
+  SheetScan scan(relationships);
+  {
+    NamespaceScope scope;
+    streamXml(text, kWorkbookInvalidXml, scan, scope);
   }
-  return changed;
+  auto covered = coveredByMerge(scan.merged, scan.points);
+  auto linked = inAnyRange(scan.linkedOut, scan.points);
+  auto results = inAnyRange(scan.formulaResults, scan.points);
+  std::vector<bool> leftAlone(scan.cells.size());
+  for (std::size_t i = 0; i < scan.cells.size(); ++i) {
+    leftAlone[i] = scan.cells[i].formula || results[i] || covered[i] || linked[i];
+  }
+  SheetWriter writer(text, scan, std::move(leftAlone), strings, styles, id, family);
+  streamXml(text, kWorkbookInvalidXml, writer, writer.scope);
+  return writer.finish();
 }
 
 }  // namespace qarvo

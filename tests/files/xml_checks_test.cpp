@@ -1,8 +1,9 @@
-// What the namespace-aware parser refuses beyond pugixml's own checks, for both formats.
+// What the strict namespace-aware parser refuses and takes, for both formats.
 #include <gtest/gtest.h>
 
 #include "files/file_error.h"
 #include "files/formats.h"
+#include "xml_tree.h"
 
 namespace qarvo {
 namespace {
@@ -23,6 +24,10 @@ TEST(XmlChecks, MalformedPartsFailWithTheFormatsMessage) {
       std::string("<w:document ") + w + ">&foo;</w:document>",
       std::string("<w:document ") + w + " a=\"&nbsp;\"/>",
       std::string("<!DOCTYPE d [<!ENTITY e \"x\">]><w:document ") + w + ">&e;</w:document>",
+      // Entity declarations are refused even when nothing refers to them.
+      std::string("<!DOCTYPE d [<!ENTITY e \"&#38; ] >\">]><w:document ") + w + "/>",
+      std::string("<!DOCTYPE d [<!ENTITY % p \"x\">]><w:document ") + w + "/>",
+      std::string("<!DOCTYPE d SYSTEM \"d.dtd\"><w:document ") + w + ">&e;</w:document>",
       std::string("<w:document ") + w + ">a & b</w:document>",
       std::string("<w:document ") + w + ">&amp</w:document>",
       std::string("<w:document ") + w + ">&#0;</w:document>",
@@ -62,10 +67,14 @@ TEST(XmlChecks, MalformedPartsFailWithTheFormatsMessage) {
       std::string("<w:document ") + w +
           " a=\"&lt;&gt;&quot;&apos;\">&amp;foo;&#65;&#x10FFFF;</w:document>",
       // '&' is plain text in comments, CDATA, instructions and the document type.
-      std::string("<!DOCTYPE d [<!ENTITY e \"&#38; ] >\"> <!-- &c; -->]><w:document ") + w +
+      std::string("<!DOCTYPE d [<!-- &c; ] > --><?pi &z; ]>?>]><w:document ") + w +
           "><!-- & --><![CDATA[&x;]]><?pi &y;?>&amp;</w:document>",
   };
-  for (const auto& text : good) EXPECT_NO_THROW(convertWordPart(text, "knu")) << text;
+  for (const auto& text : good) {
+    std::string out;
+    EXPECT_NO_THROW(out = convertWordPart(text, "knu")) << text;
+    EXPECT_TRUE(test::wellFormed(out)) << out;
+  }
 }
 
 }  // namespace

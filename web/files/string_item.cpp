@@ -1,0 +1,168 @@
+// String items streamed through: runs and texts found as they open, every change patched in
+// when the item closes.
+#include "files/string_item.h"
+
+#include "engine/engine.h"
+#include "files/ooxml_names.h"
+#include "files/segments.h"
+
+namespace qarvo {
+namespace {
+
+bool needsPreserve(std::string_view s) {
+  if (s.empty()) return false;
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  return space(s.front()) || space(s.back()) || s.find('\n') != std::string_view::npos;
+}
+
+constexpr AttributeSetting kPreserve[] = {{XML_NS, "space", "preserve"}};
+
+}  // namespace
+
+void StringItem::begin(XmlOutput& out, const NamespaceScope& scope) {
+  out_ = &out;
+  scope_ = &scope;
+  frames_.clear();
+  runs_.clear();
+  plain_ = Text();
+  collecting_ = nullptr;
+  collectingDepth_ = 0;
+}
+
+std::string StringItem::newFont(std::string_view inherited) const {
+  NewElement font = newElement(*scope_, inherited, SPREADSHEETML_NS, "rFont", "x");
+  const AttributeSetting val[] = {{"", "val", family_}};
+  return openTag(font, *scope_, val, "x", true);
+}
+
+void StringItem::startElement(const XmlElement& e) {
+  if (collecting_) {
+    ++collectingDepth_;
+    return;
+  }
+  if (frames_.empty()) {
+    frames_.push_back(Kind::Item);
+    return;
+  }
+  bool sml = e.name.ns == SPREADSHEETML_NS;
+  std::string_view local = e.name.local;
+  Kind parent = frames_.back();
+  bool atItem = parent == Kind::Item;
+  Kind kind = Kind::Other;
+  Text* text = nullptr;
+  if (atItem && sml && local == "r") {
+    kind = Kind::Run;
+    runs_.emplace_back();
+    Run& r = runs_.back();
+    r.newProperties = newProperties_.get(*scope_, [&] {
+      NewElement props = newElement(*scope_, "", SPREADSHEETML_NS, "rPr", "x");
+      return openTag(props, *scope_, {}, "x", false) + newFont(props.boundPrefix) +
+             closeTag(props.name);
+    });
+    if (e.selfClosing) {
+      // Every run names the family, even one without a text.
+      out_->copyTo(e.begin);
+      r.head = out_->position();
+      r.headLength = e.end - e.begin;
+      r.newProperties =
+          startTag(e, {}, *scope_, "x", false) + r.newProperties + closeTag(e.name.qualified());
+    } else {
+      out_->copyTo(e.end);
+      r.head = out_->position();
+    }
+  } else if (atItem && sml && local == "t" && !plain_.found) {
+    text = &plain_;
+  } else if (parent == Kind::Run && sml && local == "t" && !runs_.back().text.found) {
+    text = &runs_.back().text;
+  } else if (parent == Kind::Run && sml && local == "rPr" && !runs_.back().hasProperties) {
+    kind = Kind::Properties;
+    Run& r = runs_.back();
+    r.hasProperties = true;
+    if (e.selfClosing) {
+      out_->copyTo(e.begin);
+      r.propertiesAt = out_->position();
+      r.propertiesLength = e.end - e.begin;
+      r.propertiesWithFont = startTag(e, {}, *scope_, "x", false) + newFont_.get(*scope_, [&] {
+        return newFont("");
+      }) + closeTag(e.name.qualified());
+    } else {
+      out_->copyTo(e.end);
+      r.propertiesAt = out_->position();
+      r.propertiesWithFont = newFont_.get(*scope_, [&] { return newFont(""); });
+    }
+  } else if (parent == Kind::Properties && sml && local == "rFont" && !runs_.back().hasFont) {
+    Run& r = runs_.back();
+    r.hasFont = true;
+    out_->copyTo(e.begin);
+    r.fontAt = out_->position();
+    r.fontLength = e.end - e.begin;
+    const AttributeSetting val[] = {{"", "val", family_}};
+    r.fontSet = startTag(e, val, *scope_, "x", e.selfClosing);
+  }
+  if (text) {
+    text->found = true;
+    out_->copyTo(e.begin);
+    text->at = out_->position();
+    text->open = startTag(e, {}, *scope_, "x", false);
+    text->openPreserving = startTag(e, kPreserve, *scope_, "x", false);
+    text->close = closeTag(e.name.qualified());
+    collecting_ = text;
+    collectingDepth_ = 1;
+    return;
+  }
+  frames_.push_back(kind);
+}
+
+void StringItem::text(std::string_view decoded) {
+  if (collecting_) collecting_->text.append(decoded);
+}
+
+void StringItem::patchText(Text& t, std::string shown, const LoneHalves& halves) {
+  std::string stored = encodeCellText(shown, &halves);
+  std::string with = needsPreserve(stored) ? std::move(t.openPreserving) : std::move(t.open);
+  appendEscapedText(with, stored);
+  with += t.close;
+  out_->patch(t.at, t.length, std::move(with));
+}
+
+bool StringItem::endElement(std::size_t, std::size_t end) {
+  if (collecting_) {
+    if (--collectingDepth_ == 0) {
+      out_->copyTo(end);
+      collecting_->length = out_->position() - collecting_->at;
+      collecting_ = nullptr;
+    }
+    return false;
+  }
+  frames_.pop_back();
+  if (!frames_.empty()) return false;
+  // The item's own end: the texts are complete.
+  LoneHalves halves;
+  if (runs_.empty()) {
+    if (plain_.found) {
+      patchText(plain_, convertTextUtf8(decodeCellText(plain_.text, &halves), id_), halves);
+    }
+  } else {
+    std::vector<std::string> shown;
+    shown.reserve(runs_.size());
+    for (const auto& r : runs_) {
+      shown.push_back(r.text.found ? decodeCellText(r.text.text, &halves) : "");
+    }
+    auto converted = convertSegments(shown, id_);
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+      Run& r = runs_[i];
+      if (r.text.found) patchText(r.text, std::move(converted[i]), halves);
+      if (!r.hasProperties) {
+        out_->patch(r.head, r.headLength, std::move(r.newProperties));
+      } else if (!r.hasFont) {
+        out_->patch(r.propertiesAt, r.propertiesLength, std::move(r.propertiesWithFont));
+      } else {
+        out_->patch(r.fontAt, r.fontLength, std::move(r.fontSet));
+      }
+    }
+  }
+  out_->settle();
+  return true;
+}
+
+}  // namespace qarvo

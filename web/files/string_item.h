@@ -1,0 +1,72 @@
+// A shared string item or an inline string, converted while it is streamed: its runs' texts
+// together (each run then naming the output family), or its one plain text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/xml_output.h"
+#include "files/xml_stream.h"
+
+namespace qarvo {
+
+// The escapes of lone UTF-16 halves met while decoding one item's texts; each stands in the
+// decoded text as a noncharacter (which no converter maps) until it is encoded again.
+struct LoneHalves {
+  std::vector<std::string> escapes;
+};
+
+class StringItem {
+ public:
+  StringItem(std::string_view id, std::string_view family) : id_(id), family_(family) {}
+  // From the item's start tag on, every event inside it, up to its own end, goes to this
+  // conversion, written to out.
+  void begin(XmlOutput& out, const NamespaceScope& scope);
+  void startElement(const XmlElement& e);
+  // Answers true at the item's own end tag, once the item is converted and written.
+  bool endElement(std::size_t begin, std::size_t end);
+  void text(std::string_view decoded);
+  // Whether the item just converted was rich text (runs with fonts of their own).
+  bool rich() const { return !runs_.empty(); }
+
+ private:
+  struct Text {
+    std::string text;
+    std::size_t at = 0, length = 0;
+    std::string open, openPreserving, close;
+    bool found = false;
+  };
+  struct Run {
+    Text text;
+    std::size_t head = 0, headLength = 0;
+    std::string newProperties;
+    bool hasProperties = false;
+    std::size_t propertiesAt = 0, propertiesLength = 0;
+    std::string propertiesWithFont;
+    bool hasFont = false;
+    std::size_t fontAt = 0, fontLength = 0;
+    std::string fontSet;
+  };
+  enum class Kind : unsigned char { Item, Other, Run, Properties };
+  std::string newFont(std::string_view inherited) const;
+  void patchText(Text& t, std::string shown, const LoneHalves& halves);
+
+  std::string_view id_, family_;
+  XmlOutput* out_ = nullptr;
+  const NamespaceScope* scope_ = nullptr;
+  std::vector<Kind> frames_;
+  std::vector<Run> runs_;
+  Text plain_;
+  ScopedMarkup newProperties_, newFont_;
+  Text* collecting_ = nullptr;
+  int collectingDepth_ = 0;
+};
+
+// Cell texts keep characters XML cannot hold as _xHHHH_ escapes: a text is decoded before it is
+// converted and encoded after. An escape of a lone UTF-16 half survives both exactly.
+// Without `halves`, a lone half decodes to U+FFFD.
+std::string decodeCellText(std::string_view stored, LoneHalves* halves = nullptr);
+std::string encodeCellText(std::string_view shown, const LoneHalves* halves = nullptr);
+
+}  // namespace qarvo

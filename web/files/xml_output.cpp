@@ -1,0 +1,245 @@
+// Copying, patching and escaping for parts written while they are read.
+#include "files/xml_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "files/ooxml_names.h"
+
+namespace qarvo {
+
+XmlOutput::XmlOutput(std::string_view source, bool whole) : source_(source) {
+  if (whole) out_.reserve(source.size() + source.size() / kGrowthDivisor);
+}
+
+void XmlOutput::copyTo(std::size_t sourcePos) {
+  if (sourcePos <= pending_) return;
+  out_.append(source_.substr(pending_, sourcePos - pending_));
+  pending_ = sourcePos;
+}
+
+void XmlOutput::skipTo(std::size_t sourcePos) { pending_ = std::max(pending_, sourcePos); }
+
+void XmlOutput::patch(std::size_t at, std::size_t length, std::string with) {
+  patches_.push_back({at, length, std::move(with)});
+}
+
+void XmlOutput::settle() {
+  if (patches_.empty()) return;
+  std::stable_sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
+    return a.at != b.at ? a.at < b.at : (a.length == 0 && b.length != 0);
+  });
+  std::size_t from = patches_.front().at;
+  std::string tail;
+  std::size_t grows = out_.size() - from;
+  for (const auto& p : patches_) grows += p.with.size();
+  tail.reserve(grows);
+  std::size_t at = from;
+  for (const auto& p : patches_) {
+    tail.append(out_, at, p.at - at);
+    tail += p.with;
+    at = p.at + p.length;
+  }
+  tail.append(out_, at, std::string::npos);
+  out_.resize(from);
+  out_ += tail;
+  patches_.clear();
+}
+
+std::string XmlOutput::take() {
+  settle();
+  std::string taken = std::move(out_);
+  out_.clear();
+  return taken;
+}
+
+std::string XmlOutput::finish() {
+  copyTo(source_.size());
+  settle();
+  return std::move(out_);
+}
+
+namespace {
+
+void appendReference(std::string& out, unsigned c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "&#%u;", c);
+  out += buf;
+}
+
+}  // namespace
+
+void appendEscapedText(std::string& out, std::string_view text) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    const char* with = nullptr;
+    switch (c) {
+      case '&':
+        with = "&amp;";
+        break;
+      case '<':
+        with = "&lt;";
+        break;
+      // Only needed after "]]", but never wrong.
+      case '>':
+        with = "&gt;";
+        break;
+      // A raw CR would come back as LF.
+      case '\r':
+        with = "&#13;";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.substr(plain, i - plain));
+    out += with;
+    plain = i + 1;
+  }
+  out.append(text.substr(plain));
+}
+
+void appendEscapedAttribute(std::string& out, std::string_view value) {
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    switch (c) {
+      case '&':
+      case '<':
+      case '>':
+      case '"':
+      case '\t':
+      case '\n':
+      case '\r':
+        break;
+      default:
+        continue;
+    }
+    out.append(value.substr(plain, i - plain));
+    if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else if (c == '"') {
+      out += "&quot;";
+    } else {
+      // Raw whitespace in an attribute value is read back as a space.
+      appendReference(out, static_cast<unsigned char>(c));
+    }
+    plain = i + 1;
+  }
+  out.append(value.substr(plain));
+}
+
+namespace {
+
+void appendAttribute(std::string& out, std::string_view prefix, std::string_view local,
+                     std::string_view value) {
+  out += ' ';
+  if (!prefix.empty()) out.append(prefix).append(1, ':');
+  out.append(local).append("=\"");
+  appendEscapedAttribute(out, value);
+  out += '"';
+}
+
+}  // namespace
+
+std::string startTag(const XmlElement& element, std::span<const AttributeSetting> settings,
+                     const NamespaceScope& scope, std::string_view preferredPrefix,
+                     bool selfClosing) {
+  std::string out = "<";
+  out += element.name.qualified();
+  for (const auto& d : element.declarations) {
+    appendAttribute(out, d.prefix.empty() ? "" : "xmlns", d.prefix.empty() ? "xmlns" : d.prefix,
+                    d.uri);
+  }
+  std::vector<bool> used(settings.size(), false);
+  for (const auto& a : element.attributes) {
+    std::string_view value = a.value;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+      if (!used[i] && settings[i].ns == a.name.ns && settings[i].local == a.name.local) {
+        value = settings[i].value;
+        used[i] = true;
+      }
+    }
+    appendAttribute(out, a.name.prefix, a.name.local, value);
+  }
+  std::string declared;
+  for (std::size_t i = 0; i < settings.size(); ++i) {
+    if (used[i]) continue;
+    const auto& s = settings[i];
+    std::string_view prefix;
+    if (s.ns == XML_NS) {
+      prefix = "xml";
+    } else if (!s.ns.empty()) {
+      if (auto bound = scope.prefixFor(s.ns, preferredPrefix)) {
+        prefix = *bound;
+      } else {
+        if (declared.empty()) {
+          declared = scope.unusedPrefix(preferredPrefix);
+          appendAttribute(out, "xmlns", declared, s.ns);
+        }
+        prefix = declared;
+      }
+    }
+    appendAttribute(out, prefix, s.local, s.value);
+  }
+  out += selfClosing ? "/>" : ">";
+  return out;
+}
+
+namespace {
+
+std::string declarationOf(std::string_view prefix, std::string_view ns) {
+  std::string d;
+  appendAttribute(d, "xmlns", prefix, ns);
+  return d;
+}
+
+}  // namespace
+
+NewElement newElement(const NamespaceScope& scope, std::string_view inherited, std::string_view ns,
+                      std::string_view local, std::string_view preferredPrefix) {
+  NewElement e;
+  e.ns = ns;
+  std::string prefix;
+  if (!inherited.empty()) {
+    prefix = inherited;
+    e.boundPrefix = inherited;
+  } else if (auto bound = scope.elementPrefixFor(ns, preferredPrefix)) {
+    prefix = *bound;
+    if (!prefix.empty()) e.boundPrefix = prefix;
+  } else {
+    prefix = scope.unusedPrefix(preferredPrefix);
+    e.declaration = declarationOf(prefix, ns);
+    e.boundPrefix = prefix;
+  }
+  e.name = prefix.empty() ? std::string(local) : prefix + ":" + std::string(local);
+  return e;
+}
+
+std::string openTag(NewElement& element, const NamespaceScope& scope,
+                    std::span<const AttributeSetting> attributes, std::string_view preferredPrefix,
+                    bool selfClosing) {
+  std::string attrs;
+  for (const auto& a : attributes) {
+    std::string_view prefix;
+    if (!a.ns.empty()) {
+      if (element.boundPrefix.empty()) {
+        if (auto bound = scope.prefixFor(a.ns, preferredPrefix)) {
+          element.boundPrefix = *bound;
+        } else {
+          element.boundPrefix = scope.unusedPrefix(preferredPrefix);
+          element.declaration += declarationOf(element.boundPrefix, a.ns);
+        }
+      }
+      prefix = element.boundPrefix;
+    }
+    appendAttribute(attrs, prefix, a.local, a.value);
+  }
+  return "<" + element.name + element.declaration + attrs + (selfClosing ? "/>" : ">");
+}
+
+}  // namespace qarvo

@@ -1,0 +1,105 @@
+// The writing side of a streamed part: the source's bytes copied up to each change, new markup
+// escaped so that a reader gets back exactly what was meant (nothing it would normalise, nothing
+// XML cannot hold), and changes that are decided only after later markup has been written.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/xml_stream.h"
+
+namespace qarvo {
+
+class XmlOutput {
+ public:
+  // About how much a converted part grows beyond its source; the text is reserved once for it.
+  static constexpr std::size_t kGrowthDivisor = 4;
+
+  // whole: the output will be about the whole source, and room for it is reserved at once.
+  explicit XmlOutput(std::string_view source, bool whole = true);
+  // Copies the source bytes not yet written or skipped, up to sourcePos.
+  void copyTo(std::size_t sourcePos);
+  // Drops the source bytes up to sourcePos; what replaces them is written with text().
+  void skipTo(std::size_t sourcePos);
+  std::string& text() { return out_; }
+  std::size_t position() const { return out_.size(); }
+  // Replaces `length` written bytes at `at` by `with` once settled. Patches at one position are
+  // applied in the order made, insertions (length 0) before a replacement.
+  void patch(std::size_t at, std::size_t length, std::string with);
+  // Applies the patches made so far.
+  void settle();
+  // What was written so far, every patch applied; the output goes on empty.
+  std::string take();
+  // The whole output: the rest of the source copied, every patch applied.
+  std::string finish();
+
+ private:
+  struct Patch {
+    std::size_t at, length;
+    std::string with;
+  };
+  std::string_view source_;
+  std::size_t pending_ = 0;
+  std::string out_;
+  std::vector<Patch> patches_;
+};
+
+void appendEscapedText(std::string& out, std::string_view text);
+void appendEscapedAttribute(std::string& out, std::string_view value);
+
+// An attribute set on a start tag that is written anew: one of the same expanded name is
+// replaced where it stands, otherwise it is added after the others under a prefix bound to its
+// namespace (declared on the tag when none is).
+struct AttributeSetting {
+  std::string_view ns;  // "" for an attribute in no namespace
+  std::string_view local;
+  std::string_view value;
+};
+
+// The start tag of `element`, with the settings applied, in the scope at that element.
+// selfClosing: whether the tag closes the element itself (only if the source's did).
+std::string startTag(const XmlElement& element, std::span<const AttributeSetting> settings,
+                     const NamespaceScope& scope, std::string_view preferredPrefix,
+                     bool selfClosing);
+
+// A new element in ns, named under a prefix valid where it is written: `inherited`, a prefix an
+// enclosing new element declared for ns (or ""), else one in scope, else one declared on it.
+struct NewElement {
+  std::string name;         // qualified
+  std::string declaration;  // written in its start tag: ` xmlns:p="…"`, or ""
+  std::string boundPrefix;  // a prefix bound to ns inside it, or ""
+  std::string_view ns;
+};
+NewElement newElement(const NamespaceScope& scope, std::string_view inherited, std::string_view ns,
+                      std::string_view local, std::string_view preferredPrefix);
+// Its start tag; attributes in its namespace get a prefix bound to it, declared here if need be.
+std::string openTag(NewElement& element, const NamespaceScope& scope,
+                    std::span<const AttributeSetting> attributes, std::string_view preferredPrefix,
+                    bool selfClosing);
+// Markup that depends only on the declarations in scope, made again only when they change.
+class ScopedMarkup {
+ public:
+  template <class Make>
+  const std::string& get(const NamespaceScope& scope, Make&& make) {
+    if (!made_ || generation_ != scope.generation()) {
+      markup_ = make();
+      generation_ = scope.generation();
+      made_ = true;
+    }
+    return markup_;
+  }
+
+ private:
+  std::string markup_;
+  std::uint64_t generation_ = 0;
+  bool made_ = false;
+};
+
+inline std::string closeTag(std::string_view qualifiedName) {
+  return "</" + std::string(qualifiedName) + ">";
+}
+
+}  // namespace qarvo

@@ -1,0 +1,247 @@
+// The Expat parser behind streamXml, and the namespace scope it keeps.
+#include "files/xml_stream.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "files/file_error.h"
+
+namespace qarvo {
+namespace {
+
+// Expat joins namespace, local name and prefix with this; no XML 1.0 text can hold it.
+constexpr char kSeparator = '\x01';
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+XmlName splitName(const char* s) {
+  std::string_view all(s);
+  auto first = all.find(kSeparator);
+  if (first == std::string_view::npos) return {{}, all, {}};
+  XmlName n;
+  n.ns = all.substr(0, first);
+  auto second = all.find(kSeparator, first + 1);
+  if (second == std::string_view::npos) {
+    n.local = all.substr(first + 1);
+  } else {
+    n.local = all.substr(first + 1, second - first - 1);
+    n.prefix = all.substr(second + 1);
+  }
+  return n;
+}
+
+struct Parse {
+  std::string_view text;
+  XmlHandler* handler = nullptr;
+  NamespaceScope* scope = nullptr;
+  XML_Parser parser = nullptr;
+  std::exception_ptr failure;
+  bool refused = false;
+  std::vector<XmlAttribute> attributes;
+  std::vector<XmlDeclaration> declarations;
+  // Expat's strings last only for one call: the declarations of the next start tag are kept.
+  std::vector<std::string> declarationText;
+  // Per open element: the end of its start tag when it closed itself, else npos.
+  std::vector<std::size_t> selfClosedAt;
+
+  template <class F>
+  void guarded(F&& f) {
+    if (failure || refused) return;
+    try {
+      f();
+    } catch (...) {
+      failure = std::current_exception();
+      XML_StopParser(parser, XML_FALSE);
+    }
+  }
+  void refuse() {
+    refused = true;
+    XML_StopParser(parser, XML_FALSE);
+  }
+  std::pair<std::size_t, std::size_t> eventBytes() const {
+    auto begin = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
+    return {begin, begin + static_cast<std::size_t>(XML_GetCurrentByteCount(parser))};
+  }
+};
+
+void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
+  auto& p = *static_cast<Parse*>(data);
+  p.guarded([&] {
+    int specified = XML_GetSpecifiedAttributeCount(p.parser);
+    p.attributes.clear();
+    for (int i = 0; i < specified; i += 2) {
+      p.attributes.push_back({splitName(atts[i]), atts[i + 1]});
+    }
+    p.declarations.clear();
+    for (std::size_t i = 0; i < p.declarationText.size(); i += 2) {
+      p.declarations.push_back({p.declarationText[i], p.declarationText[i + 1]});
+    }
+    auto [begin, end] = p.eventBytes();
+    bool selfClosing = end - begin >= 2 && p.text.substr(end - 2, 2) == "/>";
+    p.selfClosedAt.push_back(selfClosing ? end : std::string_view::npos);
+    XmlElement e{splitName(name), p.attributes, p.declarations, begin, end, selfClosing};
+    p.handler->startElement(e);
+    p.declarationText.clear();
+  });
+}
+
+void XMLCALL onEnd(void* data, const XML_Char* name) {
+  auto& p = *static_cast<Parse*>(data);
+  p.guarded([&] {
+    std::size_t closedAt = p.selfClosedAt.back();
+    p.selfClosedAt.pop_back();
+    if (closedAt != std::string_view::npos) {
+      p.handler->endElement(splitName(name), closedAt, closedAt);
+    } else {
+      auto [begin, end] = p.eventBytes();
+      p.handler->endElement(splitName(name), begin, end);
+    }
+  });
+}
+
+void XMLCALL onText(void* data, const XML_Char* s, int len) {
+  auto& p = *static_cast<Parse*>(data);
+  p.guarded([&] { p.handler->text(std::string_view(s, static_cast<std::size_t>(len))); });
+}
+
+void XMLCALL onDeclare(void* data, const XML_Char* prefix, const XML_Char* uri) {
+  auto& p = *static_cast<Parse*>(data);
+  p.guarded([&] {
+    p.declarationText.emplace_back(prefix ? prefix : "");
+    p.declarationText.emplace_back(uri ? uri : "");
+    p.scope->declare(prefix ? prefix : "", uri ? uri : "");
+  });
+}
+
+void XMLCALL onUndeclare(void* data, const XML_Char* prefix) {
+  auto& p = *static_cast<Parse*>(data);
+  p.guarded([&] { p.scope->undeclare(prefix ? prefix : ""); });
+}
+
+void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
+                                 const XML_Char*, const XML_Char*, const XML_Char*,
+                                 const XML_Char*) {
+  static_cast<Parse*>(data)->refuse();
+}
+
+// A reference to an entity that a document type outside the part might declare.
+void XMLCALL onSkippedEntity(void* data, const XML_Char*, int) {
+  static_cast<Parse*>(data)->refuse();
+}
+
+struct ParserFree {
+  void operator()(XML_Parser p) const { XML_ParserFree(p); }
+};
+
+}  // namespace
+
+std::string XmlName::qualified() const {
+  if (prefix.empty()) return std::string(local);
+  std::string q;
+  q.reserve(prefix.size() + 1 + local.size());
+  q.append(prefix).append(1, ':').append(local);
+  return q;
+}
+
+std::optional<std::string_view> XmlElement::plain(std::string_view local) const {
+  for (const auto& a : attributes) {
+    if (a.name.ns.empty() && a.name.local == local) return a.value;
+  }
+  return std::nullopt;
+}
+
+void streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
+               NamespaceScope& scope) {
+  // The text is UTF-8 whatever its declaration says: entries are decoded as UTF-8 before this.
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS("UTF-8", kSeparator));
+  if (!parser) throw std::bad_alloc();
+  Parse p;
+  p.text = text;
+  p.handler = &handler;
+  p.scope = &scope;
+  p.parser = parser.get();
+  XML_SetUserData(parser.get(), &p);
+  XML_SetReturnNSTriplet(parser.get(), 1);
+  XML_SetElementHandler(parser.get(), onStart, onEnd);
+  XML_SetCharacterDataHandler(parser.get(), onText);
+  XML_SetNamespaceDeclHandler(parser.get(), onDeclare, onUndeclare);
+  XML_SetEntityDeclHandler(parser.get(), onEntityDeclaration);
+  XML_SetSkippedEntityHandler(parser.get(), onSkippedEntity);
+  // Fed in pieces, so that the parser's own buffer holds a piece rather than a copy of the whole
+  // part; event offsets count from the start of the text all the same.
+  XML_Status status = XML_STATUS_OK;
+  std::size_t at = 0;
+  do {
+    std::size_t piece = std::min(kPieceBytes, text.size() - at);
+    bool last = at + piece == text.size();
+    status = XML_Parse(parser.get(), text.data() + at, static_cast<int>(piece), last);
+    at += piece;
+    if (last) break;
+  } while (status == XML_STATUS_OK && !p.failure && !p.refused);
+  if (p.failure) std::rethrow_exception(p.failure);
+  if (status != XML_STATUS_OK || p.refused) {
+    if (XML_GetErrorCode(parser.get()) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
+    throw FileError(invalidMessage);
+  }
+}
+
+void NamespaceScope::declare(std::string_view prefix, std::string_view uri) {
+  ++generation_;
+  auto& stack = bindings_[std::string(prefix)];
+  if (!stack.empty()) {
+    auto it = boundTo_.find(stack.back());
+    if (it != boundTo_.end()) it->second.erase(std::string(prefix));
+  }
+  stack.emplace_back(uri);
+  if (!uri.empty()) boundTo_[std::string(uri)].emplace(prefix);
+}
+
+void NamespaceScope::undeclare(std::string_view prefix) {
+  auto found = bindings_.find(std::string(prefix));
+  if (found == bindings_.end() || found->second.empty()) return;
+  ++generation_;
+  auto& stack = found->second;
+  auto it = boundTo_.find(stack.back());
+  if (it != boundTo_.end()) it->second.erase(found->first);
+  stack.pop_back();
+  if (!stack.empty() && !stack.back().empty()) boundTo_[stack.back()].insert(found->first);
+}
+
+std::string_view NamespaceScope::uri(std::string_view prefix) const {
+  auto found = bindings_.find(std::string(prefix));
+  if (found == bindings_.end() || found->second.empty()) return {};
+  return found->second.back();
+}
+
+std::optional<std::string_view> NamespaceScope::prefixFor(std::string_view ns,
+                                                          std::string_view preferred) const {
+  auto it = boundTo_.find(std::string(ns));
+  if (it == boundTo_.end()) return std::nullopt;
+  const auto& prefixes = it->second;
+  auto begin = prefixes.begin();
+  if (begin != prefixes.end() && begin->empty()) ++begin;  // the default namespace
+  if (begin == prefixes.end()) return std::nullopt;
+  if (auto p = prefixes.find(preferred); p != prefixes.end() && !p->empty()) {
+    return std::string_view(*p);
+  }
+  return std::string_view(*begin);
+}
+
+std::optional<std::string_view> NamespaceScope::elementPrefixFor(std::string_view ns,
+                                                                 std::string_view preferred) const {
+  if (!ns.empty() && uri("") == ns) return std::string_view();
+  return prefixFor(ns, preferred);
+}
+
+std::string NamespaceScope::unusedPrefix(std::string_view preferred) const {
+  std::string candidate(preferred);
+  for (int i = 1; !uri(candidate).empty() || candidate == "xml" || candidate == "xmlns"; ++i) {
+    candidate = std::string(preferred) + std::to_string(i);
+  }
+  return candidate;
+}
+
+}  // namespace qarvo

@@ -1,0 +1,86 @@
+// A part read once, as a stream of events, by a strict namespace-aware parser (Expat), and
+// written while it is read: what a handler leaves alone is copied from the source bytes as it
+// stood, and a handler replaces or adds only what it changes. There is no document tree.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace qarvo {
+
+struct XmlName {
+  std::string_view ns, local, prefix;
+  std::string qualified() const;
+};
+
+struct XmlAttribute {
+  XmlName name;
+  std::string_view value;
+};
+
+// A namespace declaration: prefix "" for the default namespace.
+struct XmlDeclaration {
+  std::string_view prefix, uri;
+};
+
+// Valid during the handler call that receives it.
+struct XmlElement {
+  XmlName name;
+  const std::vector<XmlAttribute>& attributes;  // as written, defaulted ones left out
+  const std::vector<XmlDeclaration>& declarations;
+  std::size_t begin, end;  // the start tag's bytes in the source
+  bool selfClosing;
+  // The value of the attribute of this name in no namespace, if the tag has one.
+  std::optional<std::string_view> plain(std::string_view local) const;
+};
+
+// The declarations in scope, kept as they open and close, so that a name is resolved or chosen
+// without looking at any ancestor.
+class NamespaceScope {
+ public:
+  void declare(std::string_view prefix, std::string_view uri);
+  void undeclare(std::string_view prefix);
+  // "" when unbound (the default namespace may be; a prefix never is while declared).
+  std::string_view uri(std::string_view prefix) const;
+  // A prefix bound to ns, not the default one: `preferred` when it is, else the first in order.
+  std::optional<std::string_view> prefixFor(std::string_view ns, std::string_view preferred) const;
+  // For an element name in ns: "" when ns is the default namespace, else prefixFor.
+  std::optional<std::string_view> elementPrefixFor(std::string_view ns,
+                                                   std::string_view preferred) const;
+  // `preferred`, or with a number added, so that it is bound to nothing here.
+  std::string unusedPrefix(std::string_view preferred) const;
+  // Changes whenever a declaration comes into or goes out of scope: markup made for one scope
+  // can be reused while it stays the same.
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  // Per prefix, its bindings from outermost to innermost; per namespace, the prefixes whose
+  // innermost binding it is.
+  std::unordered_map<std::string, std::vector<std::string>> bindings_;
+  std::unordered_map<std::string, std::set<std::string, std::less<>>> boundTo_;
+  std::uint64_t generation_ = 0;
+};
+
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void startElement(const XmlElement& element) = 0;
+  // begin/end: the end tag's bytes; both the start tag's end for a self-closing element.
+  virtual void endElement(const XmlName& name, std::size_t begin, std::size_t end) = 0;
+  virtual void text(std::string_view decoded) = 0;
+};
+
+// Parses the whole text, calling the handler for each event in document order. Raises
+// FileError(invalidMessage) for text that is not well-formed XML 1.0 with namespaces, and for any
+// entity declaration (no office program writes one; refusing them leaves no expansion to bound).
+void streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
+               NamespaceScope& scope);
+
+}  // namespace qarvo
