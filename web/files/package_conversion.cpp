@@ -35,6 +35,9 @@ constexpr PackageRules kPresentation = {
     PRESENTATION_MEDIA_TYPE, isSelectedPresentationPart,
     convertPresentationRuns, true};
 
+// Entries are written in source order as soon as they are reached, so that a converted part goes
+// into the archive while it is the only one held: the peak is the output and one part, not every
+// converted part beside the output.
 class PackageConversion : public ContainerConversion {
  public:
   PackageConversion(const PackageRules& rules, std::span<const std::uint8_t> bytes, std::string id)
@@ -49,24 +52,29 @@ class PackageConversion : public ContainerConversion {
     for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
       const auto& e = archive_.entries[i];
       if (!e.isFolder() && rules_.selected(e.name)) selected_.push_back(i);
+      if (e.isFolder()) folders_.insert(e.name);
     }
     // Every entry is unpacked to be written stored: refuse at once what says it will not fit.
     std::uint64_t declared = 0;
-    for (const auto& e : archive_.entries) declared += e.uncompressedSize;
-    if (declared > MAX_INFLATED_BYTES) throw FileError(tooLargeMessage());
-    content_.resize(archive_.entries.size());
-    stored_.assign(archive_.entries.size(), false);
+    for (const auto& e : archive_.entries) {
+      if (e.uncompressedSize > MAX_INFLATED_BYTES - declared) throw FileError(tooLargeMessage());
+      declared += e.uncompressedSize;
+    }
+    out_.reserve(expectedSize());
+    now_ = dosNowUtc();
   }
 
   int partCount() const override { return static_cast<int>(selected_.size()); }
 
   void convertPart(int k) override {
     std::size_t i = selected_[k];
-    std::string raw = readZipEntry(archive_, archive_.entries[i], budget_);
+    copyEntriesBefore(i);
+    const ZipEntry& e = archive_.entries[i];
+    std::string raw = readZipEntry(archive_, e, budget_);
+    next_ = i + 1;
     if (!rules_.storeOnlyWhenChanged) {
       // The part is written back whatever it holds: its text is parsed where it was read.
-      content_[i] = rules_.convertPart(entryText(std::move(raw)), id_);
-      stored_[i] = true;
+      addConverted(e, rules_.convertPart(entryText(std::move(raw)), id_).value_or(std::string()));
       return;
     }
     // The part's bytes stay for the case it holds nothing to convert; its text is compared with
@@ -76,59 +84,54 @@ class PackageConversion : public ContainerConversion {
     const std::string& text = plain ? raw : read;
     auto converted = rules_.convertPart(text, id_);
     if (converted && *converted != text) {
-      content_[i] = std::move(*converted);
-      stored_[i] = true;
+      addConverted(e, *converted);
     } else {
-      // Kept as read, so writing does not inflate it a second time.
-      content_[i] = std::move(raw);
+      out_.addStoredCopy(e, raw);
     }
   }
 
   ConvertedFile finish() override {
-    DosDateTime now = dosNowUtc();
-    ZipWriter out;
-    std::set<std::string> folders;
-    for (const auto& e : archive_.entries) {
-      if (e.isFolder()) folders.insert(e.name);
-    }
-    std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
-    for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
-      const auto& e = archive_.entries[i];
-      // Unread entries are sized by what they declare, which open() has bounded.
-      expected +=
-          ZipWriter::overheadFor(e) + (content_[i] ? content_[i]->size() : e.uncompressedSize);
-    }
-    out.reserve(expected + 4096);  // and a few folder entries
-    std::vector<std::string> missingFolders;
-    for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
-      const auto& e = archive_.entries[i];
-      if (stored_[i]) {
-        out.addStored(e.name, *content_[i], now);
-        for (std::size_t slash = e.name.find('/'); slash != std::string::npos;
-             slash = e.name.find('/', slash + 1)) {
-          std::string folder = e.name.substr(0, slash + 1);
-          if (folders.insert(folder).second) missingFolders.push_back(folder);
-        }
-      } else if (content_[i]) {
-        out.addStoredCopy(e, *content_[i]);
-      } else {
-        out.addStoredCopy(e, readZipEntry(archive_, e, budget_));
-      }
-      content_[i].reset();
-    }
-    for (const auto& folder : missingFolders) out.addStored(folder, {}, now);
-    return {out.finish(archive_.comment), std::string(rules_.mediaType)};
+    copyEntriesBefore(archive_.entries.size());
+    for (const auto& folder : missingFolders_) out_.addStored(folder, {}, now_);
+    return {out_.finish(archive_.comment), std::string(rules_.mediaType)};
   }
 
  private:
+  // About what the archive will take: what every entry can really unpack to, its records, and a
+  // margin for the converted parts' new run properties and a few folder entries.
+  std::uint64_t expectedSize() const {
+    std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
+    for (const auto& e : archive_.entries) expected += ZipWriter::overheadFor(e) + plausibleSize(e);
+    return expected + expected / 8 + 4096;
+  }
+
+  void copyEntriesBefore(std::size_t end) {
+    for (; next_ < end; ++next_) {
+      const ZipEntry& e = archive_.entries[next_];
+      out_.addStoredCopy(e, readZipEntry(archive_, e, budget_));
+    }
+  }
+
+  void addConverted(const ZipEntry& e, std::string_view content) {
+    out_.addStored(e.name, content, now_);
+    for (std::size_t slash = e.name.find('/'); slash != std::string::npos;
+         slash = e.name.find('/', slash + 1)) {
+      std::string folder = e.name.substr(0, slash + 1);
+      if (folders_.insert(folder).second) missingFolders_.push_back(folder);
+    }
+  }
+
   const PackageRules& rules_;
   std::span<const std::uint8_t> bytes_;
   std::string id_;
   ZipArchive archive_;
   InflateBudget budget_{MAX_INFLATED_BYTES};
   std::vector<std::size_t> selected_;
-  std::vector<std::optional<std::string>> content_;
-  std::vector<bool> stored_;
+  std::set<std::string> folders_;
+  std::vector<std::string> missingFolders_;
+  std::size_t next_ = 0;  // the first entry not yet written
+  DosDateTime now_;
+  ZipWriter out_;
 };
 
 }  // namespace

@@ -233,12 +233,7 @@ constexpr std::size_t kInflateChunk = 64 * 1024;
 // Room to set aside before inflating: the recorded size when the data could really hold it and
 // the budget allows it; a false one costs no more than what the data could honestly unpack to.
 std::uint64_t roomFor(const ZipEntry& entry, const InflateBudget& budget) {
-  std::uint64_t couldHold =
-      entry.compressedSize >
-              (std::numeric_limits<std::uint64_t>::max() - kInflateChunk) / kMaxDeflateRatio
-          ? std::numeric_limits<std::uint64_t>::max()
-          : entry.compressedSize * kMaxDeflateRatio + kInflateChunk;
-  return std::min({entry.uncompressedSize, budget.remaining, couldHold});
+  return std::min(plausibleSize(entry), budget.remaining);
 }
 
 void takeFromBudget(InflateBudget& budget, std::uint64_t bytes) {
@@ -247,6 +242,16 @@ void takeFromBudget(InflateBudget& budget, std::uint64_t bytes) {
 }
 
 }  // namespace
+
+std::uint64_t plausibleSize(const ZipEntry& entry) {
+  if (entry.method == zf::kStored) return entry.compressedSize;
+  std::uint64_t couldHold =
+      entry.compressedSize >
+              (std::numeric_limits<std::uint64_t>::max() - kInflateChunk) / kMaxDeflateRatio
+          ? std::numeric_limits<std::uint64_t>::max()
+          : entry.compressedSize * kMaxDeflateRatio + kInflateChunk;
+  return std::min(entry.uncompressedSize, couldHold);
+}
 
 std::string tooLargeMessage() {
   return "This file expands to more than " + std::to_string(MAX_INFLATED_BYTES >> 20) +
