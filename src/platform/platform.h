@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "lib/host_request.h"
-#include "services/save_dialog_plan.h"
+#include "platform/save_dialog_plan.h"
 
 namespace qarvo::platform {
 

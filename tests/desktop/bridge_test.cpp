@@ -3,6 +3,9 @@
 
 #include "bridge/bridge_key.h"
 #include "bridge/dispatch_request.h"
+#include "lib/command_args.h"
+#include "services/dialog_service.h"
+#include "services/file_service.h"
 #include "test_request.h"
 
 namespace qarvo {
@@ -139,6 +142,65 @@ TEST(DispatchRequest, AnswersInOrderOfTheChecks) {
     if (refusedByPolicy) EXPECT_EQ(f.serviceCalls, 0) << c.command;
     EXPECT_EQ(f.checked.empty(), std::string(c.command) == "plugin:__qarvo_channel__|fetch");
   }
+}
+
+// `levels` arrays or objects inside one another, as text: building it as JSON values would copy
+// them, which recurses.
+std::string nested(size_t levels, bool objects) {
+  std::string text;
+  for (size_t i = 0; i < levels; ++i) text += objects ? "{\"a\":" : "[";
+  text += "1";
+  for (size_t i = 0; i < levels; ++i) text += objects ? "}" : "]";
+  return text;
+}
+
+// The real services copy and print their arguments; a body of any depth or shape must come back
+// as an answer, never end the process.
+TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
+  ServiceStore store;
+  auto scope = std::make_shared<FileScope>();
+  int dialogs = 0;
+  registerService(store, makeDialogService(
+                             [&](const platform::SaveDialogPlan&) {
+                               ++dialogs;
+                               return std::optional<std::string>();
+                             },
+                             scope));
+  registerService(store, makeFileService(scope));
+  Service copying{"path"};
+  copying.commands["join"] = [](const HostRequest& r) {
+    return runTask([r] { return HostAnswer::success(r.body.index()); });
+  };
+  registerService(store, copying);
+  Bridge bridge{test::kTestKey, nullptr, &store};
+
+  struct Case {
+    const char* command;
+    std::string before, after;  // around the nested part
+  };
+  const Case shapes[] = {
+      {"plugin:path|join", "{\"paths\":", "}"},
+      {"plugin:dialog|save", "{\"options\":{\"filters\":", "}}"},
+      {"plugin:fs|write_file", "[65,", "]"},
+      {"plugin:fs|write_file", "", ""},
+  };
+  for (const Case& c : shapes) {
+    for (bool objects : {false, true}) {
+      for (size_t levels : {size_t(8), size_t(300000)}) {
+        HostRequest r = request(c.command);
+        r.body = nlohmann::json::parse(c.before + nested(levels, objects) + c.after);
+        r.headers["path"] = "/nowhere/a.txt";
+        const bool tooDeep = !nestsWithin(std::get<nlohmann::json>(r.body));
+        EXPECT_EQ(tooDeep, levels > kMaxJsonDepth);
+        Dispatch d = dispatchRequest(bridge, r);
+        ASSERT_NE(d.kind, Dispatch::Kind::Drop);
+        HostAnswer answer = d.kind == Dispatch::Kind::Run ? d.task() : d.answer;
+        EXPECT_EQ(answer.error.ends_with("`: " + tooDeepDescription()), tooDeep)
+            << c.command << " " << levels << ": " << answer.error;
+      }
+    }
+  }
+  EXPECT_EQ(dialogs, 0);
 }
 
 }  // namespace
