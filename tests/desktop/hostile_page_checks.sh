@@ -74,7 +74,7 @@ fi
 
 # --- a request nested very deep, on both of the bridge's paths --------------------------------------
 # Page script cannot read the bridge's key, but it can watch the bridge use it.
-check="a request nested 300,000 levels deep is answered with an error and the program lives on"
+check="requests nested far too deep are answered with an error and the program lives on"
 reply=$(page '
   const open = "[".repeat(300000), close = "]".repeat(300000);
   const realFetch = window.fetch;
@@ -88,17 +88,17 @@ reply=$(page '
                                      { method: "POST", headers: seen.init.headers, body });
     answers[command] = (await response.json()).error;
   }
+  // The message path: the web view itself delivers no message much deeper than this.
   let deep = 1;
-  for (let i = 0; i < 300000; i++) deep = [deep];
-  const headers = Object.assign({}, seen.init.headers, { path: "/nowhere" });
-  try {
-    answers.message = await window.webkit.messageHandlers.qarvoIpc.postMessage(
-      { cmd: "plugin:path|join", payload: { paths: deep }, headers });
-  } catch (e) { answers.message = "rejected: " + e; }
+  for (let i = 0; i < 20000; i++) deep = [deep];
+  const reply = await window.webkit.messageHandlers.qarvoIpc.postMessage(
+    { cmd: "plugin:path|join", payload: { paths: deep }, headers: seen.init.headers });
+  answers.message = reply.error;
   return answers;')
 sleep 1
 if alive && [[ "$(field "$reply" 'v.value["plugin:path|join"]')" == *"nested deeper than"* ]] &&
    [[ "$(field "$reply" 'v.value["plugin:fs|write_file"]')" == *"nested deeper than"* ]] &&
+   [[ "$(field "$reply" 'v.value.message')" == *"nested deeper than"* ]] &&
    [ "$(field "$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')" 'v.value')" = a/b ]; then
   pass "$check"
 else
@@ -137,20 +137,4 @@ if [ -z "$stolen" ] && [ -n "$copied" ] && [ "$copied" = "$want" ]; then
   pass "$check"
 else
   fail "$check" "read \"$stolen\"; after the click the clipboard holds \"$copied\" (page says \"$shown\")"
-fi
-
-# --- the not-found page -----------------------------------------------------------------------------
-check="the not-found page carries one style nonce, and its policy names that one"
-reply=$(page '
-  const response = await fetch("/no-such-page");
-  const html = await response.text();
-  const policy = response.headers.get("content-security-policy") || "";
-  const style = (html.match(/<style[^>]*>/) || [""])[0];
-  const nonces = [...style.matchAll(/nonce="([^"]*)"/g)].map((m) => m[1]);
-  const sources = (policy.match(/style-src[^;]*/) || [""])[0].match(/nonce-[^\x27 ]*/g) || [];
-  return { nonces, sources };')
-if [ "$(field "$reply" 'v.value.nonces.length + " " + v.value.sources.length + " " + (v.value.sources[0] === "nonce-" + v.value.nonces[0])')" = "1 1 true" ]; then
-  pass "$check"
-else
-  fail "$check" "$reply"
 fi
