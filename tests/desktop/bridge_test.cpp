@@ -13,6 +13,12 @@ namespace {
 
 using test::request;
 
+Service named(std::string name) {
+  Service s;
+  s.name = std::move(name);
+  return s;
+}
+
 TEST(BridgeKey, FourWordsOfFiveBase85Digits) {
   // The Z85 reference vector, twice.
   std::array<std::uint8_t, 16> bytes = {0x86, 0x4F, 0xD2, 0x6F, 0xB5, 0x59, 0xF7, 0x5B,
@@ -28,7 +34,7 @@ TEST(BridgeKey, FourWordsOfFiveBase85Digits) {
 
 TEST(ServiceStore, SameNameReplacesAndMovesToTheEnd) {
   ServiceStore store;
-  for (const char* name : {"dialog", "fs", "path", "dialog"}) registerService(store, {name});
+  for (const char* name : {"dialog", "fs", "path", "dialog"}) registerService(store, named(name));
   EXPECT_EQ(serviceNames(store), (std::vector<std::string>{"fs", "path", "dialog"}));
 }
 
@@ -36,7 +42,7 @@ TEST(ServiceStore, InitialisationStopsAtTheFirstFailure) {
   ServiceStore store;
   std::vector<std::string> ran;
   auto step = [&](std::string name, bool fails) {
-    Service s{name};
+    Service s = named(name);
     s.initialise = [&ran, name, fails]() -> std::optional<std::string> {
       ran.push_back(name);
       if (fails) return name + " failed";
@@ -58,7 +64,7 @@ struct Fixture {
   Bridge bridge;
 
   Fixture() {
-    Service fs{"fs"};
+    Service fs = named("fs");
     fs.commands["write_file"] = [this](const HostRequest&) {
       ++serviceCalls;
       return runTask([] { return HostAnswer::success(nullptr); });
@@ -68,7 +74,7 @@ struct Fixture {
       return answerNow(HostAnswer::failure("decoding failed"));
     };
     registerService(store, fs);
-    Service channel{std::string(kChannelService)};
+    Service channel = named(std::string(kChannelService));
     channel.commands["fetch"] = [](const HostRequest&) {
       return runTask([] { return HostAnswer::success("queued"); });
     };
@@ -139,7 +145,9 @@ TEST(DispatchRequest, AnswersInOrderOfTheChecks) {
       EXPECT_TRUE(d.task().ok);
     }
     bool refusedByPolicy = c.expected && std::string(c.expected).find("ACL") != std::string::npos;
-    if (refusedByPolicy) EXPECT_EQ(f.serviceCalls, 0) << c.command;
+    if (refusedByPolicy) {
+      EXPECT_EQ(f.serviceCalls, 0) << c.command;
+    }
     EXPECT_EQ(f.checked.empty(), std::string(c.command) == "plugin:__qarvo_channel__|fetch");
   }
 }
@@ -167,7 +175,7 @@ TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
                              },
                              scope));
   registerService(store, makeFileService(scope));
-  Service copying{"path"};
+  Service copying = named("path");
   copying.commands["join"] = [](const HostRequest& r) {
     return runTask([r] { return HostAnswer::success(r.body.index()); });
   };
