@@ -4,6 +4,7 @@
 #include "bridge/bridge_key.h"
 #include "bridge/dispatch_request.h"
 #include "lib/command_args.h"
+#include "nested_json.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"
 #include "test_request.h"
@@ -152,16 +153,6 @@ TEST(DispatchRequest, AnswersInOrderOfTheChecks) {
   }
 }
 
-// `levels` arrays or objects inside one another, as text: building it as JSON values would copy
-// them, which recurses.
-std::string nested(size_t levels, bool objects) {
-  std::string text;
-  for (size_t i = 0; i < levels; ++i) text += objects ? "{\"a\":" : "[";
-  text += "1";
-  for (size_t i = 0; i < levels; ++i) text += objects ? "}" : "]";
-  return text;
-}
-
 // The real services copy and print their arguments; a body of any depth or shape must come back
 // as an answer, never end the process.
 TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
@@ -196,7 +187,7 @@ TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
     for (bool objects : {false, true}) {
       for (size_t levels : {size_t(8), size_t(300000)}) {
         HostRequest r = request(c.command);
-        r.body = nlohmann::json::parse(c.before + nested(levels, objects) + c.after);
+        r.body = nlohmann::json::parse(c.before + test::nestedJson(levels, objects) + c.after);
         r.headers["path"] = "/nowhere/a.txt";
         const bool tooDeep = !nestsWithin(std::get<nlohmann::json>(r.body));
         EXPECT_EQ(tooDeep, levels > kMaxJsonDepth);

@@ -2,28 +2,20 @@
 #include <gtest/gtest.h>
 
 #include "lib/command_args.h"
+#include "nested_json.h"
 
 namespace qarvo {
 namespace {
 
-// `levels` arrays or objects inside one another, around a 1.
-std::string nested(size_t levels, bool objects) {
-  std::string text;
-  for (size_t i = 0; i < levels; ++i) text += objects ? "{\"a\":" : "[";
-  text += "1";
-  for (size_t i = 0; i < levels; ++i) text += objects ? "}" : "]";
-  return text;
-}
-
 TEST(JsonDepth, ParsingStopsAtTheFirstLevelTooMany) {
   for (bool objects : {false, true}) {
     for (size_t levels : {size_t(0), size_t(1), kMaxJsonDepth}) {
-      ParsedJson ok = parseJsonWithin(nested(levels, objects));
+      ParsedJson ok = parseJsonWithin(test::nestedJson(levels, objects));
       EXPECT_TRUE(ok.error.empty()) << levels << ": " << ok.error;
       EXPECT_TRUE(nestsWithin(ok.value)) << levels;
     }
     for (size_t levels : {kMaxJsonDepth + 1, size_t(300000)}) {
-      ParsedJson deep = parseJsonWithin(nested(levels, objects));
+      ParsedJson deep = parseJsonWithin(test::nestedJson(levels, objects));
       EXPECT_EQ(deep.error, tooDeepDescription()) << levels;
       EXPECT_TRUE(deep.value.is_discarded());
     }
@@ -36,22 +28,22 @@ TEST(JsonDepth, ParsingStopsAtTheFirstLevelTooMany) {
 TEST(JsonDepth, WalkingFindsTheDeepestBranchWithoutRecursing) {
   // Parsed without a limit: the library reads and frees any depth without recursing.
   auto parsed = [](const std::string& text) { return nlohmann::json::parse(text); };
-  const std::string deep = nested(300000, false);
+  const std::string deep = test::nestedJson(300000, false);
   std::string manyShallowThenDeep = "[";
   for (int i = 0; i < 500; ++i) manyShallowThenDeep += "[0],";
-  manyShallowThenDeep += nested(kMaxJsonDepth, false) + "]";
+  manyShallowThenDeep += test::nestedJson(kMaxJsonDepth, false) + "]";
   struct Case {
     std::string text;
     bool within;
   } cases[] = {
       {"1", true},
       {"[]", true},
-      {nested(kMaxJsonDepth, true), true},
-      {nested(kMaxJsonDepth + 1, true), false},
+      {test::nestedJson(kMaxJsonDepth, true), true},
+      {test::nestedJson(kMaxJsonDepth + 1, true), false},
       // The deep branch after many shallow ones, and inside an object's later key.
       {manyShallowThenDeep, false},
       {"{\"a\":1,\"paths\":" + deep + "}", false},
-      {"[{\"a\":[{\"a\":" + nested(kMaxJsonDepth, true) + "}]}]", false},
+      {"[{\"a\":[{\"a\":" + test::nestedJson(kMaxJsonDepth, true) + "}]}]", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nestsWithin(parsed(c.text)), c.within) << c.text.substr(0, 60);
