@@ -30,6 +30,8 @@ struct StartTag {
   size_t nameEnd;    // just after the name
   size_t end;        // just after the closing ">"
   bool hasSource = false;
+  // The whole nonce attribute, name to the end of its value, when the tag has one.
+  size_t nonceBegin = std::string_view::npos, nonceEnd = std::string_view::npos;
 };
 
 // The start tag at `at` ("<" then a letter), attribute values quoted or not.
@@ -43,6 +45,7 @@ StartTag readStartTag(std::string_view s, size_t at) {
       ++i;
       continue;
     }
+    const size_t attributeBegin = i;
     std::string attribute;
     while (i < s.size() && !isSpace(s[i]) && s[i] != '>' && s[i] != '=' && s[i] != '/') {
       attribute += lower(s[i++]);
@@ -58,6 +61,10 @@ StartTag readStartTag(std::string_view s, size_t at) {
       } else {
         while (i < s.size() && !isSpace(s[i]) && s[i] != '>') ++i;
       }
+    }
+    if (attribute == "nonce" && tag.nonceBegin == std::string_view::npos) {
+      tag.nonceBegin = attributeBegin;
+      tag.nonceEnd = i;
     }
   }
   tag.end = i < s.size() ? i + 1 : s.size();
@@ -95,9 +102,13 @@ RewrittenPage rewritePage(std::string_view s, std::string_view placeholder) {
     size_t close = findNoCase(s, tag.end, "</" + tag.name);
     size_t contentEnd = close == std::string_view::npos ? s.size() : close;
     if (tag.name == "style") {
-      page.html.append(s.substr(copied, tag.nameEnd - copied));
-      page.html.append(" nonce=\"").append(placeholder).append("\"");
-      copied = tag.nameEnd;
+      // One nonce per element: a nonce the page already carries (its own placeholder, say) is
+      // replaced, never doubled, since each one would become a source of its own in the policy.
+      const bool has = tag.nonceBegin != std::string_view::npos;
+      const size_t at = has ? tag.nonceBegin : tag.nameEnd;
+      page.html.append(s.substr(copied, at - copied));
+      page.html.append(has ? "" : " ").append("nonce=\"").append(placeholder).append("\"");
+      copied = has ? tag.nonceEnd : tag.nameEnd;
     } else if (tag.name == "script" && !tag.hasSource) {
       page.inlineScripts.emplace_back(s.substr(tag.end, contentEnd - tag.end));
     }

@@ -1,5 +1,6 @@
 // The one change the generator makes to a page: every inline style element gets the style-nonce
-// placeholder as its nonce, and the text of every inline script element is collected for hashing.
+// placeholder as its one nonce (in place of a nonce it already had), and the text of every inline
+// script element is collected for hashing.
 #pragma once
 
 #include <string>

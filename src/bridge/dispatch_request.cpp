@@ -1,6 +1,7 @@
 #include "bridge/dispatch_request.h"
 
 #include "bridge/bridge_headers.h"
+#include "lib/command_args.h"
 
 namespace qarvo {
 
@@ -39,6 +40,11 @@ Dispatch dispatchRequest(const Bridge& bridge, const HostRequest& request) {
   auto command = service->commands.find(commandName);
   if (command == service->commands.end()) {
     return answerWith("Command " + commandName + " not found");
+  }
+  // Handlers copy and print their arguments, which recurses once per level: a body nested deeper
+  // than any command needs is refused here, before one of them holds it.
+  if (const auto* json = std::get_if<nlohmann::json>(&request.body); json && !nestsWithin(*json)) {
+    return answerWith("invalid args for command `" + commandName + "`: " + tooDeepDescription());
   }
   CommandStart start = command->second(request);
   if (start.answer) return {Dispatch::Kind::Answer, std::move(*start.answer), {}};

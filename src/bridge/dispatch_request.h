@@ -1,6 +1,7 @@
 // The checks every host command passes on the main thread, in order: the bridge's own fields, the
-// key, the access policy, the service and its command, the command's arguments. What comes out is
-// either no answer at all, an answer now, or a task for the worker pool.
+// key, the access policy, the service and its command, how deep the arguments nest, the command's
+// arguments. What comes out is either no answer at all, an answer now, or a task for the worker
+// pool.
 #pragma once
 
 #include <functional>

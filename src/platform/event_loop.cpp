@@ -10,7 +10,7 @@ namespace {
 
 std::exception_ptr pendingPanic;
 int exitCode = 0;
-bool running = false;
+GMainLoop* loop = nullptr;  // while running
 
 gboolean runPosted(gpointer data) {
   std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
@@ -27,7 +27,7 @@ void keepPanic(std::exception_ptr panic) {
 
 void endLoop(int code) {
   exitCode = code;
-  if (running) gtk_main_quit();
+  if (loop) g_main_loop_quit(loop);
 }
 
 void postToMainThread(std::function<void()> task) {
@@ -39,9 +39,13 @@ void postToMainThread(std::function<void()> task) {
 
 int runEventLoop(std::function<void()> onReady) {
   postToMainThread(std::move(onReady));
-  running = true;
-  gtk_main();
-  running = false;
+  // A plain main loop rather than the toolkit's: its end would rewrite the desktop's list of recent
+  // files (see window_runtime.cpp). Its other work at the end is done here: the text last copied
+  // is handed to a clipboard manager, when there is one, so it outlives the window.
+  loop = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(loop);
+  g_main_loop_unref(std::exchange(loop, nullptr));
+  gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   if (pendingPanic) std::rethrow_exception(std::exchange(pendingPanic, nullptr));
   return exitCode;
 }

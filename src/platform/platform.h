@@ -12,7 +12,7 @@
 
 #include "config/window_icon.h"
 #include "lib/host_request.h"
-#include "services/save_dialog_plan.h"
+#include "platform/save_dialog_plan.h"
 
 namespace qarvo::platform {
 

@@ -24,10 +24,11 @@ struct Showing {
 };
 
 // GTK confirms replacing the name the user typed; when the default extension turns that name into
-// another one, that other file deserves the same question.
+// another one, that other file deserves the same question. A name that is there at all counts,
+// a link to nowhere included: the write would go through it.
 bool mayReplace(GtkWindow* parent, const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return true;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return true;
   std::string name = std::filesystem::path(path).filename().string();
   GtkWidget* ask =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
@@ -50,8 +51,8 @@ void onResponse(GtkDialog* dialog, int response, gpointer data) {
       if (!chosen) return;  // nothing usable typed: the dialog stays open
       std::string typed = chosen;
       g_free(chosen);
-      std::string path = withDefaultExtension(typed, showing->plan.defaultExtension);
-      if (path != typed && !mayReplace(GTK_WINDOW(dialog), path)) return;
+      std::string path = chosenPath(typed, showing->plan.defaultExtension);
+      if (path != chosenPath(typed, std::nullopt) && !mayReplace(GTK_WINDOW(dialog), path)) return;
       showing->settle(path);
     } else {
       showing->settle(std::nullopt);

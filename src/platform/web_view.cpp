@@ -68,7 +68,10 @@ WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, I
   g_object_unref(manager);
   g_object_unref(context);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // The page only writes the clipboard, from the user's click on its copy button, which needs no
+  // setting. Letting script use the clipboard freely would also let it read whatever another
+  // program put there; left off, a read is refused (WebKit denies the permission it asks for).
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   ownView = view;
   return view;

@@ -2,13 +2,21 @@
 // confirm through the host's message command.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "lib/service.h"
 #include "services/file_scope.h"
-#include "services/save_dialog_plan.h"
+#include "services/save_dialog_options.h"
 
 namespace qarvo {
+
+// Shows the dialog and waits for it: the chosen path, or nullopt when the user cancelled. The
+// desktop supplies the native dialog; tests supply a scripted one.
+using SaveDialogBackend =
+    std::function<std::optional<std::string>(const platform::SaveDialogPlan&)>;
 
 Service makeDialogService(SaveDialogBackend backend, std::shared_ptr<FileScope> scope);
 

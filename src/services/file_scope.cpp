@@ -31,6 +31,12 @@ bool anyMatch(std::mutex& lock, const std::vector<std::string>& patterns, const 
 }  // namespace
 
 std::optional<std::string> allowChosenFile(FileScope& scope, const std::string& path) {
+  // The canonical entry resolves "..": from a relative path or one that climbs, it could admit a
+  // file other than the one the dialog showed.
+  fs::path given(path);
+  if (!given.is_absolute() || std::find(given.begin(), given.end(), "..") != given.end()) {
+    return "the chosen path is not an absolute path without \"..\": " + path;
+  }
   std::error_code ec;
   fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
   if (ec) return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
@@ -51,12 +57,15 @@ std::string scopeTestForm(const std::string& path) {
     fs::path c = fs::canonical(p, ec);
     if (!ec) return c.string();
   }
-  if (fs::is_symlink(fs::symlink_status(p, ec))) {
-    // A dangling link: it is the target that a write would create.
+  // A link to nowhere: it is the file at the end of the chain that a write would create. The
+  // system gives up on a chain as long as its own limit, and so does this.
+  constexpr int kMaxLinkHops = 40;
+  for (int hop = 0; hop < kMaxLinkHops && fs::is_symlink(fs::symlink_status(p, ec)); ++hop) {
     fs::path target = fs::read_symlink(p, ec);
-    if (!ec) return rejoined((target.is_absolute() ? target : p.parent_path() / target).string());
+    if (ec) break;
+    p = target.is_absolute() ? target : p.parent_path() / target;
   }
-  return rejoined(path);
+  return rejoined(p.string());
 }
 
 bool scopeAllows(FileScope& scope, const std::string& path) {

@@ -18,11 +18,12 @@ struct FileScope {
 
 // Adds one chosen file: its path as given (components rejoined) and its canonical form (the nearest
 // existing ancestor resolved, the rest appended), each escaped to match only that path. A text is
-// the failure to resolve it; then nothing is added.
+// the failure to resolve it, or to accept a path that is relative or has a ".." component; then
+// nothing is added.
 std::optional<std::string> allowChosenFile(FileScope& scope, const std::string& path);
 
-// The form of `path` that the scope test compares: a symbolic link's target, or the canonical path
-// of a file that exists, or the path itself.
+// The form of `path` that the scope test compares, and so the file a write reaches: the canonical
+// path of a file that exists, the end of a chain of links that leads nowhere, or the path itself.
 std::string scopeTestForm(const std::string& path);
 
 // Forbidden entries first, then allowed ones, both against scopeTestForm(path).

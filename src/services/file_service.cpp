@@ -1,6 +1,7 @@
 #include "services/file_service.h"
 
 #include <filesystem>
+#include <span>
 
 #include "services/file_write.h"
 #include "services/write_file_options.h"
@@ -10,20 +11,40 @@ namespace qarvo {
 
 namespace {
 
-// The message path carries the bytes as a JSON array of numbers from 0 to 255.
-std::variant<Bytes, std::string> contentOf(const RequestBody& body) {
-  if (const Bytes* raw = std::get_if<Bytes>(&body)) return *raw;
+// The content to write: the raw body as it is, or, from the message path, a JSON array of numbers
+// from 0 to 255 turned into bytes. Either way it is examined before the file is opened.
+struct Content {
+  const Bytes* raw = nullptr;  // the request's own body, never copied
+  Bytes converted;             // the bytes of a JSON array
+  std::optional<std::string> failure;
+  std::span<const std::uint8_t> bytes() const { return raw ? *raw : converted; }
+};
+
+Content contentOf(const RequestBody& body) {
+  Content c;
+  c.raw = std::get_if<Bytes>(&body);
+  if (c.raw) return c;
   const nlohmann::json& j = std::get<nlohmann::json>(body);
-  if (!j.is_array()) return std::string("unexpected invoke body");
-  Bytes out;
-  out.reserve(j.size());
-  for (const nlohmann::json& e : j) {
-    if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 255) {
-      return "invalid value: " + e.dump() + ", expected u8";
-    }
-    out.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
+  if (!j.is_array()) {
+    c.failure = "unexpected invoke body";
+    return c;
   }
-  return out;
+  c.converted.reserve(j.size());
+  for (const nlohmann::json& e : j) {
+    if (e.is_structured()) {
+      // Named by its kind: a nested value may be large, and is never written out whole.
+      c.failure = "invalid type: " + std::string(e.type_name()) + ", expected u8";
+      return c;
+    }
+    if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 255) {
+      c.failure =
+          "invalid value: " + e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+          ", expected u8";
+      return c;
+    }
+    c.converted.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
+  }
+  return c;
 }
 
 }  // namespace
@@ -40,8 +61,8 @@ HostAnswer writeFile(FileScope& scope, const HostRequest& request) {
   }
   const auto& opts = std::get<std::optional<WriteFileOptions>>(options);
 
-  auto content = contentOf(request.body);
-  if (auto* failure = std::get_if<std::string>(&content)) return HostAnswer::failure(*failure);
+  const Content content = contentOf(request.body);
+  if (content.failure) return HostAnswer::failure(*content.failure);
 
   std::string resolved = std::get<std::string>(path);
   if (opts && opts->baseDir) {
@@ -54,7 +75,7 @@ HostAnswer writeFile(FileScope& scope, const HostRequest& request) {
   }
   if (!scopeAllows(scope, resolved)) return HostAnswer::failure("forbidden path: " + resolved);
 
-  if (auto failure = writeFileBytes(resolved, std::get<Bytes>(content), opts)) {
+  if (auto failure = writeFileBytes(resolved, content.bytes(), opts)) {
     return HostAnswer::failure(*failure);
   }
   return HostAnswer::success(nullptr);

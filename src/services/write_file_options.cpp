@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/command_args.h"
+
 namespace qarvo {
 
 namespace {
@@ -41,8 +43,11 @@ std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOpti
   std::string_view text = trimmed(*header);
   if (text.empty() || text == "undefined" || text == "null")
     return std::optional<WriteFileOptions>{};
+  const std::string failurePrefix = "invalid write file options " + std::string(text) + ": ";
+  ParsedJson parsed = parseJsonWithin(text);
+  if (!parsed.error.empty()) return OptionsFailure{failurePrefix + parsed.error};
   try {
-    nlohmann::json j = nlohmann::json::parse(text);
+    const nlohmann::json& j = parsed.value;
     if (!j.is_object()) {
       throw nlohmann::json::type_error::create(
           302, "type must be object, but is " + std::string(j.type_name()), nullptr);
@@ -51,19 +56,19 @@ std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOpti
     readField(j, "append", o.append);
     readField(j, "create", o.create);
     readField(j, "createNew", o.createNew);
-    if (j.contains("mode") && !j["mode"].is_null()) {
-      if (!j["mode"].is_number_unsigned() || j["mode"].get<std::uint64_t>() > 0xFFFFFFFFu) {
+    if (auto mode = j.find("mode"); mode != j.end() && !mode->is_null()) {
+      if (!mode->is_number_unsigned() || mode->get<std::uint64_t>() > 0xFFFFFFFFu) {
         throw nlohmann::json::type_error::create(302, "mode must be an unsigned 32-bit integer",
                                                  nullptr);
       }
-      o.mode = j["mode"].get<std::uint32_t>();
+      o.mode = mode->get<std::uint32_t>();
     }
-    if (j.contains("baseDir") && !j["baseDir"].is_null()) {
-      o.baseDir = j["baseDir"].get<std::string>();
+    if (auto base = j.find("baseDir"); base != j.end() && !base->is_null()) {
+      o.baseDir = base->get<std::string>();
     }
     return std::optional<WriteFileOptions>{o};
   } catch (const nlohmann::json::exception& e) {
-    return OptionsFailure{"invalid write file options " + std::string(text) + ": " + e.what()};
+    return OptionsFailure{failurePrefix + e.what()};
   }
 }
 

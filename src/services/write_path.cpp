@@ -53,6 +53,9 @@ std::variant<std::string, PathFailure> writePathFromHeader(std::string_view enco
     path = percentDecode(rest.substr(0, cut));
     if (!isWellFormedUtf8(path)) return PathFailure{"URL is not a valid path"};
   }
+  // The system would stop reading the path at the NUL, so the scope test and the open would see
+  // different files.
+  if (path.find('\0') != std::string::npos) return PathFailure{"path contains a NUL byte"};
   if (hasParentComponent(path)) {
     return PathFailure{
         "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`"};

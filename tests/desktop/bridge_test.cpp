@@ -3,12 +3,22 @@
 
 #include "bridge/bridge_key.h"
 #include "bridge/dispatch_request.h"
+#include "lib/command_args.h"
+#include "nested_json.h"
+#include "services/dialog_service.h"
+#include "services/file_service.h"
 #include "test_request.h"
 
 namespace qarvo {
 namespace {
 
 using test::request;
+
+Service named(std::string name) {
+  Service s;
+  s.name = std::move(name);
+  return s;
+}
 
 TEST(BridgeKey, FourWordsOfFiveBase85Digits) {
   // The Z85 reference vector, twice.
@@ -25,7 +35,7 @@ TEST(BridgeKey, FourWordsOfFiveBase85Digits) {
 
 TEST(ServiceStore, SameNameReplacesAndMovesToTheEnd) {
   ServiceStore store;
-  for (const char* name : {"dialog", "fs", "path", "dialog"}) registerService(store, {name});
+  for (const char* name : {"dialog", "fs", "path", "dialog"}) registerService(store, named(name));
   EXPECT_EQ(serviceNames(store), (std::vector<std::string>{"fs", "path", "dialog"}));
 }
 
@@ -33,7 +43,7 @@ TEST(ServiceStore, InitialisationStopsAtTheFirstFailure) {
   ServiceStore store;
   std::vector<std::string> ran;
   auto step = [&](std::string name, bool fails) {
-    Service s{name};
+    Service s = named(name);
     s.initialise = [&ran, name, fails]() -> std::optional<std::string> {
       ran.push_back(name);
       if (fails) return name + " failed";
@@ -55,7 +65,7 @@ struct Fixture {
   Bridge bridge;
 
   Fixture() {
-    Service fs{"fs"};
+    Service fs = named("fs");
     fs.commands["write_file"] = [this](const HostRequest&) {
       ++serviceCalls;
       return runTask([] { return HostAnswer::success(nullptr); });
@@ -65,7 +75,7 @@ struct Fixture {
       return answerNow(HostAnswer::failure("decoding failed"));
     };
     registerService(store, fs);
-    Service channel{std::string(kChannelService)};
+    Service channel = named(std::string(kChannelService));
     channel.commands["fetch"] = [](const HostRequest&) {
       return runTask([] { return HostAnswer::success("queued"); });
     };
@@ -136,9 +146,60 @@ TEST(DispatchRequest, AnswersInOrderOfTheChecks) {
       EXPECT_TRUE(d.task().ok);
     }
     bool refusedByPolicy = c.expected && std::string(c.expected).find("ACL") != std::string::npos;
-    if (refusedByPolicy) EXPECT_EQ(f.serviceCalls, 0) << c.command;
+    if (refusedByPolicy) {
+      EXPECT_EQ(f.serviceCalls, 0) << c.command;
+    }
     EXPECT_EQ(f.checked.empty(), std::string(c.command) == "plugin:__qarvo_channel__|fetch");
   }
+}
+
+// The real services copy and print their arguments; a body of any depth or shape must come back
+// as an answer, never end the process.
+TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
+  ServiceStore store;
+  auto scope = std::make_shared<FileScope>();
+  int dialogs = 0;
+  registerService(store, makeDialogService(
+                             [&](const platform::SaveDialogPlan&) {
+                               ++dialogs;
+                               return std::optional<std::string>();
+                             },
+                             scope));
+  registerService(store, makeFileService(scope));
+  Service copying = named("path");
+  copying.commands["join"] = [](const HostRequest& r) {
+    return runTask([r] { return HostAnswer::success(r.body.index()); });
+  };
+  registerService(store, copying);
+  Bridge bridge{test::kTestKey, nullptr, &store};
+
+  struct Case {
+    const char* command;
+    std::string before, after;  // around the nested part
+  };
+  const Case shapes[] = {
+      {"plugin:path|join", "{\"paths\":", "}"},
+      {"plugin:dialog|save", "{\"options\":{\"filters\":", "}}"},
+      {"plugin:fs|write_file", "[65,", "]"},
+      {"plugin:fs|write_file", "", ""},
+  };
+  for (const Case& c : shapes) {
+    for (bool objects : {false, true}) {
+      for (size_t levels : {size_t(8), size_t(300000)}) {
+        HostRequest r = request(c.command);
+        r.body = nlohmann::json::parse(c.before + test::nestedJson(levels, objects) + c.after);
+        r.headers["path"] = "/nowhere/a.txt";
+        const bool tooDeep = !nestsWithin(std::get<nlohmann::json>(r.body));
+        EXPECT_EQ(tooDeep, levels > kMaxJsonDepth);
+        Dispatch d = dispatchRequest(bridge, r);
+        ASSERT_NE(d.kind, Dispatch::Kind::Drop);
+        HostAnswer answer = d.kind == Dispatch::Kind::Run ? d.task() : d.answer;
+        EXPECT_EQ(answer.error.ends_with("`: " + tooDeepDescription()), tooDeep)
+            << c.command << " " << levels << ": " << answer.error;
+      }
+    }
+  }
+  EXPECT_EQ(dialogs, 0);
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ TEST(SaveDialogPlan, DefaultPathFiltersAndTitle) {
   struct Case {
     std::string options;
     std::optional<std::string> folder, name, defaultExtension;
-    std::vector<FileType> types;
+    std::vector<platform::FileType> types;
   };
-  const std::vector<FileType> docx{{"DOCX", {"*.docx"}}};
-  const std::vector<FileType> all{{"All Files", {"*"}}};
+  const std::vector<platform::FileType> docx{{"DOCX", {"*.docx"}}};
+  const std::vector<platform::FileType> all{{"All Files", {"*"}}};
   const Case cases[] = {
       // The page's own request: a bare name, one filter.
       {R"({"defaultPath":"report-unicode.docx","filters":[{"name":"DOCX","extensions":["docx"]}]})",
@@ -43,7 +43,7 @@ TEST(SaveDialogPlan, DefaultPathFiltersAndTitle) {
        {{"Any", {}}}},
   };
   for (const Case& c : cases) {
-    SaveDialogPlan plan = planSaveDialog(optionsFrom(c.options.c_str()), folder);
+    platform::SaveDialogPlan plan = planSaveDialog(optionsFrom(c.options.c_str()), folder);
     EXPECT_EQ(plan.folder, c.folder) << c.options;
     EXPECT_EQ(plan.proposedName, c.name) << c.options;
     EXPECT_EQ(plan.defaultExtension, c.defaultExtension) << c.options;
@@ -59,19 +59,29 @@ TEST(SaveDialogPlan, DefaultPathFiltersAndTitle) {
   EXPECT_EQ(planSaveDialog(optionsFrom(R"({"defaultPath":"sub"})"), folder).folder, dir / "sub");
 }
 
-TEST(SaveDialogPlan, DefaultExtensionOnlyForNamesWithout) {
+TEST(SaveDialogPlan, ChosenPathAddsTheExtensionToANameWithoutOne) {
   const std::optional<std::string> docx = "docx";
-  EXPECT_EQ(withDefaultExtension("/t/report", docx), "/t/report.docx");
-  EXPECT_EQ(withDefaultExtension("/t/report.txt", docx), "/t/report.txt");
-  EXPECT_EQ(withDefaultExtension("/t.d/report", docx), "/t.d/report.docx");
-  EXPECT_EQ(withDefaultExtension("/t/report", std::nullopt), "/t/report");
+  struct Case {
+    const char* typed;
+    std::optional<std::string> extension;
+    const char* chosen;
+  } cases[] = {
+      {"/t/report", docx, "/t/report.docx"},
+      {"/t/report.txt", docx, "/t/report.txt"},
+      {"/t.d/report", docx, "/t.d/report.docx"},
+      {"/t/report", std::nullopt, "/t/report"},
+      {"/t/.hidden", docx, "/t/.hidden.docx"},
+      // One normal form for the question, the answer and the scope.
+      {"/t//a/./report", docx, "/t/a/report.docx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::chosenPath(c.typed, c.extension), c.chosen);
 }
 
 struct Scripted {
-  std::vector<SaveDialogPlan> shown;
+  std::vector<platform::SaveDialogPlan> shown;
   std::optional<std::string> reply;
   SaveDialogBackend backend() {
-    return [this](const SaveDialogPlan& p) {
+    return [this](const platform::SaveDialogPlan& p) {
       shown.push_back(p);
       return reply;
     };
@@ -83,7 +93,7 @@ TEST(SaveCommand, ArgumentFailures) {
     RequestBody body;
     std::string expected;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {nlohmann::json::object(),
        "invalid args `options` for command `save`: command save missing required key options"},
       {Bytes{1, 2},
@@ -93,6 +103,27 @@ TEST(SaveCommand, ArgumentFailures) {
        "invalid args `options` for command `save`: [json.exception.type_error.302] type must be "
        "string, but is number"},
   };
+  const std::string other =
+      "invalid args `options` for command `save`: [json.exception.other_error.501] ";
+  auto filter = [](nlohmann::json extension) {
+    return nlohmann::json{
+        {"options", {{"filters", {{{"name", "Text"}, {"extensions", {"txt", extension}}}}}}}};
+  };
+  const std::string notPlain =
+      other + "filter \"Text\" has an extension that is not a plain extension: ";
+  // An extension the dialog would append must not take the name to another folder or cut it.
+  for (const char* hostile : {"x/../../outside/secret.txt", "..", ".", "a..b", "", "sub/txt",
+                              "a\\b", "\x01", "t\x7Fxt", "\n"}) {
+    cases.push_back({filter(hostile), notPlain + nlohmann::json(hostile).dump(-1, ' ', true)});
+  }
+  cases.push_back({filter(std::string("txt\0.evil", 9)), notPlain + "\"txt\\u0000.evil\""});
+  cases.push_back(
+      {nlohmann::json{
+           {"options",
+            {{"filters", {{{"name", "Text"}, {"extensions", {"x/../../outside/secret.txt"}}}}}}}},
+       notPlain + "\"x/../../outside/secret.txt\""});
+  cases.push_back({nlohmann::json{{"options", {{"defaultPath", std::string("a.txt\0/x", 9)}}}},
+                   other + "defaultPath contains a NUL byte"});
   for (const Case& c : cases) {
     Scripted dialog;
     Service s = makeDialogService(dialog.backend(), std::make_shared<FileScope>());

@@ -79,6 +79,32 @@ TEST(FileScope, LinksAreJudgedByWhatTheyReach) {
   EXPECT_TRUE(scopeAllows(scope, dir / "alias.txt"));
 }
 
+// What a save dialog answers is absolute and climbs nowhere; anything else would let the canonical
+// entry admit a file the dialog never showed.
+TEST(FileScope, OnlyAbsolutePathsWithoutParentComponentsAreAdded) {
+  test::TempFolder dir;
+  fs::create_directory(dir.path / "chosen");
+  test::writeText(dir / "secret.txt", "keep");
+  FileScope scope;
+  for (const std::string& path :
+       {dir / "chosen/report.x/../../secret.txt", dir / "chosen/..", std::string("report.txt"),
+        std::string("../secret.txt"), std::string()}) {
+    EXPECT_NE(allowChosenFile(scope, path), std::nullopt) << path;
+  }
+  EXPECT_TRUE(scope.allowed.empty());
+  EXPECT_FALSE(scopeAllows(scope, dir / "secret.txt"));
+}
+
+// A chain of links that ends nowhere is judged by the file at its end.
+TEST(FileScope, AChainOfLinksToNowhereIsFollowedToItsEnd) {
+  test::TempFolder dir;
+  fs::create_symlink(dir.path / "second", dir.path / "first");
+  fs::create_symlink(dir.path / "end.txt", dir.path / "second");
+  EXPECT_EQ(scopeTestForm(dir / "first"), dir / "end.txt");
+  fs::create_symlink(dir.path / "loop", dir.path / "loop");  // ends too, without an answer
+  EXPECT_EQ(scopeTestForm(dir / "loop"), dir / "loop");
+}
+
 TEST(FileScope, ForbiddenEntriesWin) {
   test::TempFolder dir;
   FileScope scope;

@@ -12,9 +12,9 @@ expected_conversion() { # $1: the legacy text; prints its KNU conversion
     const m = await (await import(mjs)).default({ wasmBinary: readFileSync(mjs.replace(/\.mjs$/, ".wasm")) });
     process.stdout.write(m.convertText(text, "knu"));' "$ENGINE" "$1"
 }
-wait_dialog() { # $1: title; sets DIALOG
+wait_dialog() { # $1: title; sets DIALOG. A loaded machine may take long to load the files module.
   DIALOG=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     DIALOG=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$DIALOG" ] && return 0
     sleep 0.1

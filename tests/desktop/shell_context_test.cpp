@@ -60,7 +60,9 @@ TEST(ShellContext, AccessCheckUsesTheRealCaller) {
     r.pageUrl = k.page;
     std::optional<std::string> refusal = c.check(r);
     EXPECT_EQ(!refusal.has_value(), k.allowed) << k.command << " " << k.window << " " << k.page;
-    if (refusal) EXPECT_EQ(*refusal, "Command " + std::string(k.command) + " not allowed by ACL");
+    if (refusal) {
+      EXPECT_EQ(*refusal, "Command " + std::string(k.command) + " not allowed by ACL");
+    }
   }
 }
 

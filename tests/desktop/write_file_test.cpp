@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <iostream>
 
 #include "services/file_service.h"
 #include "temp_folder.h"
@@ -17,6 +23,34 @@ namespace fs = std::filesystem;
 using test::writeRequest;
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+long entriesIn(const fs::path& folder) {
+  return std::distance(fs::directory_iterator(folder), fs::directory_iterator{});
+}
+
+// Runs `body` in a child process and answers whether it returned true: there a test may give up
+// the superuser's rights or limit the size of files without touching the test process.
+bool inChild(const std::function<bool()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body() ? 0 : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A user who owns none of the test's files.
+bool becomeNobody() { return ::setgid(65534) == 0 && ::setuid(65534) == 0; }
+
+bool succeeds(const HostAnswer& a) {
+  if (!a.ok) std::cerr << a.error << "\n";
+  return a.ok;
+}
+
+bool reportsFailure(const HostAnswer& a, const std::string& expectedStart) {
+  if (!a.ok && a.error.rfind(expectedStart, 0) == 0) return true;
+  std::cerr << (a.ok ? std::string("succeeded") : a.error) << "\n";
+  return false;
+}
 
 struct Scoped {
   test::TempFolder dir;
@@ -46,11 +80,18 @@ TEST(WriteFile, RefusalsLeaveTheChosenFileUntouched) {
       {"@", nlohmann::json{{"a", 1}}, nullptr, "unexpected invoke body"},
       {"@", nlohmann::json::array({65, 256}), nullptr, "invalid value: 256, expected u8"},
       {"@", nlohmann::json::array({65, "B"}), nullptr, "invalid value: \"B\", expected u8"},
+      {"@", nlohmann::json::parse("[65,[66]]"), nullptr, "invalid type: array, expected u8"},
+      {"@", nlohmann::json::parse("[{\"a\":[1]}]"), nullptr, "invalid type: object, expected u8"},
+      // The system reads a path only up to a NUL: the scope test would judge another file.
+      {"@%00.evil", bytesOf("new"), nullptr, "path contains a NUL byte"},
+      {"%00", bytesOf("new"), nullptr, "path contains a NUL byte"},
+      {"file://@%2500.evil", bytesOf("new"), nullptr, "path contains a NUL byte"},
   };
   for (const Case& c : cases) {
     Scoped s;
     test::writeText(s.chosen, "old");
-    std::string path = c.path && std::string(c.path) == "@" ? s.chosen : c.path ? c.path : "";
+    std::string path = c.path ? c.path : "";
+    if (size_t at = path.find('@'); at != std::string::npos) path.replace(at, 1, s.chosen);
     HostRequest r = writeRequest(path, {}, c.options);
     r.body = c.body;
     if (!c.path) r.headers.erase("path");
@@ -149,14 +190,74 @@ TEST(WriteFile, ReplacingKeepsModeLinksAndLeavesNoSibling) {
   test::writeText(s.chosen, "old");
   ::chmod(s.chosen.c_str(), 0640);
   fs::create_symlink(s.chosen, s.dir.path / "link.txt");
+  fs::create_hard_link(s.chosen, s.dir.path / "second-name.txt");
   ASSERT_EQ(allowChosenFile(s.scope, s.dir / "link.txt"), std::nullopt);
   ASSERT_TRUE(writeFile(s.scope, writeRequest(s.dir / "link.txt", bytesOf("new"))).ok);
   EXPECT_TRUE(fs::is_symlink(s.dir.path / "link.txt"));
   EXPECT_EQ(test::readAll(s.chosen), "new");
+  EXPECT_EQ(test::readAll(s.dir / "second-name.txt"), "new");
   struct stat st {};
   ASSERT_EQ(::stat(s.chosen.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(s.dir.path), fs::directory_iterator{}), 2);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(entriesIn(s.dir.path), 3);
+}
+
+// In a folder shared with others, a file the user may write need not be the user's: it keeps its
+// owner and group, and in a sticky folder, where no other user's name may be replaced, it is
+// written all the same.
+TEST(WriteFile, AnotherUsersFileKeepsItsOwnerInSharedAndStickyFolders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as a second user";
+  for (mode_t folderMode : {mode_t(0777), mode_t(01777)}) {
+    Scoped s;
+    ::chmod(s.dir.path.c_str(), folderMode);
+    test::writeText(s.chosen, "old");
+    ::chmod(s.chosen.c_str(), 0666);
+    EXPECT_TRUE(inChild([&] {
+      return becomeNobody() && succeeds(writeFile(s.scope, writeRequest(s.chosen, bytesOf("x"))));
+    })) << std::oct
+        << folderMode;
+    struct stat st {};
+    ASSERT_EQ(::stat(s.chosen.c_str(), &st), 0);
+    EXPECT_EQ(test::readAll(s.chosen), "x") << std::oct << folderMode;
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(entriesIn(s.dir.path), 1);
+  }
+}
+
+// A write that finds no room (a file-size limit stands in for a full disk) leaves the old contents
+// whole and nothing beside them, and a file that the write created is gone again.
+TEST(WriteFile, AWriteWithoutRoomLeavesTheOldContentsWhole) {
+  struct Case {
+    const char* options;
+    bool existsBefore;
+  };
+  const Case cases[] = {{nullptr, true},
+                        {nullptr, false},
+                        {R"({"append":true})", true},
+                        {R"({"createNew":true})", false}};
+  const Bytes big(64 * 1024, 'n');
+  for (const Case& c : cases) {
+    Scoped s;
+    if (c.existsBefore) test::writeText(s.chosen, "old");
+    const char* label = c.options ? c.options : "no options";
+    EXPECT_TRUE(inChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{4096, 4096};
+      return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+             reportsFailure(writeFile(s.scope, writeRequest(s.chosen, big, c.options)),
+                            "failed to write bytes to file at path: " + s.chosen +
+                                " with error: File too large (os error 27)");
+    })) << label;
+    if (c.existsBefore) {
+      EXPECT_EQ(test::readAll(s.chosen), "old") << label;
+    } else {
+      EXPECT_FALSE(fs::exists(s.chosen)) << label;
+    }
+    EXPECT_EQ(entriesIn(s.dir.path), c.existsBefore ? 1 : 0) << label;
+  }
 }
 
 // A folder that takes no new names (immutable here; without write permission for a user) still
@@ -181,16 +282,20 @@ TEST(WriteFile, AFolderThatTakesNoNewNamesStillHasItsFileWritten) {
   EXPECT_EQ(test::readAll(s.chosen), "new");
 }
 
-// Replacing goes through a rename, which must not get round a file the user may not write.
+// Another user's file that this user may not write is refused, and left as it was.
 TEST(WriteFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write every file";
   Scoped s;
   test::writeText(s.chosen, "old");
   ::chmod(s.chosen.c_str(), 0444);
-  HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
-  EXPECT_EQ(a.error, "failed to open file at path: " + s.chosen +
-                         " with error: Permission denied (os error 13)");
+  if (::geteuid() == 0) ::chmod(s.dir.path.c_str(), 0777);
+  EXPECT_TRUE(inChild([&] {
+    return (::geteuid() != 0 || becomeNobody()) &&
+           reportsFailure(writeFile(s.scope, writeRequest(s.chosen, bytesOf("new"))),
+                          "failed to open file at path: " + s.chosen +
+                              " with error: Permission denied (os error 13)");
+  }));
   EXPECT_EQ(test::readAll(s.chosen), "old");
+  EXPECT_EQ(entriesIn(s.dir.path), 1);
 }
 
 }  // namespace

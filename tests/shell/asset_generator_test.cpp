@@ -48,6 +48,14 @@ TEST(PageRewrite, MarksInlineStylesAndCollectsInlineScripts) {
   } cases[] = {
       {"<style>a{}</style>", "<style nonce=\"" + ph + "\">a{}</style>", {}},
       {"<STYLE media=\"x\">a{}</STYLE>", "<STYLE nonce=\"" + ph + "\" media=\"x\">a{}</STYLE>", {}},
+      // A nonce already there is replaced: one nonce per element.
+      {"<style nonce=\"__QARVO_STYLE_NONCE__\">a{}</style>",
+       "<style nonce=\"" + ph + "\">a{}</style>",
+       {}},
+      {"<style media=x NONCE='old' title=t>a{}</style>",
+       "<style media=x nonce=\"" + ph + "\" title=t>a{}</style>",
+       {}},
+      {"<style nonce>a{}</style>", "<style nonce=\"" + ph + "\">a{}</style>", {}},
       {"<script>one()</script><script src=\"/a.js\"></script><script type=module>two</script>",
        "<script>one()</script><script src=\"/a.js\"></script><script type=module>two</script>",
        {"one()", "two"}},

@@ -1,14 +1,43 @@
-#include "services/save_dialog_plan.h"
+#include "services/save_dialog_options.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qarvo {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+[[noreturn]] void refuse(const std::string& why, const nlohmann::json& j) {
+  throw nlohmann::json::other_error::create(501, why, &j);
+}
+
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// A page-supplied text inside a message: quoted, control characters escaped.
+std::string quotedText(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+bool isPlainExtension(std::string_view e) {
+  return !e.empty() && e.find_first_of("/\\") == std::string_view::npos &&
+         e.find("..") == std::string_view::npos && e != "." &&
+         std::none_of(e.begin(), e.end(), isControl);
+}
+
 void from_json(const nlohmann::json& j, DialogFilter& f) {
   j.at("name").get_to(f.name);
   j.at("extensions").get_to(f.extensions);
+  for (const std::string& e : f.extensions) {
+    if (!isPlainExtension(e)) {
+      refuse("filter " + quotedText(f.name) +
+                 " has an extension that is not a plain extension: " + quotedText(e),
+             j);
+    }
+  }
 }
 
 void from_json(const nlohmann::json& j, SaveDialogOptions& o) {
@@ -25,10 +54,14 @@ void from_json(const nlohmann::json& j, SaveDialogOptions& o) {
   optional("defaultPath", o.defaultPath);
   optional("canCreateDirectories", o.canCreateDirectories);
   if (auto it = j.find("filters"); it != j.end() && !it->is_null()) it->get_to(o.filters);
+  if (o.defaultPath && o.defaultPath->find('\0') != std::string::npos) {
+    refuse("defaultPath contains a NUL byte", j);
+  }
 }
 
-SaveDialogPlan planSaveDialog(const SaveDialogOptions& options, const std::string& currentFolder) {
-  SaveDialogPlan plan;
+platform::SaveDialogPlan planSaveDialog(const SaveDialogOptions& options,
+                                        const std::string& currentFolder) {
+  platform::SaveDialogPlan plan;
   plan.title = options.title;
   if (options.defaultPath && !options.defaultPath->empty()) {
     fs::path given;
@@ -47,7 +80,7 @@ SaveDialogPlan planSaveDialog(const SaveDialogOptions& options, const std::strin
     }
   }
   for (const DialogFilter& f : options.filters) {
-    FileType type{f.name, {}};
+    platform::FileType type{f.name, {}};
     for (const std::string& ext : f.extensions) type.patterns.push_back("*." + ext);
     plan.fileTypes.push_back(std::move(type));
   }
@@ -58,13 +91,6 @@ SaveDialogPlan planSaveDialog(const SaveDialogOptions& options, const std::strin
     plan.defaultExtension = options.filters.front().extensions.front();
   }
   return plan;
-}
-
-std::string withDefaultExtension(const std::string& path, const std::optional<std::string>& ext) {
-  if (!ext || ext->empty()) return path;
-  fs::path p(path);
-  if (p.has_extension()) return path;
-  return path + "." + *ext;
 }
 
 }  // namespace qarvo
