@@ -118,3 +118,25 @@ test('validateFile and startConversion refuse sizes that no file has', async () 
   assert.equal(m.validateFile('a.docx', 1), undefined);
   assert.throws(() => m.validateFile('a.docx', -0), (e) => e.message === 'This file is empty.');
 });
+
+test('packages that grow past what can be converted stop with a message, not out of memory', async () => {
+  const m = await loadModule();
+  const grows = /^This file grows to more than \d+ MB when converted, which is more than can be converted\.$/;
+  // Every empty run gains its run fonts, about ten times its size: 30 MB of them is too much.
+  const runs = `<w:p>${'<w:r><w:t/></w:r>'.repeat(10)}</w:p>`.repeat(Math.ceil((30 << 20) / 180));
+  const document = `<w:document xmlns:w="${W}"><w:body>${runs}</w:body></w:document>`;
+  const slide = `<p:sld xmlns:p="${P}" xmlns:a="${A}"><p:cSld><p:spTree><p:sp><p:txBody>${runs
+    .replaceAll('w:', 'a:')}</p:txBody></p:sp></p:spTree></p:cSld></p:sld>`;
+  const cases = [
+    ['grows.docx', [{ name: 'word/document.xml', data: document }]],
+    ['grows.pptx', [{ name: 'ppt/presentation.xml', data: `<p:presentation xmlns:p="${P}"/>` },
+      { name: 'ppt/slides/slide1.xml', data: slide }]],
+  ];
+  for (const [name, entries] of cases) {
+    const bytes = zip(entries);
+    assert.throws(() => m.convertFile(bytes, name, 'knu', () => {}), (e) => grows.test(e.message), name);
+  }
+  // The module is left able to convert the next file.
+  const ok = m.convertFile(zip([{ name: 'word/document.xml', data: DOCUMENT }]), 'a.docx', 'knu', () => {});
+  assert.ok(ok.bytes.length > 0);
+});

@@ -15,9 +15,13 @@ namespace qarvo {
 
 inline constexpr std::uint64_t MAX_FILE_BYTES = 5242880;
 // The most that all entries of one archive may inflate to together; a small file that expands
-// past it would otherwise exhaust the page's memory. A conversion takes up to about 40 times
-// this (a part of nothing but empty runs, each gaining its run fonts), which stays within 1 GiB.
-inline constexpr std::uint64_t MAX_INFLATED_BYTES = 20ull * 1024 * 1024;
+// past it would otherwise exhaust the page's memory. A 5 MB document written by an office
+// program inflates to about 80 MB.
+inline constexpr std::uint64_t MAX_INFLATED_BYTES = 128ull * 1024 * 1024;
+// The most a converted package may hold: every converted run gains its run fonts, so a part of
+// many tiny runs can grow tenfold; past this the conversion stops with the expansion message
+// instead of running out of memory long after.
+inline constexpr std::uint64_t MAX_CONVERTED_BYTES = 256ull * 1024 * 1024;
 
 struct ConvertedFile {
   std::vector<std::uint8_t> bytes;

@@ -1,5 +1,6 @@
 // Word and PowerPoint packages: selected XML parts converted one by one, then every entry
 // written stored, in source order, with the folder entries the stored-back parts need.
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -113,6 +114,8 @@ class PackageConversion : public ContainerConversion {
   }
 
   void addConverted(const ZipEntry& e, std::string_view content) {
+    if (content.size() > MAX_CONVERTED_BYTES - std::min(out_.size(), MAX_CONVERTED_BYTES))
+      throw FileError(tooLargeConvertedMessage());
     out_.addStored(e.name, content, now_);
     for (std::size_t slash = e.name.find('/'); slash != std::string::npos;
          slash = e.name.find('/', slash + 1)) {

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "files/file_error.h"
+#include "files/files.h"
 #include "files/ooxml_names.h"
+#include "files/zip_archive.h"
 
 namespace qarvo {
 
@@ -12,7 +15,18 @@ XmlOutput::XmlOutput(std::string_view source, bool whole) : source_(source) {
   if (whole) out_.reserve(source.size() + source.size() / kGrowthDivisor);
 }
 
+namespace {
+
+// Checked where the output grows most, so that a part growing past what can be converted stops
+// within one paragraph of the limit.
+void checkGrowth(const std::string& out) {
+  if (out.size() > MAX_CONVERTED_BYTES) throw FileError(tooLargeConvertedMessage());
+}
+
+}  // namespace
+
 void XmlOutput::copyTo(std::size_t sourcePos) {
+  checkGrowth(out_);
   if (sourcePos <= pending_) return;
   out_.append(source_.substr(pending_, sourcePos - pending_));
   pending_ = sourcePos;
@@ -44,6 +58,7 @@ void XmlOutput::settle() {
   out_.resize(from);
   out_ += tail;
   patches_.clear();
+  checkGrowth(out_);
 }
 
 std::string XmlOutput::take() {

@@ -46,6 +46,8 @@ struct InflateBudget {
 
 // The refusal of an archive whose entries would inflate past MAX_INFLATED_BYTES.
 std::string tooLargeMessage();
+// The refusal of a package whose converted parts would grow past MAX_CONVERTED_BYTES.
+std::string tooLargeConvertedMessage();
 
 // The most an entry can unpack to: what it records, unless its data could not hold that much.
 // Room is set aside by this, never by a recorded size alone.
@@ -93,6 +95,7 @@ class ZipWriter {
   // An entry carried over exactly, its compressed data copied as it is.
   void addRawCopy(const ZipEntry& source, std::span<const std::uint8_t> data);
   std::vector<std::uint8_t> finish(std::string_view archiveComment);
+  std::uint64_t size() const { return out_.size(); }
 
   // The bytes an entry's record, data and directory record take, beyond the data itself.
   static std::uint64_t overheadFor(const ZipEntry& entry) {

@@ -253,6 +253,11 @@ std::uint64_t plausibleSize(const ZipEntry& entry) {
   return std::min(entry.uncompressedSize, couldHold);
 }
 
+std::string tooLargeConvertedMessage() {
+  return "This file grows to more than " + std::to_string(MAX_CONVERTED_BYTES >> 20) +
+         " MB when converted, which is more than can be converted.";
+}
+
 std::string tooLargeMessage() {
   return "This file expands to more than " + std::to_string(MAX_INFLATED_BYTES >> 20) +
          " MB when unpacked, which is more than can be converted.";
