@@ -9,8 +9,20 @@ import type { FilesModule } from "./filesModule";
 
 const WASM_BASE = "/wasm/";
 
-type ModuleFactory<T> = { default: (options: { wasmBinary: Uint8Array }) => Promise<T> };
+type ModuleFactory<T> = {
+  default: (options: { instantiateWasm: InstantiateWasm }) => Promise<T>;
+};
+type InstantiateWasm = (
+  imports: WebAssembly.Imports,
+  receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+) => object;
 type BinaryModule = { default: string };
+
+// A module's script and its compiled binary, from which any number of instances are made.
+interface LoadedModule<T> {
+  factory: ModuleFactory<T>;
+  compiled: WebAssembly.Module;
+}
 
 function decodeBase64(text: string): Uint8Array {
   const raw = atob(text);
@@ -19,25 +31,60 @@ function decodeBase64(text: string): Uint8Array {
   return bytes;
 }
 
-async function instantiate<T>(name: string): Promise<T> {
+async function load<T>(name: string): Promise<LoadedModule<T>> {
   const [factory, binary] = await Promise.all([
     import(/* @vite-ignore */ `${WASM_BASE}${name}.mjs`) as Promise<ModuleFactory<T>>,
     import(/* @vite-ignore */ `${WASM_BASE}${name}.wasm.js`) as Promise<BinaryModule>,
   ]);
-  return factory.default({ wasmBinary: decodeBase64(binary.default) });
+  return { factory, compiled: await WebAssembly.compile(decodeBase64(binary.default) as BufferSource) };
+}
+
+function instanceOf<T>({ factory, compiled }: LoadedModule<T>): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    factory
+      .default({
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(compiled, imports).then(
+            (instance) => receive(instance, compiled),
+            reject,
+          );
+          return {};
+        },
+      })
+      .then(resolve, reject);
+  });
 }
 
 export async function loadEngine(): Promise<Engine> {
-  return engineOf(await instantiate<EngineModule>("qarvo_engine"));
+  return engineOf(await instanceOf(await load<EngineModule>("qarvo_engine")));
 }
 
+let filesLoaded: Promise<LoadedModule<FilesModule>> | undefined;
 let files: Promise<FilesModule> | undefined;
 
-export function loadFiles(): Promise<FilesModule> {
-  files ??= instantiate<FilesModule>("qarvo_files").catch((error: unknown) => {
-    // A failed load is not remembered, so a later attempt can succeed.
-    files = undefined;
+// A failed load is not remembered, so a later attempt can succeed.
+function loadFilesModule(): Promise<LoadedModule<FilesModule>> {
+  filesLoaded ??= load<FilesModule>("qarvo_files").catch((error: unknown) => {
+    filesLoaded = undefined;
     throw error;
   });
+  return filesLoaded;
+}
+
+// The instance that validates chosen files, shared by every later use.
+export function loadFiles(): Promise<FilesModule> {
+  files ??= loadFilesModule()
+    .then(instanceOf)
+    .catch((error: unknown) => {
+      files = undefined;
+      throw error;
+    });
   return files;
+}
+
+// An instance of its own for one conversion. A module's memory only ever grows: the hundreds of
+// megabytes a big document needs while it is converted go with the instance once the result is
+// out, instead of staying with the page for the rest of the run.
+export async function loadFilesForConversion(): Promise<FilesModule> {
+  return instanceOf(await loadFilesModule());
 }
