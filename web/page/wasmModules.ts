@@ -36,7 +36,8 @@ async function load<T>(name: string): Promise<LoadedModule<T>> {
     import(/* @vite-ignore */ `${WASM_BASE}${name}.mjs`) as Promise<ModuleFactory<T>>,
     import(/* @vite-ignore */ `${WASM_BASE}${name}.wasm.js`) as Promise<BinaryModule>,
   ]);
-  return { factory, compiled: await WebAssembly.compile(decodeBase64(binary.default) as BufferSource) };
+  const compiled = await WebAssembly.compile(decodeBase64(binary.default) as BufferSource);
+  return { factory, compiled };
 }
 
 function instanceOf<T>({ factory, compiled }: LoadedModule<T>): Promise<T> {
