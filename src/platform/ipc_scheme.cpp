@@ -4,6 +4,9 @@
 #include <libsoup/soup.h>
 
 #include <cctype>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "config/origins.h"
 #include "platform/web_view.h"
@@ -20,17 +23,37 @@ std::string originOf(const std::string& uri) {
   return uri.substr(0, end);
 }
 
+// A file write carries the whole file, and the web view does not say how long the body is. It is
+// read into blocks that are never zero-filled, then copied once into a buffer of its exact size:
+// a buffer grown by doubling would touch and copy about twice as much memory.
 Bytes readBody(WebKitURISchemeRequest* request) {
   Bytes body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
-  guint8 chunk[65536];
-  for (;;) {
-    gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (n <= 0) break;
-    body.insert(body.end(), chunk, chunk + n);
+  constexpr size_t kBlockBytes = size_t{8} << 20;
+  std::vector<std::pair<std::unique_ptr<std::uint8_t[]>, size_t>> blocks;
+  size_t total = 0;
+  for (bool more = true; more;) {
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes]);
+    size_t filled = 0;
+    while (filled < kBlockBytes) {
+      gssize n =
+          g_input_stream_read(stream, block.get() + filled, kBlockBytes - filled, nullptr, nullptr);
+      if (n <= 0) {
+        more = false;
+        break;
+      }
+      filled += static_cast<size_t>(n);
+    }
+    total += filled;
+    if (filled > 0) blocks.emplace_back(std::move(block), filled);
   }
   g_object_unref(stream);
+  body.reserve(total);
+  for (auto& [block, filled] : blocks) {
+    body.insert(body.end(), block.get(), block.get() + filled);
+    block.reset();
+  }
   return body;
 }
 

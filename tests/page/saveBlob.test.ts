@@ -39,6 +39,13 @@ describe("saveBlob in the desktop window", () => {
     });
   });
 
+  it("writes converted bytes as they are, without copying them", async () => {
+    const invoke = savingHost("/tmp/a-unicode.docx");
+    const bytes = new Uint8Array([0x50, 0x4b, 3, 4, 0, 255]);
+    expect(await saveBlob({ bytes, mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
+    expect(invoke.mock.calls[1][1]).toBe(bytes);
+  });
+
   it("encodes every character outside the unreserved set", async () => {
     const invoke = savingHost("/tmp/ä-_.!~*'()#?&%+,;=@$[] 😀");
     await saveBlob(content(), "a.txt");
@@ -86,5 +93,16 @@ describe("saveBlob in a browser", () => {
     expect(revoked).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);
     expect(revoked).toHaveBeenCalledWith("blob:qarvo/1");
+  });
+
+  it("downloads converted bytes as a Blob of their media type", async () => {
+    const created = vi.fn((blob: Blob) => (void blob, "blob:qarvo/2"));
+    Object.assign(URL, { createObjectURL: created, revokeObjectURL: vi.fn() });
+    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
+    const bytes = new Uint8Array([1, 2, 255]);
+    expect(await saveBlob({ bytes, mediaType: "application/x-test" }, "b.bin")).toBe(true);
+    const blob = created.mock.calls[0][0];
+    expect(blob.type).toBe("application/x-test");
+    expect(Array.from(new Uint8Array(await blob.arrayBuffer()))).toEqual([1, 2, 255]);
   });
 });

@@ -25,3 +25,7 @@ export function loadFiles(): Promise<FilesModule> {
   files ??= instantiate<FilesModule>("qarvo_files");
   return files;
 }
+
+// The page gives each conversion an instance of its own; here they share one, so that a test can
+// watch what a conversion does to it.
+export const loadFilesForConversion = loadFiles;

@@ -9,13 +9,32 @@ export function fileExtension(fileName: string): string {
   return dot < 0 ? fileName : fileName.slice(dot + 1);
 }
 
-export async function saveBlob(content: Blob, fileName: string): Promise<boolean> {
-  const host = await import("./invoke");
-  if (host.isDesktopHost()) return saveThroughHost(content, fileName);
-  return download(content, fileName);
+// Bytes that are already at hand (a converted file) are saved as they are: wrapped in a Blob, a
+// large file would be copied into it and read back out of it before the host sees one byte.
+export interface ByteContent {
+  bytes: Uint8Array;
+  mediaType: string;
 }
 
-async function saveThroughHost(content: Blob, fileName: string): Promise<boolean> {
+export type SaveContent = Blob | ByteContent;
+
+export async function saveBlob(content: SaveContent, fileName: string): Promise<boolean> {
+  const host = await import("./invoke");
+  if (host.isDesktopHost()) return saveThroughHost(content, fileName);
+  return download(asBlob(content), fileName);
+}
+
+function asBlob(content: SaveContent): Blob {
+  if (content instanceof Blob) return content;
+  return new Blob([content.bytes as BlobPart], { type: content.mediaType });
+}
+
+async function bytesOf(content: SaveContent): Promise<Uint8Array> {
+  if (content instanceof Blob) return new Uint8Array(await content.arrayBuffer());
+  return content.bytes;
+}
+
+async function saveThroughHost(content: SaveContent, fileName: string): Promise<boolean> {
   const dialog = await import("./dialog");
   const fs = await import("./fs");
   const extension = fileExtension(fileName);
@@ -24,8 +43,7 @@ async function saveThroughHost(content: Blob, fileName: string): Promise<boolean
     filters: [{ name: extension.toUpperCase(), extensions: [extension] }],
   });
   if (!path) return false;
-  const bytes = new Uint8Array(await content.arrayBuffer());
-  await fs.writeFile(path, bytes);
+  await fs.writeFile(path, await bytesOf(content));
   return true;
 }
 

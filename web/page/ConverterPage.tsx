@@ -122,8 +122,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     try {
       const converted = await convertFile(file, id, setProgress);
       const name = unicodeFileName(file.name);
-      const content = new Blob([converted.bytes as BlobPart], { type: converted.mediaType });
-      const saved = await saveBlob(content, name);
+      const saved = await saveBlob(converted, name);
       setStatusMessage(saved ? MESSAGES.convertedAndSaved + name : MESSAGES.saveCancelled);
     } catch (failure) {
       setErrorMessage(conversionFailure(failure));

@@ -1,8 +1,9 @@
 // Converts a chosen file with the files module, one part per turn of the event loop, so the
 // progress bar is repainted between parts and the page stays responsive. The job is started
-// before the file is read, so the bar shows its first 10 while the contents load.
+// before the file is read, so the bar shows its first 10 while the contents load. Each conversion
+// runs in a module instance of its own, dropped when it ends.
 import type { ConvertedFile } from "./filesModule";
-import { loadFiles } from "./wasmModules";
+import { loadFilesForConversion } from "./wasmModules";
 
 function yieldToBrowser(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
@@ -13,7 +14,7 @@ export async function convertFile(
   id: string,
   onProgress: (percent: number) => void,
 ): Promise<ConvertedFile> {
-  const files = await loadFiles();
+  const files = await loadFilesForConversion();
   const job = files.startConversion(file.name, file.size, id);
   try {
     onProgress(job.progress);

@@ -10,8 +10,20 @@ import { MESSAGES } from "./messages";
 
 const WASM_BASE = "/wasm/";
 
-type ModuleFactory<T> = { default: (options: { wasmBinary: Uint8Array }) => Promise<T> };
+type ModuleFactory<T> = {
+  default: (options: { instantiateWasm: InstantiateWasm }) => Promise<T>;
+};
+type InstantiateWasm = (
+  imports: WebAssembly.Imports,
+  receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+) => object;
 type BinaryModule = { default: string };
+
+// A module's script and its compiled binary, from which any number of instances are made.
+interface LoadedModule<T> {
+  factory: ModuleFactory<T>;
+  compiled: WebAssembly.Module;
+}
 
 function decodeBase64(text: string): Uint8Array {
   const raw = atob(text);
@@ -23,30 +35,70 @@ function decodeBase64(text: string): Uint8Array {
 // A script that loaded but could not be used (a truncated transfer, say) stays in the browser's
 // module map under its address, so a later attempt asks for it under a fresh one; the host and
 // the server ignore the query.
-async function instantiate<T>(name: string, attempt = 0): Promise<T> {
+async function load<T>(name: string, attempt = 0): Promise<LoadedModule<T>> {
   const query = attempt > 0 ? `?attempt=${attempt}` : "";
   const [factory, binary] = await Promise.all([
     import(/* @vite-ignore */ `${WASM_BASE}${name}.mjs${query}`) as Promise<ModuleFactory<T>>,
     import(/* @vite-ignore */ `${WASM_BASE}${name}.wasm.js${query}`) as Promise<BinaryModule>,
   ]);
-  return factory.default({ wasmBinary: decodeBase64(binary.default) });
+  const compiled = await WebAssembly.compile(decodeBase64(binary.default) as BufferSource);
+  return { factory, compiled };
+}
+
+function instanceOf<T>({ factory, compiled }: LoadedModule<T>): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    factory
+      .default({
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(compiled, imports).then(
+            (instance) => receive(instance, compiled),
+            reject,
+          );
+          return {};
+        },
+      })
+      .then(resolve, reject);
+  });
 }
 
 export async function loadEngine(): Promise<Engine> {
-  return engineOf(await instantiate<EngineModule>("qarvo_engine"));
+  return engineOf(await instanceOf(await load<EngineModule>("qarvo_engine")));
 }
 
+let filesLoaded: Promise<LoadedModule<FilesModule>> | undefined;
 let files: Promise<FilesModule> | undefined;
 let failedFileLoads = 0;
 
 // However the load fails (a missing script, a refused fetch, a binary that does not compile), the
-// user is told the same plain thing; the loader's own text means nothing to them.
-export function loadFiles(): Promise<FilesModule> {
-  files ??= instantiate<FilesModule>("qarvo_files", failedFileLoads).catch(() => {
-    // A failed load is not remembered, so a later attempt can succeed.
-    files = undefined;
+// user is told the same plain thing; the loader's own text means nothing to them. A failed load
+// is not remembered, so a later attempt can succeed.
+function loadFilesModule(): Promise<LoadedModule<FilesModule>> {
+  filesLoaded ??= load<FilesModule>("qarvo_files", failedFileLoads).catch(() => {
+    filesLoaded = undefined;
     failedFileLoads++;
     throw new Error(MESSAGES.filesUnavailable);
   });
+  return filesLoaded;
+}
+
+function unavailable(): never {
+  throw new Error(MESSAGES.filesUnavailable);
+}
+
+// The instance that validates chosen files, shared by every later use.
+export function loadFiles(): Promise<FilesModule> {
+  files ??= loadFilesModule()
+    .then(instanceOf)
+    .catch(() => {
+      files = undefined;
+      return unavailable();
+    });
   return files;
+}
+
+// An instance of its own for one conversion. A module's memory only ever grows: the hundreds of
+// megabytes a big document needs while it is converted go with the instance once the result is
+// out, instead of staying with the page for the rest of the run.
+export async function loadFilesForConversion(): Promise<FilesModule> {
+  return instanceOf(await loadFilesModule()).catch(unavailable);
 }
