@@ -114,7 +114,7 @@ std::vector<std::string> shellSeeds() {
                              "\nqarvo-origin:qarvo://localhost\nqarvo-callback:1\nqarvo-error:2";
   return {
       // The ipc scheme: a write of raw bytes, one with options, a JSON write, the save dialog.
-      "\x00" + joined({"plugin:fs|write_file", bridge + "\npath:%2Ftmp%2Fx.txt", "new"}),
+      std::string(1, '\0') + joined({"plugin:fs|write_file", bridge + "\npath:%2Ftmp%2Fx.txt", "new"}),
       "\x02" + joined({"plugin:fs|write_file", "path:..%2Fsaved.docx\noptions:{\"append\":true}",
                        "more"}),
       "\x02" + joined({"plugin:fs|write_file",
