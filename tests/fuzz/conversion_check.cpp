@@ -44,8 +44,8 @@ const char* const kFailureShapes[] = {
 
 bool wellFormedXml(std::string_view text) {
   XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
-  bool ok = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) ==
-            XML_STATUS_OK;
+  bool ok =
+      XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
   XML_ParserFree(parser);
   return ok;
 }
@@ -54,7 +54,9 @@ bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-bool startsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+bool startsWith(std::string_view s, std::string_view head) {
+  return s.substr(0, head.size()) == head;
+}
 
 std::string lowerCase(std::string s) {
   for (char& c : s) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
@@ -100,7 +102,8 @@ void checkPackage(const std::vector<std::uint8_t>& source, const std::vector<std
   Contents after = readAll(output, "the converted package");
   for (auto it = before.begin(); it != before.end(); it = before.upper_bound(it->first)) {
     const std::string& name = it->first;
-    require(after.count(name) == before.count(name), "an entry was lost or doubled: " + shown(name));
+    require(after.count(name) == before.count(name),
+            "an entry was lost or doubled: " + shown(name));
     if (mayRewrite(fileName, name)) continue;
     auto [b, bEnd] = before.equal_range(name);
     auto a = after.lower_bound(name);
@@ -147,8 +150,8 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
     last = p;
   });
   if (!outcome.file) {
-    require(knownFailure(outcome.error), "a failure that is none of the messages: " +
-                                             shown(outcome.error));
+    require(knownFailure(outcome.error),
+            "a failure that is none of the messages: " + shown(outcome.error));
     return;
   }
   require(!outcome.file->mediaType.empty(), "a converted file without a media type");

@@ -22,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const PatternError&) {
     return 0;
   } catch (const std::exception& e) {
-    fuzz::broken(std::string("compiling raised something other than a PatternError: ") +
-                 e.what());
+    fuzz::broken(std::string("compiling raised something other than a PatternError: ") + e.what());
   }
   require(compiled.size() == 1, "one row compiles to one rule");
   const std::u32string text = fromUtf8(fields[2]);

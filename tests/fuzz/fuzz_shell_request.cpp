@@ -53,8 +53,8 @@ struct Harness {
     chosen = root / "chosen" / "saved.docx";
     // Relative paths in requests land inside the temporary folder too.
     fs::current_path(root / "cwd");
-    registerService(store, makeDialogService(
-                               [this](const SaveDialogPlan&) { return chosen.string(); }, scope));
+    registerService(
+        store, makeDialogService([this](const SaveDialogPlan&) { return chosen.string(); }, scope));
     registerService(store, makeFileService(scope));
     AppContext context = createAppContext(EmbeddedAssetTable{});
     authority = std::make_unique<LockedAccessAuthority>(std::move(context.accessAuthority));
@@ -118,7 +118,8 @@ void decodeMessageRequest(std::string_view data, HostRequest& request) {
 }
 
 // Every regular file under the temporary folder with its size and time.
-std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(const fs::path& root) {
+std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(
+    const fs::path& root) {
   std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> files;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
@@ -165,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A path outside the temporary folder that the request names must not come into being or
   // change.
   std::optional<fs::path> named;
+  bool namedExisted = false;
   std::optional<std::pair<std::uintmax_t, fs::file_time_type>> namedBefore;
   if (const std::string* header = headerOf(request, "path")) {
     auto decoded = writePathFromHeader(*header);
@@ -173,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fs::path absolute = fs::absolute(*path, ec);
       if (!ec) {
         named = absolute.lexically_normal();
+        namedExisted = fs::exists(fs::symlink_status(*named, ec));
         if (fs::is_regular_file(*named, ec)) {
           namedBefore = {fs::file_size(*named, ec), fs::last_write_time(*named, ec)};
         }
@@ -202,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(fs::file_size(*named, ec) == namedBefore->first &&
                   fs::last_write_time(*named, ec) == namedBefore->second,
               "a file outside the scope changed: " + fuzz::shown(named->string()));
-    } else {
+    } else if (!namedExisted) {
       require(!fs::exists(fs::symlink_status(*named, ec)),
               "a file outside the scope was created: " + fuzz::shown(named->string()));
     }

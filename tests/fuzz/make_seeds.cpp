@@ -23,7 +23,9 @@ std::string joined(const std::vector<std::string>& fields) {
   return out;
 }
 
-std::string asString(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string asString(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
 
 // Typed text of the legacy fonts: ASCII that the maps rewrite, Zawgyi and Unicode Myanmar, the
 // KarenKBC quote pairs, and text across which the reordering rules look.
@@ -34,7 +36,8 @@ const char* const kTexts[] = {
     "\xE1\x80\xB1\xE1\x80\x80\xE1\x80\xAC\xE1\x80\xBA",
     "\xE1\x81\x82\xE1\x80\x95\xE1\x80\xAD\xE1\x80\xAF",
     "jynf;nif; trsKd;om;",
-    "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+    "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
+    "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
     "\r\n\t line\xE2\x80\xA8two",
 };
 
@@ -101,7 +104,8 @@ std::vector<std::string> xmlPartSeeds() {
     for (const Sample& s : samples) {
       for (const Part& p : s.parts) {
         if (s.format != kPartSlots[k].format || p.name != kPartSlots[k].part) continue;
-        for (char converter : {0, 13}) out.push_back(std::string(1, char(k)) + converter + p.content);
+        for (char converter : {0, 13})
+          out.push_back(std::string(1, char(k)) + converter + p.content);
       }
     }
   }
@@ -114,7 +118,8 @@ std::vector<std::string> shellSeeds() {
                              "\nqarvo-origin:qarvo://localhost\nqarvo-callback:1\nqarvo-error:2";
   return {
       // The ipc scheme: a write of raw bytes, one with options, a JSON write, the save dialog.
-      std::string(1, '\0') + joined({"plugin:fs|write_file", bridge + "\npath:%2Ftmp%2Fx.txt", "new"}),
+      std::string(1, '\0') +
+          joined({"plugin:fs|write_file", bridge + "\npath:%2Ftmp%2Fx.txt", "new"}),
       "\x02" + joined({"plugin:fs|write_file", "path:..%2Fsaved.docx\noptions:{\"append\":true}",
                        "more"}),
       "\x02" + joined({"plugin:fs|write_file",

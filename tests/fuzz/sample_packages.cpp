@@ -12,8 +12,8 @@ const std::string kPkgRels =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
 
 std::string rel(const std::string& id, const std::string& type, const std::string& target) {
-  return "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" +
-         target + "\"/>";
+  return "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target +
+         "\"/>";
 }
 
 // Legacy-font text as typed: ASCII letters and digits that the converters map, a Zawgyi run and
@@ -31,8 +31,8 @@ Sample word() {
   return {Format::Word,
           "sample.docx",
           {{"[Content_Types].xml", kDecl + "<Types/>"},
-           {"_rels/.rels", kPkgRels + rel("rId1", "officeDocument", "word/document.xml") +
-                               "</Relationships>"},
+           {"_rels/.rels",
+            kPkgRels + rel("rId1", "officeDocument", "word/document.xml") + "</Relationships>"},
            {"word/document.xml", kDecl + "<w:document " + ns + "><w:body>" + paragraph(kTyped) +
                                      paragraph("") + "<w:sectPr/></w:body></w:document>"},
            {"word/header1.xml", kDecl + "<w:hdr " + ns + ">" + paragraph("head") + "</w:hdr>"},
@@ -60,8 +60,10 @@ Sample presentation() {
 }
 
 Sample workbook() {
-  const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                         "xmlns:r=\"" + kRelNs + "\"";
+  const std::string ns =
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"" +
+      kRelNs + "\"";
   return {
       Format::Workbook,
       "sample.xlsx",
@@ -71,10 +73,9 @@ Sample workbook() {
        {"xl/workbook.xml", kDecl + "<workbook " + ns +
                                "><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
                                "</sheets></workbook>"},
-       {"xl/_rels/workbook.xml.rels",
-        kPkgRels + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-            rel("rId2", "sharedStrings", "sharedStrings.xml") + rel("rId3", "styles", "styles.xml") +
-            "</Relationships>"},
+       {"xl/_rels/workbook.xml.rels", kPkgRels + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+                                          rel("rId2", "sharedStrings", "sharedStrings.xml") +
+                                          rel("rId3", "styles", "styles.xml") + "</Relationships>"},
        {"xl/sharedStrings.xml",
         kDecl + "<sst " + ns + " count=\"2\" uniqueCount=\"2\"><si><t>" + kTyped +
             "</t></si><si><r><t>a=</t></r><r><rPr><b/><rFont val=\"Arial\"/></rPr><t>=b</t></r>"
@@ -91,7 +92,13 @@ Sample workbook() {
             "</sheetData></worksheet>"}}};
 }
 
-Sample text() { return {Format::Text, "sample.txt", {{"", "\xEF\xBB\xBF" "u&Ekm;f\r\n=c\n"}}}; }
+Sample text() {
+  return {Format::Text,
+          "sample.txt",
+          {{"",
+            "\xEF\xBB\xBF"
+            "u&Ekm;f\r\n=c\n"}}};
+}
 
 }  // namespace
 
