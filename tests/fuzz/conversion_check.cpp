@@ -42,12 +42,17 @@ const char* const kFailureShapes[] = {
     R"(Corrupted zip : invalid compressed data \(inner file : [\s\S]*\))",
 };
 
-bool wellFormedXml(std::string_view text) {
+// Empty when the text is a well-formed, namespace-well-formed document; else Expat's complaint.
+std::string xmlFault(std::string_view text) {
   XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
-  bool ok =
-      XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+  std::string fault;
+  if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_OK) {
+    fault = std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " at line " +
+            std::to_string(XML_GetCurrentLineNumber(parser)) + " column " +
+            std::to_string(XML_GetCurrentColumnNumber(parser));
+  }
   XML_ParserFree(parser);
-  return ok;
+  return fault;
 }
 
 bool endsWith(std::string_view s, std::string_view tail) {
@@ -122,8 +127,9 @@ void checkPackage(const std::vector<std::uint8_t>& source, const std::vector<std
       unchanged = unchanged || b->second == content;
     }
     if (!unchanged) {
-      require(wellFormedXml(content), "a converted part is not well-formed XML: " + shown(name) +
-                                          ": " + shown(content, 400));
+      std::string fault = xmlFault(content);
+      require(fault.empty(), "a converted part is not well-formed XML: " + shown(name) + ": " +
+                                 fault + ": " + shown(content, 400));
     }
   }
 }
