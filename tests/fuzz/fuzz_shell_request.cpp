@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,10 +49,11 @@ struct Harness {
     std::string pattern = (fs::temp_directory_path() / "qarvo-fuzz-shell-XXXXXX").string();
     require(mkdtemp(pattern.data()) != nullptr, "no temporary folder");
     root = pattern;
-    fs::create_directories(root / "cwd");
-    fs::create_directories(root / "chosen");
-    chosen = root / "chosen" / "saved.docx";
-    // Relative paths in requests land inside the temporary folder too.
+    fs::create_directories(root / "cwd" / "folder");
+    // In the working folder, so that a request can name it as "saved.docx" without knowing
+    // where the temporary folder is; relative paths in requests land inside it too.
+    chosen = root / "cwd" / "saved.docx";
+    std::ofstream(chosen) << "old";
     fs::current_path(root / "cwd");
     registerService(
         store, makeDialogService([this](const SaveDialogPlan&) { return chosen.string(); }, scope));

@@ -128,6 +128,9 @@ std::vector<std::string> shellSeeds() {
                        "{\"options\":{\"title\":\"Save\",\"defaultPath\":\"a.docx\","
                        "\"filters\":[{\"name\":\"Word\",\"extensions\":[\"docx\"]}]}}"}),
       "\x06" + joined({"plugin:fs|write_file", "path:file:%2F%2F%2Ftmp%2Fy", "x"}),
+      "\x02" + joined({"plugin:fs|write_file", "path:saved.docx", "new"}),
+      "\x02" + joined({"plugin:fs|write_file", "path:saved.docx\noptions:{\"append\":true}", "+"}),
+      "\x02" + joined({"plugin:fs|write_file", "path:folder%2F..%2Fsaved.docx", "x"}),
       "\x02" + joined({"plugin:__qarvo_channel__|fetch", "", ""}),
       // The script message.
       "\x03{\"cmd\":\"plugin:fs|write_file\",\"headers\":{\"Path\":\"a.txt\",\"options\":"
