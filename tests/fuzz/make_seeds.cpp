@@ -36,8 +36,8 @@ const char* const kTexts[] = {
     "\xE1\x80\xB1\xE1\x80\x80\xE1\x80\xAC\xE1\x80\xBA",
     "\xE1\x81\x82\xE1\x80\x95\xE1\x80\xAD\xE1\x80\xAF",
     "jynf;nif; trsKd;om;",
-    "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
-    "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+    ("0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz "
+     "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"),
     "\r\n\t line\xE2\x80\xA8two",
 };
 
