@@ -4,7 +4,7 @@ SHELL := /bin/bash
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup wasm page native program build test run bench clean
+.PHONY: all setup wasm page native program build test run bench sanitize fuzz fuzz-build clean
 
 all: build
 
@@ -37,6 +37,22 @@ run: program
 
 bench: build
 	@bash scripts/bench
+
+# The native suites built with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan).
+sanitize: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each; corpora are kept in build/fuzz/corpus.
+FUZZ_SECONDS ?= 60
+fuzz-build: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	@bash tests/fuzz/run $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build out

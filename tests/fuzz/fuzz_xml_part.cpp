@@ -1,0 +1,29 @@
+// The XML path of file conversion on arbitrary parts: the first byte picks a part of a sample
+// document, the second the converter, and the rest replaces that part; the document is converted
+// through the public file-conversion interface like any chosen file.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "conversion_check.h"
+#include "converter_choice.h"
+#include "fuzz_input.h"
+#include "xml_part_slots.h"
+
+using namespace qarvo::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  static const std::vector<Sample> samples = samplePackages();
+  const PartSlot& slot = kPartSlots[data[0] % kPartSlots.size()];
+  const std::string id = converterFor(data[1]);
+  for (Sample sample : samples) {
+    if (sample.format != slot.format) continue;
+    for (Part& part : sample.parts) {
+      if (part.name == slot.part) part.content = std::string(asText(data + 2, size - 2));
+    }
+    checkConversion(zipOf(sample.parts), sample.fileName, id);
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+// The zip reader on arbitrary bytes: opening and reading may only fail with the reader's own
+// error, and whatever it reads must survive being written by our writer and read back.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "files/file_error.h"
+#include "files/zip_archive.h"
+#include "fuzz_input.h"
+
+using namespace qarvo;
+using fuzz::require;
+
+namespace {
+
+// Far below the conversion's own bound, so that one input cannot take seconds to inflate.
+constexpr std::uint64_t kFuzzInflateBudget = 8u << 20;
+
+struct ReadBack {
+  std::string name;
+  std::string content;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  ZipArchive archive;
+  try {
+    archive = openZip({data, size});
+  } catch (const FileError&) {
+    return 0;
+  } catch (const std::exception& e) {
+    fuzz::broken(std::string("openZip raised something other than its own error: ") + e.what());
+  }
+  InflateBudget budget{kFuzzInflateBudget};
+  std::vector<ReadBack> read;
+  for (const ZipEntry& entry : archive.entries) {
+    auto raw = rawZipData(archive, entry);
+    require(raw.data() >= data && raw.data() + raw.size() <= data + size,
+            "an entry's data lies outside the archive: " + fuzz::shown(entry.name));
+    try {
+      read.push_back({entry.name, readZipEntry(archive, entry, budget)});
+    } catch (const FileError&) {
+      continue;
+    } catch (const std::exception& e) {
+      fuzz::broken("readZipEntry raised something other than its own error: " +
+                   std::string(e.what()));
+    }
+  }
+
+  // What was read, written back through both of the writer's ways, reads back the same.
+  ZipWriter writer;
+  DosDateTime when{0x6000, 0x5821};
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    if (i % 2) {
+      writer.addStored(read[i].name, read[i].content, when);
+    } else {
+      writer.addDeflated(read[i].name, deflateContent(read[i].content), when);
+    }
+  }
+  std::vector<std::uint8_t> written = writer.finish(archive.comment);
+  ZipArchive again;
+  try {
+    again = openZip(written);
+  } catch (const std::exception& e) {
+    fuzz::broken(std::string("an archive of our own writing does not open: ") + e.what());
+  }
+  require(again.entries.size() == read.size(), "the rewritten archive lost or gained entries");
+  require(again.comment == archive.comment, "the archive comment changed on the way back");
+  InflateBudget second{kFuzzInflateBudget};
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    require(again.entries[i].name == read[i].name, "an entry name changed on the way back");
+    std::string content;
+    try {
+      content = readZipEntry(again, again.entries[i], second);
+    } catch (const std::exception& e) {
+      fuzz::broken("an entry of our own writing does not read: " + fuzz::shown(read[i].name) +
+                   ": " + e.what());
+    }
+    require(content == read[i].content,
+            "an entry's content changed on the way back: " + fuzz::shown(read[i].name));
+  }
+  return 0;
+}
