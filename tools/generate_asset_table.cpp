@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
     for (const auto& item : fs::recursive_directory_iterator(root)) {
       if (!item.is_regular_file()) continue;
       std::string key;
-      for (const auto& part : fs::relative(item.path(), root)) key += "/" + part.string();
+      for (const auto& part : fs::relative(item.path(), root))
+        key.append("/").append(part.string());
       files.emplace_back(key, item.path());
     }
     std::sort(files.begin(), files.end());

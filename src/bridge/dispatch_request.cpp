@@ -13,7 +13,7 @@ Dispatch answerWith(std::string text) {
 
 }  // namespace
 
-Dispatch dispatchRequest(const Bridge& bridge, const HostRequest& request) {
+Dispatch dispatchRequest(const Bridge& bridge, HostRequest request) {
   for (std::string_view field : kBridgeHeaders) {
     if (!headerOf(request, std::string(field))) {
       return answerWith("missing " + std::string(field) + " header");
@@ -46,7 +46,7 @@ Dispatch dispatchRequest(const Bridge& bridge, const HostRequest& request) {
   if (const auto* json = std::get_if<nlohmann::json>(&request.body); json && !nestsWithin(*json)) {
     return answerWith("invalid args for command `" + commandName + "`: " + tooDeepDescription());
   }
-  CommandStart start = command->second(request);
+  CommandStart start = command->second(std::move(request));
   if (start.answer) return {Dispatch::Kind::Answer, std::move(*start.answer), {}};
   return {Dispatch::Kind::Run, {}, std::move(start.task)};
 }

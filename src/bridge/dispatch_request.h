@@ -29,6 +29,8 @@ struct Dispatch {
   CommandTask task;
 };
 
-Dispatch dispatchRequest(const Bridge& bridge, const HostRequest& request);
+// Takes the request by value so that a command can keep its body (a whole file to be written)
+// without copying it.
+Dispatch dispatchRequest(const Bridge& bridge, HostRequest request);
 
 }  // namespace qarvo

@@ -49,7 +49,7 @@ platform::AssetHandler assetHandler(App& app) {
 
 platform::IpcHandler ipcHandler(App& app) {
   return [&app](HostRequest request, platform::IpcResponder respond) {
-    Dispatch d = dispatchRequest(app.bridge, request);
+    Dispatch d = dispatchRequest(app.bridge, std::move(request));
     switch (d.kind) {
       case Dispatch::Kind::Drop:
         return;

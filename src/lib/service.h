@@ -21,7 +21,8 @@ struct CommandStart {
   CommandTask task;
 };
 
-using CommandHandler = std::function<CommandStart(const HostRequest&)>;
+// The request is the handler's to keep: one that needs it on the worker pool moves it there.
+using CommandHandler = std::function<CommandStart(HostRequest)>;
 
 struct Service {
   std::string name;

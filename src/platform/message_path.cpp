@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "bridge/bridge_headers.h"
+#include "lib/command_args.h"
 #include "platform/web_view.h"
 
 namespace qarvo::platform {
@@ -19,7 +20,9 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     host.windowLabel = mainLabel();
     host.webviewLabel = mainLabel();
     char* text = jsc_value_to_json(value, 0);
-    nlohmann::json message = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+    // Parsed within the depth every command fits in: printing a header value or copying the
+    // payload recurses once per level, so nothing deeper is kept.
+    nlohmann::json message = text ? parseJsonWithin(text).value : nlohmann::json();
     g_free(text);
     if (message.is_object()) {
       if (auto c = message.find("cmd"); c != message.end() && c->is_string()) host.commandKey = *c;
@@ -30,7 +33,7 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
           host.headers[key] = v.is_string() ? v.get<std::string>() : v.dump();
         }
       }
-      if (auto p = message.find("payload"); p != message.end()) host.body = *p;
+      if (auto p = message.find("payload"); p != message.end()) host.body = std::move(*p);
     }
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);

@@ -90,8 +90,8 @@ Service makeFileService(std::shared_ptr<FileScope> scope) {
     scope->forbidden.clear();
     return std::optional<std::string>{};
   };
-  s.commands["write_file"] = [scope](const HostRequest& request) {
-    return runTask([scope, request] { return writeFile(*scope, request); });
+  s.commands["write_file"] = [scope](HostRequest request) {
+    return runTask([scope, request = std::move(request)] { return writeFile(*scope, request); });
   };
   return s;
 }

@@ -1,6 +1,7 @@
 // The rule compiler and matcher on pattern / replacement / text triples, separated by 0xFF. A
 // pattern or replacement outside the rule language must be refused with a PatternError; one that
-// compiles must apply to any text without failing, deterministically, and leave well-formed text.
+// compiles must apply to any text deterministically and leave well-formed text, or, when it
+// backtracks past the matcher's budget, say so with a MatchBudgetExceeded.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -31,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(applyRules(compiled, text) == once, "two applications of one rule differ");
     require(fuzz::wellFormedUtf8(toUtf8(once)), "the result does not encode as UTF-8");
     (void)matchesAnywhere(compiled[0], text);
+  } catch (const MatchBudgetExceeded&) {
+    return 0;
   } catch (const std::exception& e) {
     fuzz::broken(std::string("applying a compiled rule raised: ") + e.what());
   }

@@ -90,7 +90,7 @@ TEST(ServeAsset, PagesCarryTheCompletedPolicy) {
   std::string policy = index.headers[2].second;
   std::string scripts = "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'";
   for (const PolicyHash& h : policyHashes(builtAssetTable(), "/index.html")) {
-    scripts += " " + std::string(h.expression);
+    scripts.append(" ").append(h.expression);
   }
   EXPECT_NE(policy.find(scripts + ";"), std::string::npos) << policy;
   EXPECT_NE(policy.find("style-src 'self' 'unsafe-inline';"), std::string::npos) << policy;

@@ -111,6 +111,8 @@ std::optional<int> FileConversion::step() {
     return reported;
   } catch (const std::bad_alloc&) {
     fail(s, "There is not enough memory to convert this file.");
+  } catch (const FileError& e) {
+    fail(s, e.message());
   } catch (const std::exception& e) {
     fail(s, e.what());
   }

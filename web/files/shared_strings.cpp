@@ -42,7 +42,6 @@ class TableWriter : public XmlHandler {
       : out_(text),
         text_(text),
         state_(state),
-        copies_(copies),
         sourceItems_(sourceItems),
         item_(id, family),
         copy_(id, family),
@@ -135,7 +134,6 @@ class TableWriter : public XmlHandler {
   XmlOutput out_;
   std::string_view text_;
   const std::vector<SharedStrings::State>& state_;
-  const std::vector<SharedStrings::Copy>& copies_;
   std::size_t sourceItems_;
   std::set<int> convertedSources_, originalSources_;
   std::map<std::pair<int, bool>, std::vector<std::size_t>> copiesOf_;
