@@ -3,19 +3,11 @@
 // under the 5 MB limit. Usage: node make_docx.mjs <out.docx>
 import { writeFileSync } from 'node:fs';
 import { strToU8, zipSync } from 'fflate';
+import { rng } from '../seeded_random.mjs';
 
 const RUNS = 500000;
 const RUNS_PER_PARAGRAPH = 10;
 const LIMIT = 5242880;
-
-function rng(seed) {
-  return () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // Legacy Karen text is typed on Latin keys: short words over the letters and marks a user types.
 const KEYS = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ;:[]{}/?<>';

@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { unzipSync, zipSync, strToU8, strFromU8 } from 'fflate';
+import { rng } from '../seeded_random.mjs';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const wasmDir = process.env.QARVO_WASM_DIR ?? join(root, 'build', 'wasm');
@@ -15,15 +16,6 @@ const wasmDir = process.env.QARVO_WASM_DIR ?? join(root, 'build', 'wasm');
 async function load(name) {
   const { default: factory } = await import(join(wasmDir, `${name}.mjs`));
   return factory({ wasmBinary: readFileSync(join(wasmDir, `${name}.wasm`)) });
-}
-
-function rng(seed) {
-  return () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 function words(next, n) {

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { dirname, join } from 'node:path';
+import { zip } from './zip_fixture.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const wasmDir = process.env.QARVO_WASM_DIR ?? join(here, '..', '..', 'build', 'wasm');
@@ -14,65 +15,12 @@ async function loadModule() {
   return factory({ wasmBinary: readFileSync(join(wasmDir, 'qarvo_files.wasm')) });
 }
 
-const crcTable = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-const crc32 = (bytes) => {
-  let c = 0xffffffff;
-  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-};
-
-// A stored zip, enough for a fixture.
-function zip(files) {
-  const enc = new TextEncoder();
-  const local = [];
-  const central = [];
-  let offset = 0;
-  for (const [name, text] of Object.entries(files)) {
-    const n = enc.encode(name);
-    const data = enc.encode(text);
-    const head = new DataView(new ArrayBuffer(30));
-    head.setUint32(0, 0x04034b50, true);
-    head.setUint16(4, 10, true);
-    head.setUint32(14, crc32(data), true);
-    head.setUint32(18, data.length, true);
-    head.setUint32(22, data.length, true);
-    head.setUint16(26, n.length, true);
-    const dir = new DataView(new ArrayBuffer(46));
-    dir.setUint32(0, 0x02014b50, true);
-    dir.setUint16(4, 20, true);
-    dir.setUint16(6, 10, true);
-    dir.setUint32(16, crc32(data), true);
-    dir.setUint32(20, data.length, true);
-    dir.setUint32(24, data.length, true);
-    dir.setUint16(28, n.length, true);
-    dir.setUint32(42, offset, true);
-    local.push(new Uint8Array(head.buffer), n, data);
-    central.push(new Uint8Array(dir.buffer), n);
-    offset += 30 + n.length + data.length;
-  }
-  const dirSize = central.reduce((s, p) => s + p.length, 0);
-  const end = new DataView(new ArrayBuffer(22));
-  end.setUint32(0, 0x06054b50, true);
-  end.setUint16(8, Object.keys(files).length, true);
-  end.setUint16(10, Object.keys(files).length, true);
-  end.setUint32(12, dirSize, true);
-  end.setUint32(16, offset, true);
-  const parts = [...local, ...central, new Uint8Array(end.buffer)];
-  const out = new Uint8Array(parts.reduce((s, p) => s + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
-}
+// A stored zip of name → text, enough for a fixture.
+const storedZip = (files) =>
+  zip(Object.entries(files).map(([name, data]) => ({ name, data, store: true })));
 
 const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
-const docx = zip({
+const docx = storedZip({
   '[Content_Types].xml': '<Types/>',
   'word/document.xml': `<w:document xmlns:w="${W}"><w:body><w:p><w:r><w:t>ab</w:t></w:r></w:p></w:body></w:document>`,
 });
@@ -121,7 +69,7 @@ test('a Word document converts step by step and in one call alike', async () => 
   const text = new TextDecoder().decode(oneCall.bytes);
   assert.match(text, /<w:rFonts w:ascii="KarenKBC Unicode"/);
   assert.ok(!text.includes('>ab</w:t>'));
-  assert.throws(() => m.convertFile(zip({ 'word/other.xml': '<x/>' }), 'x.docx', 'knu', () => {}), {
+  assert.throws(() => m.convertFile(storedZip({ 'word/other.xml': '<x/>' }), 'x.docx', 'knu', () => {}), {
     message: 'This is not a valid Word document.',
   });
 });
@@ -142,16 +90,16 @@ test('the module parses strictly and writes parts that read back', async () => {
   const part = (t) => `<w:document xmlns:w="${W}"><w:body><w:p><w:r><w:t>${t}</w:t></w:r></w:p></w:body></w:document>`;
   // Markup no XML reader takes fails with the format's message, in the module as natively.
   for (const bad of ['\u0001', '\uffff', 'a]]>b', '&#1;', '<!-- a -- b -->']) {
-    assert.throws(() => m.convertFile(zip({ 'word/document.xml': part(bad) }), 'a.docx', 'knu', () => {}), {
+    assert.throws(() => m.convertFile(storedZip({ 'word/document.xml': part(bad) }), 'a.docx', 'knu', () => {}), {
       message: 'The Word document contains invalid XML.',
     });
   }
   const entity = `<!DOCTYPE d [<!ENTITY e "x">]>${part('ab')}`;
-  assert.throws(() => m.convertFile(zip({ 'word/document.xml': entity }), 'a.docx', 'knu', () => {}), {
+  assert.throws(() => m.convertFile(storedZip({ 'word/document.xml': entity }), 'a.docx', 'knu', () => {}), {
     message: 'The Word document contains invalid XML.',
   });
   // A carriage return goes back out as a reference, not as a raw byte a reader turns into LF.
-  const r = m.convertFile(zip({ 'word/document.xml': part('a&#13;b') }), 'a.docx', 'knu', () => {});
+  const r = m.convertFile(storedZip({ 'word/document.xml': part('a&#13;b') }), 'a.docx', 'knu', () => {});
   const text = new TextDecoder().decode(r.bytes);
   assert.match(text, /&#13;/);
   assert.ok(!text.includes('\r'));
