@@ -20,9 +20,10 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     host.windowLabel = mainLabel();
     host.webviewLabel = mainLabel();
     char* text = jsc_value_to_json(value, 0);
-    // Parsed within the depth every command fits in: printing a header value or copying the
-    // payload recurses once per level, so nothing deeper is kept.
-    nlohmann::json message = text ? parseJsonWithin(text).value : nlohmann::json();
+    // The parser and the value's destruction do not recurse; printing does, so a header value
+    // deeper than any command needs is dropped, and the payload is moved, never copied: the
+    // dispatch refuses one that nests too deep with its own answer.
+    nlohmann::json message = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
     g_free(text);
     if (message.is_object()) {
       if (auto c = message.find("cmd"); c != message.end() && c->is_string()) host.commandKey = *c;
@@ -30,7 +31,11 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
         for (auto& [name, v] : h->items()) {
           std::string key = name;
           for (char& ch : key) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-          host.headers[key] = v.is_string() ? v.get<std::string>() : v.dump();
+          if (v.is_string()) {
+            host.headers[key] = v.get<std::string>();
+          } else if (nestsWithin(v)) {
+            host.headers[key] = v.dump();
+          }
         }
       }
       if (auto p = message.find("payload"); p != message.end()) host.body = std::move(*p);

@@ -191,7 +191,7 @@ TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
         r.headers["path"] = "/nowhere/a.txt";
         const bool tooDeep = !nestsWithin(std::get<nlohmann::json>(r.body));
         EXPECT_EQ(tooDeep, levels > kMaxJsonDepth);
-        Dispatch d = dispatchRequest(bridge, r);
+        Dispatch d = dispatchRequest(bridge, std::move(r));
         ASSERT_NE(d.kind, Dispatch::Kind::Drop);
         HostAnswer answer = d.kind == Dispatch::Kind::Run ? d.task() : d.answer;
         EXPECT_EQ(answer.error.ends_with("`: " + tooDeepDescription()), tooDeep)

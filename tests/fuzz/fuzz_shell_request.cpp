@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto before = snapshot(h.root);
 
-  Dispatch d = dispatchRequest(h.bridge, request);
+  Dispatch d = dispatchRequest(h.bridge, std::move(request));
   HostAnswer answer = d.kind == Dispatch::Kind::Run ? d.task() : d.answer;
   if (d.kind != Dispatch::Kind::Drop) {
     nlohmann::json envelope = answer.ok ? nlohmann::json{{"ok", true}, {"value", answer.value}}
