@@ -167,12 +167,44 @@ inline std::string canonical(const std::string& xml) {
 }
 
 // The texts of every element with that local name, in document order.
+// The character data directly inside every element of that local name, in document order. Read
+// as a stream, without a tree, so that parts nested to any depth can be checked.
 inline std::vector<std::string> textsOf(const std::string& xml, std::string_view localName) {
-  std::vector<std::string> out;
-  auto tree = readTree(xml);
-  if (!tree) return out;
-  for (const auto* n : tree->all(localName)) out.push_back(n->text());
-  return out;
+  if (!wellFormed(xml)) {
+    ADD_FAILURE() << "not well-formed XML: " << xml.substr(0, 2000);
+    return {};
+  }
+  struct Collect {
+    std::string_view local;
+    std::vector<std::string> out;
+    std::vector<int> open;  // per open element: its text's index in out, or -1
+  } c{localName, {}, {}};
+  XML_Parser p = XML_ParserCreate(nullptr);
+  XML_SetUserData(p, &c);
+  XML_SetElementHandler(
+      p,
+      [](void* d, const XML_Char* name, const XML_Char**) {
+        auto& s = *static_cast<Collect*>(d);
+        std::string_view n(name);
+        auto colon = n.find(':');
+        if (colon != std::string_view::npos) n = n.substr(colon + 1);
+        if (n == s.local) {
+          s.open.push_back(static_cast<int>(s.out.size()));
+          s.out.emplace_back();
+        } else {
+          s.open.push_back(-1);
+        }
+      },
+      [](void* d, const XML_Char*) { static_cast<Collect*>(d)->open.pop_back(); });
+  XML_SetCharacterDataHandler(p, [](void* d, const XML_Char* t, int len) {
+    auto& s = *static_cast<Collect*>(d);
+    if (!s.open.empty() && s.open.back() >= 0) {
+      s.out[static_cast<std::size_t>(s.open.back())].append(t, static_cast<std::size_t>(len));
+    }
+  });
+  XML_Parse(p, xml.data(), static_cast<int>(xml.size()), 1);
+  XML_ParserFree(p);
+  return std::move(c.out);
 }
 
 }  // namespace qarvo::test
