@@ -3,11 +3,11 @@
 // itself, never from what the page writes into the request.
 #include <libsoup/soup.h>
 
-#include <cctype>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "bridge/decode_request.h"
 #include "config/origins.h"
 #include "platform/web_view.h"
 
@@ -57,11 +57,6 @@ Bytes readBody(WebKitURISchemeRequest* request) {
   return body;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 void finish(WebKitURISchemeRequest* request, int status, const std::string& origin,
             const std::string& body, bool preflight) {
   std::vector<std::pair<std::string, std::string>> headers{{"Access-Control-Allow-Origin", origin}};
@@ -104,18 +99,11 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
       soup_message_headers_foreach(
           headers,
           [](const char* name, const char* value, gpointer map) {
-            (*static_cast<std::map<std::string, std::string>*>(map))[lower(name)] = value;
+            addRequestHeader(*static_cast<HostRequest*>(map), name, value);
           },
-          &host.headers);
+          &host);
     }
-    Bytes body = readBody(request);
-    const std::string* type = headerOf(host, "content-type");
-    if (type && type->rfind("application/json", 0) == 0) {
-      host.body = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-      if (std::get<nlohmann::json>(host.body).is_discarded()) host.body = std::move(body);
-    } else {
-      host.body = std::move(body);
-    }
+    setSchemeBody(host, readBody(request));
     auto& handler = *static_cast<IpcHandler*>(data);
     g_object_ref(request);
     handler(std::move(host), [request, origin](HostAnswer answer) {

@@ -1,9 +1,7 @@
 // The bridge's message path: a script message with a reply, used when the web view refuses the
 // direct path. The body is JSON: the argument object, or the bytes as an array of numbers.
-#include <cctype>
-
 #include "bridge/bridge_headers.h"
-#include "lib/command_args.h"
+#include "bridge/decode_request.h"
 #include "platform/web_view.h"
 
 namespace qarvo::platform {
@@ -20,26 +18,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     host.windowLabel = mainLabel();
     host.webviewLabel = mainLabel();
     char* text = jsc_value_to_json(value, 0);
-    // The parser and the value's destruction do not recurse; printing does, so a header value
-    // deeper than any command needs is dropped, and the payload is moved, never copied: the
-    // dispatch refuses one that nests too deep with its own answer.
-    nlohmann::json message = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+    if (text) decodeMessage(host, text);
     g_free(text);
-    if (message.is_object()) {
-      if (auto c = message.find("cmd"); c != message.end() && c->is_string()) host.commandKey = *c;
-      if (auto h = message.find("headers"); h != message.end() && h->is_object()) {
-        for (auto& [name, v] : h->items()) {
-          std::string key = name;
-          for (char& ch : key) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-          if (v.is_string()) {
-            host.headers[key] = v.get<std::string>();
-          } else if (nestsWithin(v)) {
-            host.headers[key] = v.dump();
-          }
-        }
-      }
-      if (auto p = message.find("payload"); p != message.end()) host.body = std::move(*p);
-    }
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     webkit_script_message_reply_ref(reply);
     auto& handler = *static_cast<IpcHandler*>(data);

@@ -140,6 +140,27 @@ TEST(HostileParts, IllFormedMarkupFailsInEveryFormat) {
   }
 }
 
+TEST(HostileParts, PartsDeclaringAnotherEncodingAreRefused) {
+  // Parts are read as UTF-8 and written back with their declaration: one naming another
+  // encoding would make every reader decode the output wrongly.
+  auto declared = [](const char* encoding) {
+    return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
+  };
+  for (const char* encoding : {"UTF-7", "ISO-8859-1", "UTF-16", "x"}) {
+    EXPECT_THROW(convertWordPart(declared(encoding) + wordPart("ab", ""), "knu"), FileError)
+        << encoding;
+    EXPECT_THROW(convertPresentationPart(declared(encoding) + slidePart("ab", ""), "knu"),
+                 FileError)
+        << encoding;
+    auto outcome = convertBook(book(kOneCell, declared(encoding) + sst("<si><t>ab</t></si>")));
+    EXPECT_EQ(outcome.error, "The Excel workbook contains invalid XML.") << encoding;
+  }
+  for (const char* encoding : {"UTF-8", "utf-8"}) {
+    std::string out = convertWordPart(declared(encoding) + wordPart("ab", ""), "knu");
+    EXPECT_EQ(test::textsOf(out, "t").at(0), convertTextUtf8("ab", "knu")) << encoding;
+  }
+}
+
 TEST(HostileParts, WhatReadersNormaliseIsWrittenAsReferences) {
   // Carriage returns and tabs reach the text and the attributes we write again; each must read
   // back as the same character.

@@ -19,10 +19,11 @@
 #include <variant>
 
 #include "bridge/bridge_headers.h"
+#include "bridge/decode_request.h"
 #include "bridge/dispatch_request.h"
 #include "config/access_policy.h"
-#include "config/app_context.h"
 #include "fuzz_input.h"
+#include "lib/app_context.h"
 #include "lib/service_store.h"
 #include "services/dialog_service.h"
 #include "services/file_scope.h"
@@ -56,7 +57,8 @@ struct Harness {
     std::ofstream(chosen) << "old";
     fs::current_path(root / "cwd");
     registerService(
-        store, makeDialogService([this](const SaveDialogPlan&) { return chosen.string(); }, scope));
+        store, makeDialogService(
+                   [this](const platform::SaveDialogPlan&) { return chosen.string(); }, scope));
     registerService(store, makeFileService(scope));
     AppContext context = createAppContext(EmbeddedAssetTable{});
     authority = std::make_unique<LockedAccessAuthority>(std::move(context.accessAuthority));
@@ -75,11 +77,6 @@ struct Harness {
   }
 };
 
-std::string lower(std::string s) {
-  for (char& c : s) c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-  return s;
-}
-
 // As the ipc scheme delivers it: the body is JSON only when it says so and parses.
 void decodeSchemeRequest(std::string_view data, HostRequest& request) {
   auto fields = fuzz::splitFields(data, 3);
@@ -90,33 +87,17 @@ void decodeSchemeRequest(std::string_view data, HostRequest& request) {
     std::string_view line = lines.substr(0, end);
     std::size_t colon = line.find(':');
     if (colon != std::string_view::npos) {
-      request.headers[lower(std::string(line.substr(0, colon)))] =
-          std::string(line.substr(colon + 1));
+      addRequestHeader(request, line.substr(0, colon), std::string(line.substr(colon + 1)));
     }
     if (end == std::string_view::npos) break;
     lines.remove_prefix(end + 1);
   }
-  Bytes body(fields[2].begin(), fields[2].end());
-  const std::string* type = headerOf(request, "content-type");
-  if (type && type->rfind("application/json", 0) == 0) {
-    request.body = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (std::get<nlohmann::json>(request.body).is_discarded()) request.body = std::move(body);
-  } else {
-    request.body = std::move(body);
-  }
+  setSchemeBody(request, Bytes(fields[2].begin(), fields[2].end()));
 }
 
 // As the script message delivers it: {"cmd", "headers", "payload"} in one JSON text.
 void decodeMessageRequest(std::string_view data, HostRequest& request) {
-  nlohmann::json message = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
-  if (!message.is_object()) return;
-  if (auto c = message.find("cmd"); c != message.end() && c->is_string()) request.commandKey = *c;
-  if (auto h = message.find("headers"); h != message.end() && h->is_object()) {
-    for (auto& [name, v] : h->items()) {
-      request.headers[lower(name)] = v.is_string() ? v.get<std::string>() : v.dump();
-    }
-  }
-  if (auto p = message.find("payload"); p != message.end()) request.body = *p;
+  decodeMessage(request, data);
 }
 
 // Every regular file under the temporary folder with its size and time.

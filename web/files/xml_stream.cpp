@@ -4,6 +4,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -127,6 +128,19 @@ void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Cha
   static_cast<Parse*>(data)->refuse();
 }
 
+// Every part is read as UTF-8 and written back with its declaration as it was: one that names
+// another encoding would then tell a reader to decode it wrongly.
+void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+  if (!encoding) return;
+  std::string_view named(encoding);
+  constexpr std::string_view kUtf8 = "utf-8";
+  bool utf8 = named.size() == kUtf8.size();
+  for (std::size_t i = 0; utf8 && i < named.size(); ++i) {
+    utf8 = char(std::tolower(static_cast<unsigned char>(named[i]))) == kUtf8[i];
+  }
+  if (!utf8) static_cast<Parse*>(data)->refuse();
+}
+
 // A reference to an entity that a document type outside the part might declare.
 void XMLCALL onSkippedEntity(void* data, const XML_Char*, int) {
   static_cast<Parse*>(data)->refuse();
@@ -170,6 +184,7 @@ void streamXml(std::string_view text, const std::string& invalidMessage, XmlHand
   XML_SetNamespaceDeclHandler(parser.get(), onDeclare, onUndeclare);
   XML_SetEntityDeclHandler(parser.get(), onEntityDeclaration);
   XML_SetSkippedEntityHandler(parser.get(), onSkippedEntity);
+  XML_SetXmlDeclHandler(parser.get(), onDeclaration);
   // Fed in pieces, so that the parser's own buffer holds a piece rather than a copy of the whole
   // part; event offsets count from the start of the text all the same.
   XML_Status status = XML_STATUS_OK;
