@@ -95,11 +95,6 @@ void decodeSchemeRequest(std::string_view data, HostRequest& request) {
   setSchemeBody(request, Bytes(fields[2].begin(), fields[2].end()));
 }
 
-// As the script message delivers it: {"cmd", "headers", "payload"} in one JSON text.
-void decodeMessageRequest(std::string_view data, HostRequest& request) {
-  decodeMessage(request, data);
-}
-
 // Every regular file under the temporary folder with its size and time.
 std::map<std::string, std::pair<std::uintmax_t, fs::file_time_type>> snapshot(
     const fs::path& root) {
@@ -135,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.webviewLabel = "main";
   request.pageUrl = flags & 4 ? "https://elsewhere.example/index.html" : "qarvo://localhost/";
   if (flags & 1) {
-    decodeMessageRequest(rest, request);
+    decodeMessage(request, rest);  // as the script message delivers it
   } else {
     decodeSchemeRequest(rest, request);
   }
