@@ -10,8 +10,8 @@
 
 #include "engine/engine.h"
 #include "files/files.h"
-#include "files/segments.h"
-#include "files/zip_archive.h"
+#include "files/formats/segments.h"
+#include "files/zip/zip_archive.h"
 #include "zip_builder.h"
 
 namespace qarvo {

@@ -3,7 +3,7 @@
 
 #include "engine/engine.h"
 #include "files/files.h"
-#include "files/progress.h"
+#include "files/formats/progress.h"
 #include "zip_builder.h"
 
 namespace qarvo {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "files/files.h"
-#include "files/zip_archive.h"
+#include "files/zip/zip_archive.h"
 #include "xml_tree.h"
 
 namespace qarvo::test {

@@ -4,7 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/utf.h"
-#include "files/formats.h"
+#include "files/formats/formats.h"
 #include "package_reader.h"
 #include "zip_builder.h"
 

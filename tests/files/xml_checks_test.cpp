@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "files/file_error.h"
-#include "files/formats.h"
+#include "files/formats/formats.h"
 #include "xml_tree.h"
 
 namespace qarvo {

@@ -7,7 +7,7 @@
 
 #include "files/file_error.h"
 #include "files/files.h"
-#include "files/zip_archive.h"
+#include "files/zip/zip_archive.h"
 #include "zip_builder.h"
 
 namespace qarvo {

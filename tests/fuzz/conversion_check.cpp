@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "files/files.h"
-#include "files/zip_archive.h"
+#include "files/zip/zip_archive.h"
 #include "fuzz_input.h"
 
 namespace qarvo::fuzz {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/file_error.h"
-#include "files/zip_archive.h"
+#include "files/zip/zip_archive.h"
 #include "fuzz_input.h"
 
 using namespace qarvo;

@@ -1,6 +1,6 @@
 #include "sample_packages.h"
 
-#include "files/zip_archive.h"
+#include "files/zip/zip_archive.h"
 
 namespace qarvo::fuzz {
 

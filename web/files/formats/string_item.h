@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "files/xml_output.h"
-#include "files/xml_stream.h"
+#include "files/xml/xml_output.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 

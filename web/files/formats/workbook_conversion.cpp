@@ -6,11 +6,11 @@
 
 #include "engine/engine.h"
 #include "files/file_error.h"
-#include "files/formats.h"
-#include "files/ooxml_names.h"
-#include "files/segments.h"
-#include "files/workbook.h"
-#include "files/xml_stream.h"
+#include "files/formats/formats.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/segments.h"
+#include "files/formats/workbook.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 namespace {

@@ -1,5 +1,5 @@
 // Segment conversion and the decoding of entry text.
-#include "files/segments.h"
+#include "files/formats/segments.h"
 
 #include "engine/engine.h"
 #include "engine/utf.h"

@@ -1,13 +1,13 @@
 // Copying, patching and escaping for parts written while they are read.
-#include "files/xml_output.h"
+#include "files/xml/xml_output.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "files/file_error.h"
 #include "files/files.h"
-#include "files/ooxml_names.h"
-#include "files/zip_archive.h"
+#include "files/formats/ooxml_names.h"
+#include "files/zip/zip_archive.h"
 
 namespace qarvo {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "files/zip_archive.h"
+#include "files/zip/zip_archive.h"
 
 namespace qarvo {
 

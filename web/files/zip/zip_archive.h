@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/zip_format.h"
+#include "files/zip/zip_format.h"
 
 namespace qarvo {
 

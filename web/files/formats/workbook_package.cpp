@@ -1,8 +1,8 @@
 // Relationship parts and the paths they name.
-#include "files/ooxml_names.h"
-#include "files/segments.h"
-#include "files/workbook.h"
-#include "files/xml_stream.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/segments.h"
+#include "files/formats/workbook.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "files/formats.h"
-#include "files/ooxml_names.h"
-#include "files/paragraph_texts.h"
-#include "files/xml_output.h"
-#include "files/xml_stream.h"
+#include "files/formats/formats.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/paragraph_texts.h"
+#include "files/xml/xml_output.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 namespace {

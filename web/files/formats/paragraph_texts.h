@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "files/ooxml_names.h"
-#include "files/segments.h"
-#include "files/xml_output.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/segments.h"
+#include "files/xml/xml_output.h"
 
 namespace qarvo {
 

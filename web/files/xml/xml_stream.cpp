@@ -1,5 +1,5 @@
 // The Expat parser behind streamXml, and the namespace scope it keeps.
-#include "files/xml_stream.h"
+#include "files/xml/xml_stream.h"
 
 #include <expat.h>
 

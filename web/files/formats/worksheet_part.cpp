@@ -7,12 +7,12 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
-#include "files/cell_ranges.h"
-#include "files/ooxml_names.h"
-#include "files/string_item.h"
-#include "files/workbook.h"
-#include "files/xml_output.h"
-#include "files/xml_stream.h"
+#include "files/formats/cell_ranges.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/string_item.h"
+#include "files/formats/workbook.h"
+#include "files/xml/xml_output.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 namespace {

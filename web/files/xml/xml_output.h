@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/xml_stream.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 

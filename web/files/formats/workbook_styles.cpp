@@ -2,10 +2,10 @@
 // copies of their formats naming the family, appended when the part is written again.
 #include <cstdlib>
 
-#include "files/ooxml_names.h"
-#include "files/workbook.h"
-#include "files/xml_output.h"
-#include "files/xml_stream.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/workbook.h"
+#include "files/xml/xml_output.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 namespace {

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "files/files.h"
-#include "files/name_checks.h"
+#include "files/formats/name_checks.h"
 
 namespace qarvo {
 

@@ -14,9 +14,9 @@
 
 #include "files/file_error.h"
 #include "files/files.h"
-#include "files/zip_archive.h"
-#include "files/zip_format.h"
-#include "files/zip_zlib_stream.h"
+#include "files/zip/zip_archive.h"
+#include "files/zip/zip_format.h"
+#include "files/zip/zip_zlib_stream.h"
 
 namespace qarvo {
 namespace {

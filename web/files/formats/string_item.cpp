@@ -1,10 +1,10 @@
 // String items streamed through: runs and texts found as they open, every change patched in
 // when the item closes.
-#include "files/string_item.h"
+#include "files/formats/string_item.h"
 
 #include "engine/engine.h"
-#include "files/ooxml_names.h"
-#include "files/segments.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/segments.h"
 
 namespace qarvo {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "files/file_error.h"
-#include "files/formats.h"
-#include "files/ooxml_names.h"
-#include "files/segments.h"
-#include "files/zip_archive.h"
+#include "files/formats/formats.h"
+#include "files/formats/ooxml_names.h"
+#include "files/formats/segments.h"
+#include "files/zip/zip_archive.h"
 
 namespace qarvo {
 namespace {

@@ -6,9 +6,9 @@
 #include "engine/engine.h"
 #include "files/file_error.h"
 #include "files/files.h"
-#include "files/formats.h"
-#include "files/name_checks.h"
-#include "files/progress.h"
+#include "files/formats/formats.h"
+#include "files/formats/name_checks.h"
+#include "files/formats/progress.h"
 
 namespace qarvo {
 namespace {
