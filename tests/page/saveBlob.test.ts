@@ -42,7 +42,7 @@ describe("saveBlob in the desktop window", () => {
   it("writes converted bytes as they are, without copying them", async () => {
     const invoke = savingHost("/tmp/a-unicode.docx");
     const bytes = new Uint8Array([0x50, 0x4b, 3, 4, 0, 255]);
-    expect(await saveBlob({ bytes, mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
+    expect(await saveBlob({ pieces: [bytes], mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
     expect(invoke.mock.calls[1][1]).toBe(bytes);
   });
 
@@ -100,7 +100,7 @@ describe("saveBlob in a browser", () => {
     Object.assign(URL, { createObjectURL: created, revokeObjectURL: vi.fn() });
     vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
     const bytes = new Uint8Array([1, 2, 255]);
-    expect(await saveBlob({ bytes, mediaType: "application/x-test" }, "b.bin")).toBe(true);
+    expect(await saveBlob({ pieces: [bytes], mediaType: "application/x-test" }, "b.bin")).toBe(true);
     const blob = created.mock.calls[0][0];
     expect(blob.type).toBe("application/x-test");
     expect(Array.from(new Uint8Array(await blob.arrayBuffer()))).toEqual([1, 2, 255]);

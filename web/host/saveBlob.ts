@@ -9,10 +9,11 @@ export function fileExtension(fileName: string): string {
   return dot < 0 ? fileName : fileName.slice(dot + 1);
 }
 
-// Bytes that are already at hand (a converted file) are saved as they are: wrapped in a Blob, a
-// large file would be copied into it and read back out of it before the host sees one byte.
+// Bytes that are already at hand (a converted file, in the pieces it was produced in) are saved
+// as they are: wrapped in a Blob, a large file would be copied into it and read back out of it
+// before the host sees one byte.
 export interface ByteContent {
-  bytes: Uint8Array;
+  pieces: readonly Uint8Array[];
   mediaType: string;
 }
 
@@ -26,12 +27,12 @@ export async function saveBlob(content: SaveContent, fileName: string): Promise<
 
 function asBlob(content: SaveContent): Blob {
   if (content instanceof Blob) return content;
-  return new Blob([content.bytes as BlobPart], { type: content.mediaType });
+  return new Blob(content.pieces as BlobPart[], { type: content.mediaType });
 }
 
-async function bytesOf(content: SaveContent): Promise<Uint8Array> {
-  if (content instanceof Blob) return new Uint8Array(await content.arrayBuffer());
-  return content.bytes;
+async function piecesOf(content: SaveContent): Promise<readonly Uint8Array[]> {
+  if (content instanceof Blob) return [new Uint8Array(await content.arrayBuffer())];
+  return content.pieces;
 }
 
 async function saveThroughHost(content: SaveContent, fileName: string): Promise<boolean> {
@@ -43,7 +44,7 @@ async function saveThroughHost(content: SaveContent, fileName: string): Promise<
     filters: [{ name: extension.toUpperCase(), extensions: [extension] }],
   });
   if (!path) return false;
-  await fs.writeFile(path, await bytesOf(content));
+  await fs.writeFile(path, await piecesOf(content));
   return true;
 }
 
