@@ -27,7 +27,7 @@ export async function saveBlob(content: SaveContent, fileName: string): Promise<
 
 function asBlob(content: SaveContent): Blob {
   if (content instanceof Blob) return content;
-  return new Blob(content.pieces as BlobPart[], { type: content.mediaType });
+  return new Blob([...content.pieces] as BlobPart[], { type: content.mediaType });
 }
 
 async function piecesOf(content: SaveContent): Promise<readonly Uint8Array[]> {
