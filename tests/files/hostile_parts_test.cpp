@@ -146,7 +146,7 @@ TEST(HostileParts, PartsDeclaringAnotherEncodingAreRefused) {
   auto declared = [](const char* encoding) {
     return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
   };
-  for (const char* encoding : {"UTF-7", "ISO-8859-1", "UTF-16", "x"}) {
+  for (const char* encoding : {"UTF-7", "UTF-16", "x"}) {
     EXPECT_THROW(convertWordPart(declared(encoding) + wordPart("ab", ""), "knu"), FileError)
         << encoding;
     EXPECT_THROW(convertPresentationPart(declared(encoding) + slidePart("ab", ""), "knu"),

@@ -194,10 +194,12 @@ TEST(Workbook, ConvertedCellsGetFormatsOfTheirOwn) {
   EXPECT_EQ(family(c, cell(*c.sheet1, "B2")), "Arial");
   EXPECT_EQ(family(c, cell(*c.sheet1, "H1")), "KarenKBC Unicode");
   EXPECT_EQ(a1->attr("s"), f1->attr("s"));  // equal formats once
-  // The default format's font holds only the name; a copied one keeps its other fields.
+  // Every copied font keeps its other fields, the default format's too, but not its scheme.
   int fontA1 = number(all(*c.styles, "xf").at(number(a1->attr("s")))->attr("fontId"));
   Node defaultFont = all(*c.styles, "font").at(fontA1);
-  EXPECT_EQ(defaultFont->content.size(), 1u);
+  ASSERT_TRUE(defaultFont->child("sz"));
+  EXPECT_EQ(defaultFont->child("sz")->attr("val"), "11");
+  EXPECT_FALSE(defaultFont->child("scheme"));
   int fontA2 = number(all(*c.styles, "xf").at(number(a2->attr("s")))->attr("fontId"));
   Node copied = all(*c.styles, "font").at(fontA2);
   EXPECT_TRUE(copied->child("b"));

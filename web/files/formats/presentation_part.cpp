@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "files/file_error.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/paragraph_texts.h"
+#include "files/formats/strict_format.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -58,6 +60,10 @@ class PresentationPart : public XmlHandler {
     if (text_.active()) {
       text_.enter();
       return;
+    }
+    if (!sawRoot_) {
+      sawRoot_ = true;
+      if (isStrictNamespace(e.name.ns)) throw FileError(kStrictPresentationMessage);
     }
     bool inDml = e.name.ns == DRAWINGML_NS;
     std::string_view local = e.name.local;
@@ -215,6 +221,7 @@ class PresentationPart : public XmlHandler {
   std::vector<ParagraphTexts> groups_;  // the open group of each open paragraph
   bool anyText_ = false;
   ReplacedText text_;
+  bool sawRoot_ = false;
 };
 
 }  // namespace
@@ -237,9 +244,18 @@ std::string convertPresentationPart(std::string text, std::string_view id) {
 }
 
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
+  constexpr const char* kInvalid = "The PowerPoint presentation contains invalid XML.";
+  relabelAsUtf8(text);
+  // A part whose label the bytes do not bear out is still read, as UTF-8: one without a run to
+  // convert is left exactly as it is, whatever it declares; only one that would be written back
+  // under that label is refused.
+  bool disagrees = declaredEncoding(text) == DeclaredEncoding::Disagrees;
+  if (disagrees) labelUtf8(text);
   PresentationPart part(text, id);
-  streamXml(text, "The PowerPoint presentation contains invalid XML.", part, part.scope);
-  return part.finish();
+  streamXml(text, kInvalid, part, part.scope);
+  auto converted = part.finish();
+  if (converted && disagrees) throw FileError(kInvalid);
+  return converted;
 }
 
 }  // namespace qarvo

@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/utf.h"
+#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 
@@ -29,12 +30,14 @@ bool startsWithByteOrderMark(std::string_view bytes) {
 
 std::string entryText(std::string bytes) {
   if (startsWithByteOrderMark(bytes)) bytes.erase(0, 3);
-  if (isValidUtf8(bytes)) return bytes;
-  return toUtf8(fromUtf8(bytes));
+  if (!isValidUtf8(bytes)) bytes = toUtf8(fromUtf8(bytes));
+  relabelAsUtf8(bytes);
+  return bytes;
 }
 
 bool isPlainEntryText(std::string_view bytes) {
-  return !startsWithByteOrderMark(bytes) && isValidUtf8(bytes);
+  return !startsWithByteOrderMark(bytes) && isValidUtf8(bytes) &&
+         declaredEncoding(bytes) != DeclaredEncoding::AsciiCompatible;
 }
 
 }  // namespace qarvo

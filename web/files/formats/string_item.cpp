@@ -90,6 +90,10 @@ void StringItem::startElement(const XmlElement& e) {
       r.propertiesAt = out_->position();
       r.propertiesWithFont = newFont_.get(*scope_, [&] { return newFont(""); });
     }
+  } else if (parent == Kind::Properties && sml && local == "scheme") {
+    kind = Kind::Scheme;
+    out_->copyTo(e.begin);
+    runs_.back().schemes.emplace_back(out_->position(), 0);
   } else if (parent == Kind::Properties && sml && local == "rFont" && !runs_.back().hasFont) {
     Run& r = runs_.back();
     r.hasFont = true;
@@ -134,7 +138,13 @@ bool StringItem::endElement(std::size_t, std::size_t end) {
     }
     return false;
   }
+  Kind kind = frames_.back();
   frames_.pop_back();
+  if (kind == Kind::Scheme) {
+    out_->copyTo(end);
+    auto& scheme = runs_.back().schemes.back();
+    scheme.second = out_->position() - scheme.first;
+  }
   if (!frames_.empty()) return false;
   // The item's own end: the texts are complete.
   LoneHalves halves;
@@ -159,6 +169,7 @@ bool StringItem::endElement(std::size_t, std::size_t end) {
       } else {
         out_->patch(r.fontAt, r.fontLength, std::move(r.fontSet));
       }
+      for (auto [at, length] : r.schemes) out_->patch(at, length, {});
     }
   }
   out_->settle();

@@ -47,8 +47,10 @@ class StringItem {
     bool hasFont = false;
     std::size_t fontAt = 0, fontLength = 0;
     std::string fontSet;
+    // Scheme elements, cut out: they bind the run to the theme's font instead of the family.
+    std::vector<std::pair<std::size_t, std::size_t>> schemes;
   };
-  enum class Kind : unsigned char { Item, Other, Run, Properties };
+  enum class Kind : unsigned char { Item, Other, Run, Properties, Scheme };
   std::string newFont(std::string_view inherited) const;
   void patchText(Text& t, std::string shown, const LoneHalves& halves);
 

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "files/file_error.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/paragraph_texts.h"
+#include "files/formats/strict_format.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -15,6 +17,18 @@ namespace qarvo {
 namespace {
 
 constexpr std::string_view kFontAttributes[] = {"ascii", "hAnsi", "eastAsia", "cs"};
+// A theme font attribute overrides the explicit family beside it, so a converted run keeping one
+// would be shown in the theme's font rather than the output family.
+constexpr std::string_view kThemeFontAttributes[] = {"asciiTheme", "hAnsiTheme", "eastAsiaTheme",
+                                                     "cstheme"};
+
+bool isThemeFontAttribute(const XmlName& n) {
+  if (n.ns != WORDML_NS) return false;
+  for (auto local : kThemeFontAttributes) {
+    if (n.local == local) return true;
+  }
+  return false;
+}
 
 // What a run needs once it turns out to hold a converted text; each piece is made where its
 // element starts, in the scope there, and used when the run ends.
@@ -45,6 +59,10 @@ class WordPart : public XmlHandler {
     if (text_.active()) {
       text_.enter();
       return;
+    }
+    if (!sawRoot_) {
+      sawRoot_ = true;
+      if (isStrictNamespace(e.name.ns)) throw FileError(kStrictWordMessage);
     }
     Kind kind = Kind::Other;
     const XmlName& n = e.name;
@@ -148,7 +166,12 @@ class WordPart : public XmlHandler {
     r.fontsAt = out_.position();
     r.fontsLength = e.end - e.begin;
     out_.copyTo(e.end);
-    r.fontsSet = startTag(e, fontSettings_, scope, "w", e.selfClosing);
+    std::vector<XmlAttribute> kept;
+    for (const auto& a : e.attributes) {
+      if (!isThemeFontAttribute(a.name)) kept.push_back(a);
+    }
+    XmlElement withoutThemes{e.name, kept, e.declarations, e.begin, e.end, e.selfClosing};
+    r.fontsSet = startTag(withoutThemes, fontSettings_, scope, "w", e.selfClosing);
   }
 
   void endRun() {
@@ -176,6 +199,7 @@ class WordPart : public XmlHandler {
   std::vector<int> paragraphs_;
   std::vector<ParagraphTexts> groups_;
   ReplacedText text_;
+  bool sawRoot_ = false;
 };
 
 }  // namespace
@@ -199,6 +223,7 @@ bool isSelectedWordPart(std::string_view name) {
 }
 
 std::string convertWordPart(std::string text, std::string_view id) {
+  relabelAsUtf8(text);
   WordPart part(text, id);
   streamXml(text, "The Word document contains invalid XML.", part, part.scope);
   return part.finish();

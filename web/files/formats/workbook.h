@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/formats/cell_ranges.h"
 #include "files/zip/zip_archive.h"
 
 namespace qarvo {
@@ -101,10 +102,29 @@ class SharedStrings {
   bool changed_ = false;
 };
 
-// Converts the text cells of one worksheet; answers the new part, or nothing when nothing in it
-// changed.
+// What a workbook without a style part gains: the part, and the two parts that name it.
+struct StylePartAddition {
+  std::string stylesPath, stylesText;
+  std::string relationshipsPath, relationshipsText;
+  std::string contentTypesPath, contentTypesText;
+};
+// Nothing when the package lacks the parts that would name a new one.
+std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
+                                              const std::map<std::string, std::size_t>& index,
+                                              const std::string& workbookPath,
+                                              InflateBudget& budget);
+
+// The cells of a sheet's tables that must keep their text: header rows and totals rows.
+std::vector<CellRange> tableHeaderRanges(const ZipArchive& archive,
+                                         const std::map<std::string, std::size_t>& index,
+                                         const std::vector<Relationship>& sheetRelationships,
+                                         InflateBudget& budget);
+
+// Converts the text cells of one worksheet, except those in `kept`; answers the new part, or
+// nothing when nothing in it changed.
 std::optional<std::string> convertWorksheet(std::string_view text,
                                             const std::vector<Relationship>& relationships,
+                                            const std::vector<CellRange>& kept,
                                             SharedStrings* strings, WorkbookStyles* styles,
                                             std::string_view id, std::string_view family);
 

@@ -78,6 +78,10 @@ class WorkbookConversion : public ContainerConversion {
       if (typeEndsWith(r, "/styles") && stylesPath_.empty()) stylesPath_ = r.target;
     }
     if (!stylesPath_.empty()) styles_.emplace(partText(stylesPath_), family_);
+    if (stylesPath_.empty() && (newStyles_ = addStylePart(archive_, index_, workbook, budget_))) {
+      stylesPath_ = newStyles_->stylesPath;
+      styles_.emplace(std::move(newStyles_->stylesText), family_);
+    }
     if (!stringsPath_.empty()) strings_.emplace(partText(stringsPath_), id_, std::string(family_));
   }
 
@@ -87,8 +91,9 @@ class WorkbookConversion : public ContainerConversion {
     const std::string& path = sheets_[k];
     std::string sheet = partText(path);
     auto rels = readRelationships(archive_, index_, path, budget_);
-    auto converted = convertWorksheet(sheet, rels, strings_ ? &*strings_ : nullptr,
-                                      styles_ ? &*styles_ : nullptr, id_, family_);
+    auto converted = convertWorksheet(
+        sheet, rels, tableHeaderRanges(archive_, index_, rels, budget_),
+        strings_ ? &*strings_ : nullptr, styles_ ? &*styles_ : nullptr, id_, family_);
     sheet = {};
     // Held compressed until the archive is written: only the one sheet is ever whole.
     if (converted) replaced_[path] = deflateContent(*converted);
@@ -105,6 +110,10 @@ class WorkbookConversion : public ContainerConversion {
       std::string text = styles_->write();
       styles_.reset();
       replaced_[stylesPath_] = deflateContent(text);
+    }
+    if (newStyles_ && replaced_.count(stylesPath_)) {
+      replaced_[newStyles_->relationshipsPath] = deflateContent(newStyles_->relationshipsText);
+      replaced_[newStyles_->contentTypesPath] = deflateContent(newStyles_->contentTypesText);
     }
     strings_.reset();
     styles_.reset();
@@ -126,6 +135,7 @@ class WorkbookConversion : public ContainerConversion {
         out.addRawCopy(e, rawZipData(archive_, e));
       }
     }
+    for (const auto& [name, content] : replaced_) out.addDeflated(name, content, now);  // new parts
     return {out.finish(archive_.comment), std::string(WORKBOOK_MEDIA_TYPE)};
   }
 
@@ -145,6 +155,7 @@ class WorkbookConversion : public ContainerConversion {
   std::string stringsPath_, stylesPath_;
   std::optional<WorkbookStyles> styles_;
   std::optional<SharedStrings> strings_;
+  std::optional<StylePartAddition> newStyles_;
   std::map<std::string, DeflatedContent> replaced_;
 };
 

@@ -1,5 +1,6 @@
 // The style sheet's fonts and cell formats, learnt in one reading; converted text cells get
 // copies of their formats naming the family, appended when the part is written again.
+#include <algorithm>
 #include <cstdlib>
 
 #include "files/formats/ooxml_names.h"
@@ -81,6 +82,10 @@ class StylesScan : public XmlHandler {
       formats.push_back(std::move(f));
       inFormat_ = true;
     } else if (depth_ == 4 && inFont_) {
+      if (isSml(e.name, "scheme")) {
+        inScheme_ = true;
+        schemeAt_ = e.begin;
+      }
       if (isSml(e.name, "name") && nameAt_ == std::string::npos) {
         nameAt_ = e.begin;
         nameLength_ = e.end - e.begin;
@@ -95,24 +100,24 @@ class StylesScan : public XmlHandler {
   }
 
   void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (depth_ == 3 && inFont_) {
+    if (depth_ == 4 && inScheme_) {
+      // A scheme binds the font to the theme's, which readers that honour it show instead.
+      inScheme_ = false;
+      edits_.push_back({schemeAt_, end - schemeAt_, {}});
+    } else if (depth_ == 3 && inFont_) {
       inFont_ = false;
       std::string_view raw = text_.substr(fontBegin_, end - fontBegin_);
       WorkbookStyles::Font f;
       f.text = raw;
-      auto at = [&](std::size_t pos) { return pos - fontBegin_; };
       if (nameAt_ != std::string::npos) {
-        f.withFamily = std::string(raw.substr(0, at(nameAt_))) + nameTag_ +
-                       std::string(raw.substr(at(nameAt_) + nameLength_));
+        edits_.push_back({nameAt_, nameLength_, nameTag_});
       } else if (insertAt_ != std::string::npos) {
-        f.withFamily = std::string(raw.substr(0, at(insertAt_))) + fontNewName_ +
-                       std::string(raw.substr(at(insertAt_)));
-      } else if (fontSelfClosing_) {
-        f.withFamily = fontOpen_ + fontNewName_ + fontClose_;
-      } else {
-        f.withFamily = std::string(raw.substr(0, at(begin))) + fontNewName_ +
-                       std::string(raw.substr(at(begin)));
+        edits_.push_back({insertAt_, 0, fontNewName_});
+      } else if (!fontSelfClosing_) {
+        edits_.push_back({begin, 0, fontNewName_});
       }
+      f.withFamily = fontSelfClosing_ ? fontOpen_ + fontNewName_ + fontClose_ : edited(raw);
+      edits_.clear();
       fonts.push_back(std::move(f));
     } else if (depth_ == 3 && inFormat_) {
       inFormat_ = false;
@@ -138,7 +143,30 @@ class StylesScan : public XmlHandler {
     return openTag(name, scope, val, "x", true);
   }
 
+  // A change to the font being read, at a source position; insertions come before a cut there.
+  struct Edit {
+    std::size_t at, length;
+    std::string with;
+  };
+  std::string edited(std::string_view raw) {
+    std::stable_sort(edits_.begin(), edits_.end(), [](const Edit& a, const Edit& b) {
+      return a.at != b.at ? a.at < b.at : (a.length == 0 && b.length != 0);
+    });
+    std::string out;
+    std::size_t from = fontBegin_;
+    for (const auto& e : edits_) {
+      out.append(raw.substr(from - fontBegin_, e.at - from));
+      out += e.with;
+      from = e.at + e.length;
+    }
+    out.append(raw.substr(from - fontBegin_));
+    return out;
+  }
+
   enum class List { None, Fonts, Formats };
+  std::vector<Edit> edits_;
+  bool inScheme_ = false;
+  std::size_t schemeAt_ = 0;
   std::string_view text_;
   std::string_view family_;
   int depth_ = 0;
@@ -233,23 +261,21 @@ int WorkbookStyles::addUnique(std::vector<std::string>& texts,
 }
 
 int WorkbookStyles::textCellFormat(int format) {
-  // Without a style sheet or with a format it does not hold, a cell cannot get a font here.
-  if (!hasFontList_ || !hasFormatList_ || format < 0 ||
-      format >= static_cast<int>(formats_.size())) {
-    return format;
-  }
+  // Without both lists there is nothing to copy a format or a font from.
+  if (!hasFontList_ || !hasFormatList_ || sourceFormats_ == 0) return format;
   if (auto it = converted_.find(format); it != converted_.end()) return it->second;
+  // A format the sheet does not hold is shown as the default one: its copy is made from that.
+  int base = format >= 0 && static_cast<std::size_t>(format) < sourceFormats_ ? format : 0;
   std::string font;
-  if (format == 0 || fonts_.empty()) {
+  if (fontSources_.empty()) {
     font = newFont_;
   } else {
-    int source = formats_[format].fontId;
-    if (source < 0 || source >= static_cast<int>(fonts_.size())) source = 0;
-    font = static_cast<std::size_t>(source) < fontSources_.size() ? fontSources_[source].withFamily
-                                                                  : fonts_[source];
+    int source = formats_[base].fontId;
+    if (source < 0 || static_cast<std::size_t>(source) >= fontSources_.size()) source = 0;
+    font = fontSources_[source].withFamily;
   }
   int fontId = addUnique(fonts_, seenFonts_, font);
-  Format copy = formats_[format];
+  Format copy = formats_[base];
   setAttribute(copy.attributes, "fontId", std::to_string(fontId));
   setAttribute(copy.attributes, "applyFont", "1");
   copy.fontId = fontId;

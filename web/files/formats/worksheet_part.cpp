@@ -310,6 +310,7 @@ class SheetWriter : public XmlHandler {
 
 std::optional<std::string> convertWorksheet(std::string_view text,
                                             const std::vector<Relationship>& relationships,
+                                            const std::vector<CellRange>& kept,
                                             SharedStrings* strings, WorkbookStyles* styles,
                                             std::string_view id, std::string_view family) {
   SheetScan scan(relationships);
@@ -320,9 +321,10 @@ std::optional<std::string> convertWorksheet(std::string_view text,
   auto covered = coveredByMerge(scan.merged, scan.points);
   auto linked = inAnyRange(scan.linkedOut, scan.points);
   auto results = inAnyRange(scan.formulaResults, scan.points);
+  auto keptCells = inAnyRange(kept, scan.points);
   std::vector<bool> leftAlone(scan.cells.size());
   for (std::size_t i = 0; i < scan.cells.size(); ++i) {
-    leftAlone[i] = scan.cells[i].formula || results[i] || covered[i] || linked[i];
+    leftAlone[i] = scan.cells[i].formula || results[i] || covered[i] || linked[i] || keptCells[i];
   }
   SheetWriter writer(text, scan, std::move(leftAlone), strings, styles, id, family);
   streamXml(text, kWorkbookInvalidXml, writer, writer.scope);

@@ -146,11 +146,90 @@ void XMLCALL onSkippedEntity(void* data, const XML_Char*, int) {
   static_cast<Parse*>(data)->refuse();
 }
 
+// Labels of encodings in which every byte below 0x80 is the ASCII character: text made only of
+// such bytes reads the same under them as under UTF-8.
+constexpr std::string_view kAsciiCompatibleLabels[] = {
+    "us-ascii",     "ascii",        "iso646-us",    "ansi_x3.4-1968", "iso-8859-1",
+    "iso_8859-1",   "latin1",       "l1",           "iso-8859-2",     "iso-8859-3",
+    "iso-8859-4",   "iso-8859-5",   "iso-8859-6",   "iso-8859-7",     "iso-8859-8",
+    "iso-8859-9",   "iso-8859-10",  "iso-8859-11",  "iso-8859-13",    "iso-8859-14",
+    "iso-8859-15",  "iso-8859-16",  "windows-1250", "windows-1251",   "windows-1252",
+    "windows-1253", "windows-1254", "windows-1255", "windows-1256",   "windows-1257",
+    "windows-1258", "cp1252",       "koi8-r",       "koi8-u",         "euc-jp",
+    "euc-kr",       "gb2312",       "gbk",          "gb18030",        "big5",
+};
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i]))
+      return false;
+  }
+  return true;
+}
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Where the declaration's encoding label stands, when the text opens with a declaration that has
+// one. Only located here; whether the declaration is well-formed is the parser's to say.
+std::optional<std::pair<std::size_t, std::size_t>> encodingLabel(std::string_view text) {
+  constexpr std::string_view kOpen = "<?xml";
+  if (!text.starts_with(kOpen) || text.size() <= kOpen.size() || !isXmlSpace(text[kOpen.size()]))
+    return std::nullopt;
+  std::size_t close = text.find("?>");
+  if (close == std::string_view::npos) return std::nullopt;
+  std::string_view decl = text.substr(0, close);
+  constexpr std::string_view kName = "encoding";
+  for (std::size_t at = decl.find(kName); at != std::string_view::npos;
+       at = decl.find(kName, at + 1)) {
+    if (!isXmlSpace(decl[at - 1])) continue;
+    std::size_t i = at + kName.size();
+    while (i < decl.size() && isXmlSpace(decl[i])) ++i;
+    if (i >= decl.size() || decl[i] != '=') continue;
+    ++i;
+    while (i < decl.size() && isXmlSpace(decl[i])) ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) continue;
+    std::size_t end = decl.find(decl[i], i + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::pair{i + 1, end - i - 1};
+  }
+  return std::nullopt;
+}
+
+bool allAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 struct ParserFree {
   void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
 
 }  // namespace
+
+DeclaredEncoding declaredEncoding(std::string_view text) {
+  auto label = encodingLabel(text);
+  if (!label) return DeclaredEncoding::Utf8;
+  std::string_view named = text.substr(label->first, label->second);
+  if (equalsIgnoringAsciiCase(named, "utf-8")) return DeclaredEncoding::Utf8;
+  bool compatible = false;
+  for (auto known : kAsciiCompatibleLabels)
+    compatible = compatible || equalsIgnoringAsciiCase(named, known);
+  return compatible && allAscii(text) ? DeclaredEncoding::AsciiCompatible
+                                      : DeclaredEncoding::Disagrees;
+}
+
+bool relabelAsUtf8(std::string& text) {
+  if (declaredEncoding(text) != DeclaredEncoding::AsciiCompatible) return false;
+  labelUtf8(text);
+  return true;
+}
+
+void labelUtf8(std::string& text) {
+  if (auto label = encodingLabel(text)) text.replace(label->first, label->second, "UTF-8");
+}
 
 std::string XmlName::qualified() const {
   if (prefix.empty()) return std::string(local);

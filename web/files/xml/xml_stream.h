@@ -77,9 +77,23 @@ class XmlHandler {
   virtual void text(std::string_view decoded) = 0;
 };
 
+// What a part's XML declaration says of its encoding, against its bytes read as UTF-8.
+enum class DeclaredEncoding {
+  Utf8,             // no declaration, no label, or UTF-8
+  AsciiCompatible,  // another label under which these bytes, all ASCII, read the same
+  Disagrees,        // a label under which the bytes would read differently, or an unknown one
+};
+DeclaredEncoding declaredEncoding(std::string_view text);
+// Names UTF-8 in the declaration of a part whose label is AsciiCompatible: it is the same text,
+// and one written back with converted text in it holds UTF-8. Answers whether it changed.
+bool relabelAsUtf8(std::string& text);
+// Names UTF-8 in the declaration whatever it named, for reading a part as UTF-8 all the same.
+void labelUtf8(std::string& text);
+
 // Parses the whole text, calling the handler for each event in document order. Raises
 // FileError(invalidMessage) for text that is not well-formed XML 1.0 with namespaces, and for any
-// entity declaration (no office program writes one; refusing them leaves no expansion to bound).
+// entity declaration (no office program writes one; refusing them leaves no expansion to bound),
+// and for a declaration naming an encoding other than UTF-8.
 void streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
                NamespaceScope& scope);
 

@@ -14,6 +14,7 @@
 
 #include "files/file_error.h"
 #include "files/files.h"
+#include "files/zip/entry_names.h"
 #include "files/zip/zip_archive.h"
 #include "files/zip/zip_format.h"
 #include "files/zip/zip_zlib_stream.h"
@@ -287,6 +288,7 @@ ZipArchive openZip(std::span<const std::uint8_t> data) {
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     checkLocalHeader(in, localOffsets[i], archive.entries[i]);
   }
+  checkUniqueEntryNames(archive.entries);
   return archive;
 }
 
