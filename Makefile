@@ -29,6 +29,8 @@ program: page
 
 build: native
 
+# Test-only packages (the read-back suite's office suite) are installed on this path alone.
+test: export QARVO_SETUP_TESTS = 1
 test: build
 	@bash scripts/test
 
