@@ -10,6 +10,7 @@
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/paragraph_texts.h"
+#include "files/formats/run_fonts.h"
 #include "files/formats/strict_format.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
@@ -34,19 +35,13 @@ constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
 // A run or field directly in a paragraph, with what it needs once it turns out to hold a text.
 struct Run {
   bool holdsText = false;
-  std::size_t head = 0;
-  std::string newProperties;
-  bool hasProperties = false;
-  bool propertiesCloseThemselves = false;
-  std::size_t propertiesAt = 0, propertiesLength = 0;
-  std::string propertiesOpen, propertiesClose;
+  RunFontEdit fonts;
   std::size_t end = 0;  // just before the properties' end tag
   std::array<std::string, kFontCount> newFont;
-  // Per font: where its element was written and the tag naming the family, when it has one;
-  // else where a new one goes: before the first later sibling.
-  std::array<std::size_t, kFontCount> fontAt{}, fontLength{}, before{};
-  std::array<bool, kFontCount> hasFont{};
-  std::array<std::string, kFontCount> fontSet;
+  // Per font: its element rewritten to name the family, when it has one; else where a new one
+  // goes: before the first later sibling.
+  std::array<std::optional<OutputEdit>, kFontCount> found;
+  std::array<std::size_t, kFontCount> before{};
 };
 
 enum class Kind : unsigned char { Other, Paragraph, Run, Properties };
@@ -77,7 +72,8 @@ class PresentationPart : public XmlHandler {
     } else if (parentIs(Kind::Run) && inDml && local == "t") {
       text_.start(out_, e, scope, "a");
       return;
-    } else if (parentIs(Kind::Run) && inDml && local == "rPr" && !runs_.back().hasProperties) {
+    } else if (parentIs(Kind::Run) && inDml && local == "rPr" &&
+               !runs_.back().fonts.hasProperties) {
       kind = Kind::Properties;
       startProperties(e);
     } else if (parentIs(Kind::Properties) && inDml) {
@@ -143,33 +139,32 @@ class PresentationPart : public XmlHandler {
     Run& r = runs_.back();
     if (e.selfClosing) return;
     out_.copyTo(e.end);
-    r.head = out_.position();
-    r.newProperties = newProperties_.get(scope, [&] {
-      NewElement props = newElement(scope, "", DRAWINGML_NS, "rPr", "a");
-      std::string markup = openTag(props, scope, {}, "a", false);
-      for (int i = 0; i < kFontCount; ++i) {
-        markup += newFontElement(props.boundPrefix, RUN_PROPERTY_ORDER[i]);
-      }
-      return markup + closeTag(props.name);
-    });
+    r.fonts.newProperties = {out_.position(), 0, newProperties_.get(scope, [&] {
+                               NewElement props = newElement(scope, "", DRAWINGML_NS, "rPr", "a");
+                               std::string markup = openTag(props, scope, {}, "a", false);
+                               for (int i = 0; i < kFontCount; ++i) {
+                                 markup += newFontElement(props.boundPrefix, RUN_PROPERTY_ORDER[i]);
+                               }
+                               return markup + closeTag(props.name);
+                             })};
   }
 
   void startProperties(const XmlElement& e) {
     Run& r = runs_.back();
-    r.hasProperties = true;
+    r.fonts.hasProperties = true;
     r.before.fill(kNowhere);
     for (int i = 0; i < kFontCount; ++i) {
       r.newFont[i] =
           newFonts_[i].get(scope, [&] { return newFontElement("", RUN_PROPERTY_ORDER[i]); });
     }
     out_.copyTo(e.begin);
-    r.propertiesAt = out_.position();
-    r.propertiesLength = e.end - e.begin;
+    std::size_t at = out_.position();
     out_.copyTo(e.end);
-    r.propertiesCloseThemselves = e.selfClosing;
+    r.fonts.propertiesCloseThemselves = e.selfClosing;
     if (e.selfClosing) {
-      r.propertiesOpen = startTag(e, {}, scope, "a", false);
-      r.propertiesClose = closeTag(e.name.qualified());
+      std::string with = startTag(e, {}, scope, "a", false);
+      for (const auto& font : r.newFont) with += font;
+      r.fonts.reopenedProperties = {at, e.end - e.begin, with + closeTag(e.name.qualified())};
     }
   }
 
@@ -180,33 +175,23 @@ class PresentationPart : public XmlHandler {
     for (int i = 0; i < kFontCount; ++i) {
       if (r.before[i] == kNowhere && rank > i) r.before[i] = out_.position();
     }
-    if (rank >= 0 && rank < kFontCount && !r.hasFont[rank]) {
-      r.hasFont[rank] = true;
-      r.fontAt[rank] = out_.position();
-      r.fontLength[rank] = e.end - e.begin;
+    if (rank >= 0 && rank < kFontCount && !r.found[rank]) {
       const AttributeSetting typeface[] = {{"", "typeface", family_}};
-      r.fontSet[rank] = startTag(e, typeface, scope, "a", e.selfClosing);
+      r.found[rank] = {out_.position(), e.end - e.begin,
+                       startTag(e, typeface, scope, "a", e.selfClosing)};
     }
   }
 
   void endRun() {
     Run& r = runs_.back();
     if (r.holdsText) {
-      if (!r.hasProperties) {
-        out_.patch(r.head, 0, std::move(r.newProperties));
-      } else if (r.propertiesCloseThemselves) {
-        std::string with = std::move(r.propertiesOpen);
-        for (auto& font : r.newFont) with += font;
-        out_.patch(r.propertiesAt, r.propertiesLength, with + r.propertiesClose);
-      } else {
-        for (int i = 0; i < kFontCount; ++i) {
-          if (r.hasFont[i]) {
-            out_.patch(r.fontAt[i], r.fontLength[i], std::move(r.fontSet[i]));
-          } else {
-            out_.patch(r.before[i] == kNowhere ? r.end : r.before[i], 0, std::move(r.newFont[i]));
-          }
-        }
+      for (int i = 0; i < kFontCount; ++i) {
+        r.fonts.fonts.push_back(r.found[i]
+                                    ? std::move(*r.found[i])
+                                    : OutputEdit{r.before[i] == kNowhere ? r.end : r.before[i], 0,
+                                                 std::move(r.newFont[i])});
       }
+      applyRunFontEdit(out_, r.fonts);
     }
     runs_.pop_back();
   }

@@ -54,7 +54,7 @@ void StringItem::startElement(const XmlElement& e) {
     kind = Kind::Run;
     runs_.emplace_back();
     Run& r = runs_.back();
-    r.newProperties = newProperties_.get(*scope_, [&] {
+    std::string created = newProperties_.get(*scope_, [&] {
       NewElement props = newElement(*scope_, "", SPREADSHEETML_NS, "rPr", "x");
       return openTag(props, *scope_, {}, "x", false) + newFont(props.boundPrefix) +
              closeTag(props.name);
@@ -62,46 +62,43 @@ void StringItem::startElement(const XmlElement& e) {
     if (e.selfClosing) {
       // Every run names the family, even one without a text.
       out_->copyTo(e.begin);
-      r.head = out_->position();
-      r.headLength = e.end - e.begin;
-      r.newProperties =
-          startTag(e, {}, *scope_, "x", false) + r.newProperties + closeTag(e.name.qualified());
+      r.fonts.newProperties = {
+          out_->position(), e.end - e.begin,
+          startTag(e, {}, *scope_, "x", false) + created + closeTag(e.name.qualified())};
     } else {
       out_->copyTo(e.end);
-      r.head = out_->position();
+      r.fonts.newProperties = {out_->position(), 0, std::move(created)};
     }
   } else if (atItem && sml && local == "t" && !plain_.found) {
     text = &plain_;
   } else if (parent == Kind::Run && sml && local == "t" && !runs_.back().text.found) {
     text = &runs_.back().text;
-  } else if (parent == Kind::Run && sml && local == "rPr" && !runs_.back().hasProperties) {
+  } else if (parent == Kind::Run && sml && local == "rPr" && !runs_.back().fonts.hasProperties) {
     kind = Kind::Properties;
     Run& r = runs_.back();
-    r.hasProperties = true;
+    r.fonts.hasProperties = true;
+    const std::string& font = newFont_.get(*scope_, [&] { return newFont(""); });
     if (e.selfClosing) {
       out_->copyTo(e.begin);
-      r.propertiesAt = out_->position();
-      r.propertiesLength = e.end - e.begin;
-      r.propertiesWithFont = startTag(e, {}, *scope_, "x", false) + newFont_.get(*scope_, [&] {
-        return newFont("");
-      }) + closeTag(e.name.qualified());
+      r.fonts.propertiesCloseThemselves = true;
+      r.fonts.reopenedProperties = {
+          out_->position(), e.end - e.begin,
+          startTag(e, {}, *scope_, "x", false) + font + closeTag(e.name.qualified())};
     } else {
       out_->copyTo(e.end);
-      r.propertiesAt = out_->position();
-      r.propertiesWithFont = newFont_.get(*scope_, [&] { return newFont(""); });
+      r.fonts.fonts = {{out_->position(), 0, font}};
     }
   } else if (parent == Kind::Properties && sml && local == "scheme") {
     kind = Kind::Scheme;
     out_->copyTo(e.begin);
-    runs_.back().schemes.emplace_back(out_->position(), 0);
+    runs_.back().fonts.cuts.push_back({out_->position(), 0, {}});
   } else if (parent == Kind::Properties && sml && local == "rFont" && !runs_.back().hasFont) {
     Run& r = runs_.back();
     r.hasFont = true;
     out_->copyTo(e.begin);
-    r.fontAt = out_->position();
-    r.fontLength = e.end - e.begin;
     const AttributeSetting val[] = {{"", "val", family_}};
-    r.fontSet = startTag(e, val, *scope_, "x", e.selfClosing);
+    r.fonts.fonts = {
+        {out_->position(), e.end - e.begin, startTag(e, val, *scope_, "x", e.selfClosing)}};
   }
   if (text) {
     text->found = true;
@@ -142,8 +139,8 @@ bool StringItem::endElement(std::size_t, std::size_t end) {
   frames_.pop_back();
   if (kind == Kind::Scheme) {
     out_->copyTo(end);
-    auto& scheme = runs_.back().schemes.back();
-    scheme.second = out_->position() - scheme.first;
+    auto& scheme = runs_.back().fonts.cuts.back();
+    scheme.length = out_->position() - scheme.at;
   }
   if (!frames_.empty()) return false;
   // The item's own end: the texts are complete.
@@ -162,14 +159,7 @@ bool StringItem::endElement(std::size_t, std::size_t end) {
     for (std::size_t i = 0; i < runs_.size(); ++i) {
       Run& r = runs_[i];
       if (r.text.found) patchText(r.text, std::move(converted[i]), halves);
-      if (!r.hasProperties) {
-        out_->patch(r.head, r.headLength, std::move(r.newProperties));
-      } else if (!r.hasFont) {
-        out_->patch(r.propertiesAt, r.propertiesLength, std::move(r.propertiesWithFont));
-      } else {
-        out_->patch(r.fontAt, r.fontLength, std::move(r.fontSet));
-      }
-      for (auto [at, length] : r.schemes) out_->patch(at, length, {});
+      applyRunFontEdit(*out_, r.fonts);
     }
   }
   out_->settle();

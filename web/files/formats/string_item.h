@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/formats/run_fonts.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -39,16 +40,9 @@ class StringItem {
   };
   struct Run {
     Text text;
-    std::size_t head = 0, headLength = 0;
-    std::string newProperties;
-    bool hasProperties = false;
-    std::size_t propertiesAt = 0, propertiesLength = 0;
-    std::string propertiesWithFont;
+    // Scheme elements are cut out: they bind the run to the theme's font instead of the family.
+    RunFontEdit fonts;
     bool hasFont = false;
-    std::size_t fontAt = 0, fontLength = 0;
-    std::string fontSet;
-    // Scheme elements, cut out: they bind the run to the theme's font instead of the family.
-    std::vector<std::pair<std::size_t, std::size_t>> schemes;
   };
   enum class Kind : unsigned char { Item, Other, Run, Properties, Scheme };
   std::string newFont(std::string_view inherited) const;

@@ -9,6 +9,7 @@
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/paragraph_texts.h"
+#include "files/formats/run_fonts.h"
 #include "files/formats/strict_format.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
@@ -31,19 +32,12 @@ bool isThemeFontAttribute(const XmlName& n) {
 }
 
 // What a run needs once it turns out to hold a converted text; each piece is made where its
-// element starts, in the scope there, and used when the run ends.
+// element starts, in the scope there, and used when the run ends. A new font element goes first
+// into the properties, after their start tag.
 struct Run {
   bool inParagraph = false, holdsText = false;
-  std::size_t head = 0;  // just after the run's start tag
-  std::string newProperties;
-  bool hasProperties = false;
-  // Where a new font element goes into the run properties: after their start tag, or in place of
-  // it when they close themselves.
-  std::size_t propertiesAt = 0, propertiesLength = 0;
-  std::string propertiesWithFonts;
+  RunFontEdit fonts;
   bool hasFonts = false;
-  std::size_t fontsAt = 0, fontsLength = 0;
-  std::string fontsSet;
 };
 
 enum class Kind : unsigned char { Other, Paragraph, OtherP, Run, Properties };
@@ -77,7 +71,7 @@ class WordPart : public XmlHandler {
     } else if (n.local == "r") {
       kind = Kind::Run;
       startRun(e, inParagraph);
-    } else if (n.local == "rPr" && parentIs(Kind::Run) && !runs_.back().hasProperties) {
+    } else if (n.local == "rPr" && parentIs(Kind::Run) && !runs_.back().fonts.hasProperties) {
       kind = Kind::Properties;
       startProperties(e);
     } else if (n.local == "rFonts" && parentIs(Kind::Properties) && !runs_.back().hasFonts) {
@@ -127,12 +121,11 @@ class WordPart : public XmlHandler {
     r.inParagraph = inParagraph;
     if (!inParagraph || e.selfClosing) return;
     out_.copyTo(e.end);
-    r.head = out_.position();
-    r.newProperties = newProperties_.get(scope, [&] {
-      NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
-      return openTag(props, scope, {}, "w", false) + newFonts(props.boundPrefix) +
-             closeTag(props.name);
-    });
+    r.fonts.newProperties = {out_.position(), 0, newProperties_.get(scope, [&] {
+                               NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
+                               return openTag(props, scope, {}, "w", false) +
+                                      newFonts(props.boundPrefix) + closeTag(props.name);
+                             })};
   }
 
   std::string newFonts(std::string_view inherited) {
@@ -142,19 +135,18 @@ class WordPart : public XmlHandler {
 
   void startProperties(const XmlElement& e) {
     Run& r = runs_.back();
-    r.hasProperties = true;
+    r.fonts.hasProperties = true;
     if (!r.inParagraph) return;
+    const std::string& fonts = newFonts_.get(scope, [&] { return newFonts(""); });
     if (e.selfClosing) {
       out_.copyTo(e.begin);
-      r.propertiesAt = out_.position();
-      r.propertiesLength = e.end - e.begin;
-      r.propertiesWithFonts = startTag(e, {}, scope, "w", false) + newFonts_.get(scope, [&] {
-        return newFonts("");
-      }) + closeTag(e.name.qualified());
+      r.fonts.propertiesCloseThemselves = true;
+      r.fonts.reopenedProperties = {
+          out_.position(), e.end - e.begin,
+          startTag(e, {}, scope, "w", false) + fonts + closeTag(e.name.qualified())};
     } else {
       out_.copyTo(e.end);
-      r.propertiesAt = out_.position();
-      r.propertiesWithFonts = newFonts_.get(scope, [&] { return newFonts(""); });
+      r.fonts.fonts = {{out_.position(), 0, fonts}};
     }
   }
 
@@ -163,28 +155,20 @@ class WordPart : public XmlHandler {
     r.hasFonts = true;
     if (!r.inParagraph) return;
     out_.copyTo(e.begin);
-    r.fontsAt = out_.position();
-    r.fontsLength = e.end - e.begin;
+    std::size_t at = out_.position();
     out_.copyTo(e.end);
     std::vector<XmlAttribute> kept;
     for (const auto& a : e.attributes) {
       if (!isThemeFontAttribute(a.name)) kept.push_back(a);
     }
     XmlElement withoutThemes{e.name, kept, e.declarations, e.begin, e.end, e.selfClosing};
-    r.fontsSet = startTag(withoutThemes, fontSettings_, scope, "w", e.selfClosing);
+    r.fonts.fonts = {
+        {at, e.end - e.begin, startTag(withoutThemes, fontSettings_, scope, "w", e.selfClosing)}};
   }
 
   void endRun() {
     Run& r = runs_.back();
-    if (r.inParagraph && r.holdsText) {
-      if (!r.hasProperties) {
-        out_.patch(r.head, 0, std::move(r.newProperties));
-      } else if (!r.hasFonts) {
-        out_.patch(r.propertiesAt, r.propertiesLength, std::move(r.propertiesWithFonts));
-      } else {
-        out_.patch(r.fontsAt, r.fontsLength, std::move(r.fontsSet));
-      }
-    }
+    if (r.inParagraph && r.holdsText) applyRunFontEdit(out_, r.fonts);
     runs_.pop_back();
   }
 
