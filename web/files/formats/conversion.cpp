@@ -6,8 +6,8 @@
 #include "engine/engine.h"
 #include "files/file_error.h"
 #include "files/files.h"
+#include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
-#include "files/formats/name_checks.h"
 #include "files/formats/progress.h"
 
 namespace qarvo {
@@ -44,18 +44,23 @@ std::optional<int> advance(ConversionState& s) {
     case Phase::Read:
       throw FileError("The file's contents have not been read.");
     case Phase::Open:
-      if (endsWithIgnoringCase(s.name, ".txt")) {
-        s.result = convertTextFile(
-            std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()), s.id);
-        s.phase = Phase::Done;
-        return 100;
-      }
-      if (endsWithIgnoringCase(s.name, ".docx")) {
-        s.container = wordConversion(s.bytes, s.id);
-      } else if (endsWithIgnoringCase(s.name, ".pptx")) {
-        s.container = presentationConversion(s.bytes, s.id);
-      } else {
-        s.container = workbookConversion(s.bytes, s.id);
+      // Validated, the name ends in one of the extensions; a workbook is the last choice.
+      switch (formatOfName(s.name) ? formatOfName(s.name)->kind : FormatKind::Workbook) {
+        case FormatKind::Text:
+          s.result = convertTextFile(
+              std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()),
+              s.id);
+          s.phase = Phase::Done;
+          return 100;
+        case FormatKind::Word:
+          s.container = wordConversion(s.bytes, s.id);
+          break;
+        case FormatKind::Presentation:
+          s.container = presentationConversion(s.bytes, s.id);
+          break;
+        case FormatKind::Workbook:
+          s.container = workbookConversion(s.bytes, s.id);
+          break;
       }
       s.container->open();
       s.parts = s.container->partCount();

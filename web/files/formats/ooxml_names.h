@@ -1,4 +1,4 @@
-// Namespace names and media types of the Office Open XML packages this code reads and writes.
+// Namespace names of the Office Open XML packages this code reads and writes.
 #pragma once
 
 #include <string_view>
@@ -20,13 +20,5 @@ inline constexpr std::string_view PACKAGE_RELATIONSHIPS_NS =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 inline constexpr std::string_view XML_NS = "http://www.w3.org/XML/1998/namespace";
 inline constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
-
-inline constexpr std::string_view TEXT_MEDIA_TYPE = "text/plain;charset=utf-8";
-inline constexpr std::string_view WORD_MEDIA_TYPE =
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
-inline constexpr std::string_view PRESENTATION_MEDIA_TYPE =
-    "application/vnd.openxmlformats-officedocument.presentationml.presentation";
-inline constexpr std::string_view WORKBOOK_MEDIA_TYPE =
-    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 }  // namespace qarvo

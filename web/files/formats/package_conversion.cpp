@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/segments.h"
@@ -15,9 +16,7 @@ namespace qarvo {
 namespace {
 
 struct PackageRules {
-  std::string_view mainPart;
-  std::string_view notThisFormat;
-  std::string_view mediaType;
+  const FileFormat& format;
   bool (*selected)(std::string_view name);
   // Nothing when the part holds nothing to convert.
   std::optional<std::string> (*convertPart)(std::string text, std::string_view id);
@@ -28,13 +27,10 @@ std::optional<std::string> convertWholeWordPart(std::string text, std::string_vi
   return convertWordPart(std::move(text), id);
 }
 
-constexpr PackageRules kWord = {"word/document.xml",  "This is not a valid Word document.",
-                                WORD_MEDIA_TYPE,      isSelectedWordPart,
+constexpr PackageRules kWord = {fileFormat(FormatKind::Word), isSelectedWordPart,
                                 convertWholeWordPart, false};
-constexpr PackageRules kPresentation = {
-    "ppt/presentation.xml",  "This is not a valid PowerPoint presentation.",
-    PRESENTATION_MEDIA_TYPE, isSelectedPresentationPart,
-    convertPresentationRuns, true};
+constexpr PackageRules kPresentation = {fileFormat(FormatKind::Presentation),
+                                        isSelectedPresentationPart, convertPresentationRuns, true};
 
 // Entries are written in source order as soon as they are reached, so that a converted part goes
 // into the archive while it is the only one held: the peak is the output and one part, not every
@@ -48,8 +44,8 @@ class PackageConversion : public ContainerConversion {
     archive_ = openZip(bytes_);
     bool hasMain = false;
     for (const auto& e : archive_.entries)
-      hasMain = hasMain || (e.name == rules_.mainPart && !e.isFolder());
-    if (!hasMain) throw FileError(std::string(rules_.notThisFormat));
+      hasMain = hasMain || (e.name == rules_.format.mainPart && !e.isFolder());
+    if (!hasMain) throw FileError(rules_.format.notThisFormat);
     for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
       const auto& e = archive_.entries[i];
       if (!e.isFolder() && rules_.selected(e.name)) selected_.push_back(i);
@@ -94,7 +90,7 @@ class PackageConversion : public ContainerConversion {
   ConvertedFile finish() override {
     copyEntriesBefore(archive_.entries.size());
     for (const auto& folder : missingFolders_) out_.addStored(folder, {}, now_);
-    return {out_.finish(archive_.comment), std::string(rules_.mediaType)};
+    return {out_.finish(archive_.comment), std::string(rules_.format.mediaType)};
   }
 
  private:

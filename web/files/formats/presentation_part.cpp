@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "files/file_error.h"
+#include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/paragraph_texts.h"
@@ -58,7 +59,8 @@ class PresentationPart : public XmlHandler {
     }
     if (!sawRoot_) {
       sawRoot_ = true;
-      if (isStrictNamespace(e.name.ns)) throw FileError(kStrictPresentationMessage);
+      if (isStrictNamespace(e.name.ns))
+        throw FileError(fileFormat(FormatKind::Presentation).strict);
     }
     bool inDml = e.name.ns == DRAWINGML_NS;
     std::string_view local = e.name.local;
@@ -229,7 +231,7 @@ std::string convertPresentationPart(std::string text, std::string_view id) {
 }
 
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
-  constexpr const char* kInvalid = "The PowerPoint presentation contains invalid XML.";
+  const char* kInvalid = fileFormat(FormatKind::Presentation).invalidXml;
   relabelAsUtf8(text);
   // A part whose label the bytes do not bear out is still read, as UTF-8: one without a run to
   // convert is left exactly as it is, whatever it declares; only one that would be written back

@@ -1,5 +1,6 @@
 // Packages saved in the Strict conformance class name their vocabularies under other namespaces:
-// nothing in them would be found, so they are refused rather than handed back unconverted.
+// nothing in them would be found, so they are refused rather than handed back unconverted (with
+// their format's message in the table of formats).
 #pragma once
 
 #include <string_view>
@@ -10,12 +11,5 @@ namespace qarvo {
 inline constexpr std::string_view STRICT_NS_ROOT = "http://purl.oclc.org/ooxml/";
 
 inline bool isStrictNamespace(std::string_view ns) { return ns.starts_with(STRICT_NS_ROOT); }
-
-inline constexpr const char* kStrictWordMessage =
-    "This Word document is saved in the Strict Open XML format, which cannot be converted. Save "
-    "it as an ordinary Word document (.docx) and try again.";
-inline constexpr const char* kStrictPresentationMessage =
-    "This PowerPoint presentation is saved in the Strict Open XML format, which cannot be "
-    "converted. Save it as an ordinary PowerPoint presentation (.pptx) and try again.";
 
 }  // namespace qarvo

@@ -2,8 +2,8 @@
 #include "engine/engine.h"
 #include "engine/utf.h"
 #include "files/file_error.h"
+#include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
-#include "files/formats/ooxml_names.h"
 #include "files/formats/segments.h"
 
 namespace qarvo {
@@ -15,7 +15,8 @@ ConvertedFile convertTextFile(std::string_view bytes, std::string_view id) {
         "The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters.");
   }
   std::string out = convertTextUtf8(bytes, id);
-  return {std::vector<std::uint8_t>(out.begin(), out.end()), std::string(TEXT_MEDIA_TYPE)};
+  return {std::vector<std::uint8_t>(out.begin(), out.end()),
+          std::string(fileFormat(FormatKind::Text).mediaType)};
 }
 
 }  // namespace qarvo

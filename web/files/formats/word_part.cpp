@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "files/file_error.h"
+#include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/paragraph_texts.h"
@@ -56,7 +57,7 @@ class WordPart : public XmlHandler {
     }
     if (!sawRoot_) {
       sawRoot_ = true;
-      if (isStrictNamespace(e.name.ns)) throw FileError(kStrictWordMessage);
+      if (isStrictNamespace(e.name.ns)) throw FileError(fileFormat(FormatKind::Word).strict);
     }
     Kind kind = Kind::Other;
     const XmlName& n = e.name;
@@ -209,7 +210,7 @@ bool isSelectedWordPart(std::string_view name) {
 std::string convertWordPart(std::string text, std::string_view id) {
   relabelAsUtf8(text);
   WordPart part(text, id);
-  streamXml(text, "The Word document contains invalid XML.", part, part.scope);
+  streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
   return part.finish();
 }
 

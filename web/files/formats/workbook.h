@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "files/formats/cell_ranges.h"
+#include "files/formats/file_formats.h"
 #include "files/zip/zip_archive.h"
 
 namespace qarvo {
 
-inline constexpr const char* kWorkbookInvalidXml = "The Excel workbook contains invalid XML.";
+inline constexpr const char* kWorkbookInvalidXml = fileFormat(FormatKind::Workbook).invalidXml;
 
 struct Relationship {
   std::string id;

@@ -44,11 +44,12 @@ class WorkbookConversion : public ContainerConversion {
     for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
       if (!archive_.entries[i].isFolder()) index_.emplace(archive_.entries[i].name, i);
     }
-    std::string workbook = "xl/workbook.xml";
+    const FileFormat& format = fileFormat(FormatKind::Workbook);
+    std::string workbook(format.mainPart);
     for (const auto& rel : readRelationships(archive_, index_, "", budget_)) {
       if (typeEndsWith(rel, "/officeDocument") && !rel.external) workbook = rel.target;
     }
-    if (!index_.count(workbook)) throw FileError("This is not a valid Excel workbook.");
+    if (!index_.count(workbook)) throw FileError(format.notThisFormat);
     std::string book = partText(workbook);
     auto rels = readRelationships(archive_, index_, workbook, budget_);
     std::map<std::string_view, const Relationship*> relById;
@@ -61,9 +62,7 @@ class WorkbookConversion : public ContainerConversion {
     // Every element of such a workbook is in other namespaces, so it would otherwise pass as a
     // workbook without sheets and come back unconverted as if it had succeeded.
     if (scan.rootNamespace == STRICT_SPREADSHEETML_NS) {
-      throw FileError(
-          "This Excel workbook is saved in the Strict Open XML format, which cannot be "
-          "converted. Save it as an ordinary Excel workbook (.xlsx) and try again.");
+      throw FileError(format.strict);
     }
     for (const auto& id : scan.sheetIds) {
       auto found = relById.find(id);
@@ -136,7 +135,7 @@ class WorkbookConversion : public ContainerConversion {
       }
     }
     for (const auto& [name, content] : replaced_) out.addDeflated(name, content, now);  // new parts
-    return {out.finish(archive_.comment), std::string(WORKBOOK_MEDIA_TYPE)};
+    return {out.finish(archive_.comment), std::string(fileFormat(FormatKind::Workbook).mediaType)};
   }
 
  private:
