@@ -119,11 +119,11 @@ test('Word: paragraphs, notes, headers and table cells converted, in the output 
   assert.equal(textOf(paragraphs(comments[0], { comments: true })[0]), TEXT.comment);
 });
 
-test('Word as Word writes it: a run bound to a theme font for complex scripts', () => {
+test('Word as Word writes it: runs bound to theme fonts, their own or the defaults', () => {
   const { styles, body } = document('word');
   const ps = nonEmpty(paragraphs(body));
-  assert.deepEqual(ps.map(textOf), [conv(TEXT.word)]);
-  assertFamily(styles, ps[0], [], 'run');
+  assert.deepEqual(ps.map(textOf), [conv(TEXT.word), conv(TEXT.word)]);
+  for (const p of ps) assertFamily(styles, p, [], 'run');
 });
 
 test('Excel: text cells and rich text converted in the output family; the rest kept', () => {
