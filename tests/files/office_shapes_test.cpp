@@ -344,7 +344,8 @@ TEST(OfficeShapes, EncodingLabelsAreTakenWhereTheBytesReadTheSame) {
     book.strings = declared(label) + book.strings;
     auto outcome = convert(book.entries(), "b.xlsx");
     ASSERT_TRUE(outcome.file) << label << ": " << outcome.error;
-    const auto* strings = test::find(test::readBack(outcome.file->bytes), "xl/sharedStrings.xml");
+    auto entries = test::readBack(outcome.file->bytes);
+    const auto* strings = test::find(entries, "xl/sharedStrings.xml");
     EXPECT_NE(strings->content.find("encoding=\"UTF-8\""), std::string::npos) << label;
     EXPECT_NE(strings->content.find(k("ab")), std::string::npos) << label;
   }
