@@ -9,6 +9,7 @@
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/segments.h"
+#include "files/xml/converted_size_limit.h"
 #include "files/zip/zip_archive.h"
 
 namespace qarvo {
