@@ -18,7 +18,6 @@ inline constexpr std::string_view RELATIONSHIPS_NS =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view PACKAGE_RELATIONSHIPS_NS =
     "http://schemas.openxmlformats.org/package/2006/relationships";
-inline constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
 
 inline constexpr std::string_view TEXT_MEDIA_TYPE = "text/plain;charset=utf-8";
 inline constexpr std::string_view WORD_MEDIA_TYPE =

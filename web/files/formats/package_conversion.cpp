@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/formats/entry_text.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/segments.h"
 #include "files/xml/converted_size_limit.h"
 #include "files/zip/zip_archive.h"
 
