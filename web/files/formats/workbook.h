@@ -1,5 +1,5 @@
-// The pieces of the workbook conversion, which patches a package in place: the style sheet that gains the converted cells' formats, the shared string table,
-// and the worksheets.
+// The pieces of the workbook conversion, which patches a package in place: the style sheet that
+// gains the converted cells' formats, the shared string table, and the worksheets.
 #pragma once
 
 #include <map>
