@@ -8,6 +8,7 @@
 #include "files/formats/formats.h"
 #include "files/formats/string_item.h"
 #include "package_reader.h"
+#include "presentation_part.h"
 #include "zip_builder.h"
 
 namespace qarvo {

@@ -3,6 +3,7 @@
 
 #include "files/file_error.h"
 #include "files/formats/formats.h"
+#include "presentation_part.h"
 #include "xml_tree.h"
 
 namespace qarvo {

@@ -223,17 +223,13 @@ bool isSelectedPresentationPart(std::string_view name) {
   if (name.size() < 8 || name.substr(0, 4) != "ppt/" || name.substr(name.size() - 4) != ".xml") {
     return false;
   }
-  // The pattern's "." does not cross line breaks, nor the line and paragraph separators.
+  // A name that holds a line break or a line or paragraph separator (U+2028, U+2029) is never a
+  // slide part: selection stops at them as the part selection always has.
   for (char c : name) {
     if (c == '\n' || c == '\r') return false;
   }
   return name.find("\xE2\x80\xA8") == std::string_view::npos &&
          name.find("\xE2\x80\xA9") == std::string_view::npos;
-}
-
-std::string convertPresentationPart(std::string text, std::string_view id) {
-  auto converted = convertPresentationRuns(text, id);
-  return converted ? std::move(*converted) : text;
 }
 
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
