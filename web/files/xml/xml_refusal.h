@@ -16,7 +16,7 @@ struct XmlRefusalDetail {
   std::string description;   // Expat's text for the code
   bool byOurRules = false;   // an entity or a declared encoding we refuse, not malformed XML
   std::uint64_t line = 0;    // 1-based, as Expat counts
-  std::uint64_t column = 0;  // 0-based, in bytes
+  std::uint64_t column = 0;  // 0-based, as Expat counts
   std::uint64_t byteOffset = 0;
 };
 
