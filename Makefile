@@ -15,8 +15,20 @@ wasm: setup
 	@cmake --preset wasm >/dev/null
 	@cmake --build --preset wasm -j $(JOBS)
 
+# The page is built again only when something it is made from changed: its sources and static
+# files under web/, the two WebAssembly modules, the npm and bundler configuration. The check
+# runs in a second make so that it sees the modules the wasm step has just written.
+PAGE_STAMP := build/page.stamp
+PAGE_INPUTS = $(shell find web/page web/host web/public -type f 2>/dev/null) \
+  $(foreach m,qarvo_engine qarvo_files,build/wasm/$(m).mjs build/wasm/$(m).wasm) \
+  package.json package-lock.json tsconfig.json vite.config.ts vite.prerender.config.ts
+
 page: wasm
+	@$(MAKE) --no-print-directory $(PAGE_STAMP)
+
+$(PAGE_STAMP): $(PAGE_INPUTS)
 	@npm run --silent build
+	@touch $@
 
 native: page
 	@cmake --preset native >/dev/null
@@ -32,7 +44,7 @@ build: native
 # Test-only packages (the read-back suite's office suite) are installed on this path alone.
 test: export QARVO_SETUP_TESTS = 1
 test: build
-	@bash scripts/test
+	@JOBS=$(JOBS) bash scripts/test
 
 run: program
 	@bash scripts/run
@@ -56,5 +68,10 @@ fuzz-build: setup
 fuzz: fuzz-build
 	@bash tests/fuzz/run $(FUZZ_SECONDS)
 
+# Keeps the Debian sources of zlib and Expat that scripts/setup fetched (build/third_party/src):
+# nothing is downloaded at build time, so a clean tree builds again offline.
 clean:
-	rm -rf build out
+	rm -rf out
+	find build -mindepth 1 -maxdepth 1 ! -name third_party -exec rm -rf {} + 2>/dev/null || true
+	find build/third_party -mindepth 1 -maxdepth 1 ! -name src -exec rm -rf {} + 2>/dev/null || true
+	@echo "clean: kept the fetched sources in build/third_party/src"

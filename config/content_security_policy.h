@@ -1,17 +1,14 @@
 // The content security policy every HTML page is served under: the configured text, the nonce
-// placeholders the asset-table generator writes into pages, and the completion of the policy for
-// one response with the page's digests and fresh nonces.
+// placeholders the asset-table generator writes into pages, and which directives may be
+// completed. The completion itself runs in the shell (src/serve/policy_completion.h).
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "config/origins.h"
-#include "config/policy_hash.h"
 
 namespace qarvo {
 
@@ -30,19 +27,5 @@ inline constexpr std::string_view kStyleNoncePlaceholder = "__QARVO_STYLE_NONCE_
 
 // true forbids every completion; a list forbids completing the directives it names.
 using DisablePolicyCompletion = std::variant<bool, std::vector<std::string>>;
-
-struct CompletedPage {
-  std::string pageText;  // placeholders replaced by their nonces
-  std::string policy;    // the "Content-Security-Policy" value
-};
-
-// `pageBytes` is decoded as UTF-8 (malformed sequences become U+FFFD); `hashes` is what
-// policyHashes gives for the path the page was found under.
-CompletedPage completePolicy(std::string_view pageBytes, std::string_view configuredPolicy,
-                             const DisablePolicyCompletion& disable,
-                             std::span<const PolicyHash> hashes);
-
-// 8 bytes of the system's random source, little-endian.
-std::uint64_t freshNonce();
 
 }  // namespace qarvo

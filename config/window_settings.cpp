@@ -13,7 +13,8 @@ WindowSettings mainWindowSettings() {
   w.height = 900;
   w.minWidth = 640;
   w.minHeight = 640;
-  // The page's drop zone takes dropped files itself.
+  // Configured as the page expects (its drop zone takes dropped files itself); the shell does not
+  // apply this key: the web view hands drops to the page whatever it says.
   w.dragDropEnabled = false;
   return w;
 }

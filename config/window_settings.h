@@ -21,7 +21,10 @@ struct BackgroundColor {
   unsigned char red = 0, green = 0, blue = 0, alpha = 255;
 };
 
-// Keys in the record's order; sizes in logical pixels.
+// Keys in the record's order; sizes in logical pixels. The shell applies only label, create, url,
+// title, width, height, the minimum and maximum sizes, resizable, maximized, visible,
+// decorations, focus and center (src/lib/shell_context.cpp); every other key is configuration
+// it holds without acting on it.
 struct WindowSettings {
   std::string label = "main";
   bool create = true;
@@ -87,7 +90,7 @@ struct WindowSettings {
   bool generalAutofillEnabled = true;
 };
 
-// "main": 1250 × 900, at least 640 × 640, file drops left to the page.
+// "main": 1250 × 900, at least 640 × 640, file drops configured as left to the page.
 WindowSettings mainWindowSettings();
 
 }  // namespace qarvo

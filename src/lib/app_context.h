@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "access/access_policy.h"
 #include "assets/embedded_asset_table.h"
-#include "config/access_policy.h"
-#include "config/semantic_version.h"
 #include "config/shell_config.h"
-#include "config/window_icon.h"
+#include "lib/semantic_version.h"
+#include "lib/window_icon.h"
 
 namespace qarvo {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/window_icon.h"
 #include "lib/host_request.h"
+#include "lib/window_icon.h"
 #include "platform/save_dialog_plan.h"
 
 namespace qarvo::platform {

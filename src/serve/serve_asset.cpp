@@ -4,8 +4,9 @@
 
 #include "config/content_security_policy.h"
 #include "config/origins.h"
-#include "config/percent_decoding.h"
-#include "config/utf8_lossy.h"
+#include "serve/policy_completion.h"
+#include "text/percent_decoding.h"
+#include "text/utf8_lossy.h"
 
 namespace qarvo {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "config/glob_pattern.h"
+#include "text/glob_pattern.h"
 
 namespace qarvo {
 

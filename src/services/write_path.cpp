@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "config/percent_decoding.h"
-#include "config/utf8_lossy.h"
+#include "text/percent_decoding.h"
+#include "text/utf8_lossy.h"
 
 namespace qarvo {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "config/glob_pattern.h"
 #include "temp_folder.h"
+#include "text/glob_pattern.h"
 
 namespace qarvo {
 namespace {

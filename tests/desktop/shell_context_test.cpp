@@ -4,23 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include "config/window_settings.h"
 #include "test_request.h"
 
 namespace qarvo {
 namespace {
 
+// The main window's own numbers are asserted once, on its settings (app_context_test); here the
+// window is built from whatever they are.
 TEST(ShellContext, OneMainWindowFromItsSettings) {
   ShellContext c = createShellContext();
   ASSERT_EQ(c.windows.size(), 1u);
   const platform::WindowOptions& w = c.windows[0];
-  EXPECT_EQ(w.label, "main");
-  EXPECT_EQ(w.title, "Qarvo Converter");
-  EXPECT_EQ(w.width, 1250);
-  EXPECT_EQ(w.height, 900);
-  EXPECT_EQ(w.minWidth, 640);
-  EXPECT_EQ(w.minHeight, 640);
+  const WindowSettings s = mainWindowSettings();
+  EXPECT_EQ(w.label, s.label);
+  EXPECT_EQ(w.title, s.title);
+  EXPECT_EQ(w.width, int(s.width));
+  EXPECT_EQ(w.height, int(s.height));
+  EXPECT_EQ(w.minWidth, s.minWidth);
+  EXPECT_EQ(w.minHeight, s.minHeight);
   EXPECT_EQ(w.maxWidth, std::nullopt);
-  EXPECT_TRUE(w.resizable);
+  EXPECT_EQ(w.resizable, s.resizable);
   EXPECT_EQ(w.url, "qarvo://localhost/index.html");
   EXPECT_EQ(c.productName, "Qarvo Converter");
   EXPECT_EQ(c.version, "0.1.0");

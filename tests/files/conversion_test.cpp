@@ -3,7 +3,7 @@
 
 #include "engine/engine.h"
 #include "files/files.h"
-#include "files/formats/progress.h"
+#include "files/formats/part_progress.h"
 #include "zip_builder.h"
 
 namespace qarvo {

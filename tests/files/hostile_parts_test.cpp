@@ -1,6 +1,6 @@
-// Parts built to break the XML path: markup no conforming reader takes must fail with the
-// format's message, whatever part it is in; what we write must read back exactly, whatever
-// characters it carries; and deep nesting or many ranges must still convert correctly.
+// Parts built to break the XML path: what we write must read back exactly, whatever characters
+// it carries, and deep nesting or many ranges must still convert correctly. What the reader
+// refuses is in xml_refusals_test.cpp.
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -8,158 +8,21 @@
 #include "files/formats/formats.h"
 #include "files/formats/string_item.h"
 #include "package_reader.h"
+#include "part_fixtures.h"
+#include "presentation_part.h"
 #include "zip_builder.h"
 
 namespace qarvo {
 namespace {
 
-const std::string kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const std::string kX = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-
-std::string wordPart(const std::string& inner, const std::string& attrs = "") {
-  return "<w:document xmlns:w=\"" + kW + "\"" + attrs + "><w:body><w:p><w:r><w:t>" + inner +
-         "</w:t></w:r></w:p></w:body></w:document>";
-}
-std::string slidePart(const std::string& inner, const std::string& attrs = "") {
-  return "<p:sld xmlns:p=\"urn:p\" xmlns:a=\"" + kA + "\"" + attrs + "><a:p><a:r><a:t>" + inner +
-         "</a:t></a:r></a:p></p:sld>";
-}
-
-test::FixtureEntry entry(std::string name, std::string content) {
-  test::FixtureEntry e;
-  e.name = std::move(name);
-  e.content = std::move(content);
-  return e;
-}
-
-// A workbook with one sheet whose cell A1 shows shared item 0; each part can be replaced.
-std::vector<test::FixtureEntry> book(const std::string& sheetData, const std::string& strings,
-                                     const std::string& tail = "") {
-  auto rel = [](const char* id, const char* type, const char* target) {
-    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kR + "/" + type +
-           "\" Target=\"" + target + "\"/>";
-  };
-  return {
-      entry("_rels/.rels", "<Relationships xmlns=\"" + kPkg + "\">" +
-                               rel("rId1", "officeDocument", "xl/workbook.xml") +
-                               "</Relationships>"),
-      entry("xl/workbook.xml", "<workbook xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
-                                   "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                   "</sheets></workbook>"),
-      entry("xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + kPkg + "\">" +
-                                              rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                                              rel("rId2", "sharedStrings", "sharedStrings.xml") +
-                                              rel("rId3", "styles", "styles.xml") +
-                                              "</Relationships>"),
-      entry("xl/styles.xml",
-            "<styleSheet xmlns=\"" + kX +
-                "\"><fonts count=\"1\"><font><name val=\"Calibri\"/></font></fonts>"
-                "<cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs></styleSheet>"),
-      entry("xl/sharedStrings.xml", strings),
-      entry("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kX + "\"><sheetData>" + sheetData +
-                                            "</sheetData>" + tail + "</worksheet>"),
-  };
-}
-std::string sst(const std::string& items) {
-  return "<sst xmlns=\"" + kX + "\">" + items + "</sst>";
-}
-const std::string kOneCell = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>";
-
-ConversionOutcome convertBook(const std::vector<test::FixtureEntry>& entries,
-                              const std::string& id = "knu") {
-  return convertFile(test::bytes(test::buildZip(entries)), "b.xlsx", id, [](int) {});
-}
-
-// Text content and attribute values that no XML 1.0 reader takes.
-const std::pair<const char*, std::string> kIllFormedText[] = {
-    {"raw U+0001", "a\x01"},
-    {"raw U+0008", "\x08"},
-    {"raw U+000B", "\x0B"},
-    {"raw U+000C", "\x0C"},
-    {"raw U+000E", "\x0E"},
-    {"raw U+001F", "\x1F"},
-    {"raw U+FFFE", "\xEF\xBF\xBE"},
-    {"raw U+FFFF", "\xEF\xBF\xBF"},
-    {"reference to U+0001", "&#1;"},
-    {"reference to U+001F", "&#x1F;"},
-    {"reference to U+FFFE", "&#xFFFE;"},
-    {"raw ]]> in content", "a]]>b"},
-    {"double hyphen in a comment", "<!-- a -- b -->"},
-    {"unknown entity", "&nbsp;"},
-};
-const std::pair<const char*, std::string> kIllFormedAttributes[] = {
-    {"raw < in an attribute", " q=\"<\""},
-    {"a section opened inside an attribute", " q=\"<![CDATA[\">&#1;<!-- ]]> -->"},
-    {"prefix that is not a name", " xmlns:.x=\"urn:x\""},
-    {"prefix starting with a digit", " xmlns:1x=\"urn:x\""},
-    {"raw control in an attribute", " q=\"\x02\""},
-};
-
-TEST(HostileParts, IllFormedMarkupFailsInEveryFormat) {
-  auto expectRefused = [](auto&& convert, const std::string& part, const std::string& message,
-                          const char* what) {
-    try {
-      convert(part);
-      ADD_FAILURE() << "accepted: " << what;
-    } catch (const FileError& e) {
-      EXPECT_EQ(e.what(), message) << what;
-    }
-  };
-  auto word = [](const std::string& p) { convertWordPart(p, "knu"); };
-  auto slide = [](const std::string& p) { convertPresentationPart(p, "knu"); };
-  const std::string kWordInvalid = "The Word document contains invalid XML.";
-  const std::string kSlideInvalid = "The PowerPoint presentation contains invalid XML.";
-  const std::string kBookInvalid = "The Excel workbook contains invalid XML.";
-  std::vector<std::pair<const char*, std::pair<std::string, std::string>>> parts;
-  for (const auto& [what, text] : kIllFormedText) {
-    parts.push_back({what, {text, ""}});
-  }
-  for (const auto& [what, attrs] : kIllFormedAttributes) {
-    parts.push_back({what, {"ab", attrs}});
-  }
-  for (const auto& [what, p] : parts) {
-    const auto& [inner, attrs] = p;
-    expectRefused(word, wordPart(inner, attrs), kWordInvalid, what);
-    expectRefused(slide, slidePart(inner, attrs), kSlideInvalid, what);
-    // The same markup in each part the workbook conversion reads.
-    std::string item = "<si><t>" + inner + "</t></si>";
-    std::string cell =
-        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + inner + "</t></is></c></row>";
-    auto strings = sst(item);
-    strings.insert(4, attrs);
-    auto inSheet = book(cell, sst(""));
-    inSheet[5].content.insert(10, attrs);
-    for (const auto& entries : {book(kOneCell, strings), inSheet}) {
-      auto outcome = convertBook(entries);
-      EXPECT_EQ(outcome.error, kBookInvalid) << what;
-      EXPECT_FALSE(outcome.file) << what;
-    }
-  }
-}
-
-TEST(HostileParts, PartsDeclaringAnotherEncodingAreRefused) {
-  // Parts are read as UTF-8 and written back with their declaration: one naming another
-  // encoding would make every reader decode the output wrongly.
-  auto declared = [](const char* encoding) {
-    return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
-  };
-  for (const char* encoding : {"UTF-7", "UTF-16", "x"}) {
-    EXPECT_THROW(convertWordPart(declared(encoding) + wordPart("ab", ""), "knu"), FileError)
-        << encoding;
-    EXPECT_THROW(convertPresentationPart(declared(encoding) + slidePart("ab", ""), "knu"),
-                 FileError)
-        << encoding;
-    auto outcome = convertBook(book(kOneCell, declared(encoding) + sst("<si><t>ab</t></si>")));
-    EXPECT_EQ(outcome.error, "The Excel workbook contains invalid XML.") << encoding;
-  }
-  for (const char* encoding : {"UTF-8", "utf-8"}) {
-    std::string out = convertWordPart(declared(encoding) + wordPart("ab", ""), "knu");
-    EXPECT_EQ(test::textsOf(out, "t").at(0), convertTextUtf8("ab", "knu")) << encoding;
-  }
-}
+using test::book;
+using test::convertBook;
+using test::kA;
+using test::kOneCell;
+using test::kW;
+using test::slidePart;
+using test::sst;
+using test::wordPart;
 
 TEST(HostileParts, WhatReadersNormaliseIsWrittenAsReferences) {
   // Carriage returns and tabs reach the text and the attributes we write again; each must read

@@ -18,10 +18,10 @@
 #include <string>
 #include <variant>
 
+#include "access/access_policy.h"
 #include "bridge/bridge_headers.h"
 #include "bridge/decode_request.h"
 #include "bridge/dispatch_request.h"
-#include "config/access_policy.h"
 #include "fuzz_input.h"
 #include "lib/app_context.h"
 #include "lib/service_store.h"

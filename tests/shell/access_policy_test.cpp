@@ -1,5 +1,5 @@
 // The expanded access policy and the test every host command passes.
-#include "config/access_policy.h"
+#include "access/access_policy.h"
 
 #include <gtest/gtest.h>
 

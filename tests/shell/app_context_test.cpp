@@ -15,10 +15,6 @@ TEST(ShellConfig, HoldsTheCompiledInValues) {
   EXPECT_EQ(c.productName, "Qarvo Converter");
   EXPECT_EQ(c.version, "0.1.0");
   EXPECT_EQ(c.contentSecurityPolicy, std::string(kContentSecurityPolicy));
-  ASSERT_TRUE(c.devServerUrl);
-  EXPECT_EQ(c.devServerUrl->scheme, "http");
-  EXPECT_EQ(c.devServerUrl->port, 3000);
-  EXPECT_EQ(c.devServerUrl->path, "/");
   EXPECT_EQ(c.frontendDir, "../out");
   EXPECT_EQ(c.bundleIcons, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
                                                      "icons/128x128@2x.png", "icons/icon.icns",
@@ -41,11 +37,30 @@ TEST(WindowSettings, TheMainWindowAndTheDefaultsOfKeysLeftOut) {
   EXPECT_EQ(main.minHeight, 640);
   EXPECT_FALSE(main.maxWidth || main.maxHeight);
   EXPECT_FALSE(main.dragDropEnabled);
-  EXPECT_TRUE(main.create && main.resizable && main.maximizable && main.focus && main.visible &&
-              main.decorations && main.shadow && main.allowLinkPreview &&
-              main.generalAutofillEnabled);
-  EXPECT_FALSE(main.center || main.fullscreen || main.maximized || main.useHttpsScheme ||
-               main.skipTaskbar || main.alwaysOnTop || main.incognito);
+  struct Flag {
+    const char* name;
+    bool WindowSettings::*field;
+    bool expected;
+  };
+  const Flag flags[] = {
+      {"create", &WindowSettings::create, true},
+      {"resizable", &WindowSettings::resizable, true},
+      {"maximizable", &WindowSettings::maximizable, true},
+      {"focus", &WindowSettings::focus, true},
+      {"visible", &WindowSettings::visible, true},
+      {"decorations", &WindowSettings::decorations, true},
+      {"shadow", &WindowSettings::shadow, true},
+      {"allowLinkPreview", &WindowSettings::allowLinkPreview, true},
+      {"generalAutofillEnabled", &WindowSettings::generalAutofillEnabled, true},
+      {"center", &WindowSettings::center, false},
+      {"fullscreen", &WindowSettings::fullscreen, false},
+      {"maximized", &WindowSettings::maximized, false},
+      {"useHttpsScheme", &WindowSettings::useHttpsScheme, false},
+      {"skipTaskbar", &WindowSettings::skipTaskbar, false},
+      {"alwaysOnTop", &WindowSettings::alwaysOnTop, false},
+      {"incognito", &WindowSettings::incognito, false},
+  };
+  for (const Flag& f : flags) EXPECT_EQ(main.*f.field, f.expected) << f.name;
   EXPECT_EQ(omitted.width, 800);
   EXPECT_EQ(omitted.height, 600);
   EXPECT_FALSE(omitted.title || omitted.minWidth || omitted.minHeight);
@@ -59,8 +74,6 @@ TEST(SemanticVersion, ParsesAndRefuses) {
   for (const char* bad : {"", "1", "1.2", "1.2.x", "01.2.3", "1.2.3-", "1.2.3-01", "1..3"}) {
     EXPECT_THROW(parseSemanticVersion(bad), std::invalid_argument) << bad;
   }
-  EXPECT_THROW(parseUrl("localhost:3000"), std::invalid_argument);
-  EXPECT_THROW(parseUrl("http://:3000/"), std::invalid_argument);
 }
 
 // A one-image ICO of `size` pixels, 32-bit; pixel i has blue i, green 1, red 2, alpha `alpha`, and

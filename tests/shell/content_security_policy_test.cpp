@@ -1,9 +1,9 @@
 // Completing the configured policy for one page response.
-#include "config/content_security_policy.h"
-
 #include <gtest/gtest.h>
 
 #include <regex>
+
+#include "serve/policy_completion.h"
 
 namespace qarvo {
 namespace {

@@ -15,14 +15,12 @@ namespace {
 
 static_assert(sizeof(MatchFrame) == 24, "frames are pushed and popped at every choice point");
 
-MatchFrame branchFrame(int32_t pc, int32_t pos) {
-  return {.kind = FrameKind::Branch, .branch = {pc, pos}};
-}
+MatchFrame branchFrame(int32_t pc, int32_t pos) { return MatchFrame(BranchFrame{pc, pos}); }
 MatchFrame restoreFrame(int32_t slot, int32_t value) {
-  return {.kind = FrameKind::Restore, .restore = {slot, value}};
+  return MatchFrame(RestoreFrame{slot, value});
 }
 MatchFrame repeatFrame(int32_t pc, int32_t pos, int32_t count, int32_t min, int32_t width) {
-  return {.kind = FrameKind::Repeat, .repeat = {pc, pos, count, min, width}};
+  return MatchFrame(RepeatFrame{pc, pos, count, min, width});
 }
 
 // A lookaround saves every capture slot here; a program never has more than kMaxCaptureSlots.
@@ -49,21 +47,21 @@ class Run {
       const Inst& in = code[pc];
       switch (in.op) {
         case Op::Char:
-          if (pos < n_ && t_[pos] == in.literal.c) {
+          if (pos < n_ && t_[pos] == in.literal().c) {
             ++pos;
             ++pc;
             continue;
           }
           break;
         case Op::Set:
-          if (pos < n_ && test(p_.sets[in.set.set], t_[pos])) {
+          if (pos < n_ && test(p_.sets[in.set().set], t_[pos])) {
             ++pos;
             ++pc;
             continue;
           }
           break;
         case Op::RepeatSet: {
-          const RepeatSetOperand& r = in.repeatSet;
+          const RepeatSetOperand& r = in.repeatSet();
           const CharTest& set = p_.sets[r.set];
           const int32_t limit = r.max < 0 ? n_ - pos : std::min(r.max, n_ - pos);
           int32_t k = 0;
@@ -76,7 +74,7 @@ class Run {
           continue;
         }
         case Op::RepeatRef: {
-          const RepeatRefOperand& r = in.repeatRef;
+          const RepeatRefOperand& r = in.repeatRef();
           const int32_t gs = caps_[2 * r.group], ge = caps_[2 * r.group + 1];
           const int32_t len = (gs < 0 || ge < 0) ? 0 : ge - gs;
           if (len == 0) {
@@ -96,7 +94,7 @@ class Run {
           continue;
         }
         case Op::Backref: {
-          const int32_t gs = caps_[2 * in.backref.group], ge = caps_[2 * in.backref.group + 1];
+          const int32_t gs = caps_[2 * in.backref().group], ge = caps_[2 * in.backref().group + 1];
           if (gs >= 0 && ge >= 0) {
             const int32_t len = ge - gs;
             if (pos + len > n_ || !std::equal(t_ + gs, t_ + ge, t_ + pos)) break;
@@ -114,20 +112,20 @@ class Run {
           ++pc;
           continue;
         case Op::Split:
-          st_.push_back(branchFrame(in.split.second, pos));
-          pc = in.split.first;
+          st_.push_back(branchFrame(in.split().second, pos));
+          pc = in.split().first;
           continue;
         case Op::Jmp:
-          pc = in.jump.to;
+          pc = in.jump().to;
           continue;
         case Op::Save:
-          st_.push_back(restoreFrame(in.save.slot, caps_[in.save.slot]));
-          caps_[in.save.slot] = pos;
+          st_.push_back(restoreFrame(in.save().slot, caps_[in.save().slot]));
+          caps_[in.save().slot] = pos;
           ++pc;
           continue;
         case Op::Look:
-          if (look(in.look, pc, pos)) {
-            pc = in.look.after;
+          if (look(in.look(), pc, pos)) {
+            pc = in.look().after;
             continue;
           }
           break;
@@ -151,19 +149,19 @@ class Run {
       MatchFrame& f = st_.back();
       switch (f.kind) {
         case FrameKind::Restore:
-          caps_[f.restore.slot] = f.restore.value;
+          caps_[f.restore().slot] = f.restore().value;
           st_.pop_back();
           continue;
         case FrameKind::Branch:
           spend();
-          pc = f.branch.pc;
-          pos = f.branch.pos;
+          pc = f.branch().pc;
+          pos = f.branch().pos;
           st_.pop_back();
           return true;
         case FrameKind::Repeat: {
           // A repetition gives back one more item.
           spend();
-          RepeatFrame& r = f.repeat;
+          RepeatFrame& r = f.repeat();
           --r.count;
           pc = r.pc;
           pos = r.pos + r.count * r.width;
@@ -197,7 +195,8 @@ class Run {
     } else {
       found = exec(pc + 1, pos);
     }
-    st_.resize(mark);  // a lookaround is atomic: its own choice points are dropped
+    // A lookaround is atomic: its own choice points are dropped.
+    st_.erase(st_.begin() + static_cast<std::ptrdiff_t>(mark), st_.end());
     if (look.kind != LookKind::Ahead) {
       std::copy(saved.begin(), saved.begin() + slots, caps_.begin());
       return !found;

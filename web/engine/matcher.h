@@ -4,6 +4,7 @@
 // exponentially ends with an error instead of running for hours.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -28,13 +29,44 @@ struct RepeatFrame {
   int32_t pc, pos, count, min, width;
 };
 
-// The union member named by `kind` is the one that is set.
+// A frame is read only through the accessor named by its `kind`, which checks the kind first.
 struct MatchFrame {
   FrameKind kind;
+
+  explicit MatchFrame(BranchFrame frame) : kind(FrameKind::Branch), branch_(frame) {}
+  explicit MatchFrame(RestoreFrame frame) : kind(FrameKind::Restore), restore_(frame) {}
+  explicit MatchFrame(RepeatFrame frame) : kind(FrameKind::Repeat), repeat_(frame) {}
+
+  const BranchFrame& branch() const {
+    assert(kind == FrameKind::Branch);
+    return branch_;
+  }
+  BranchFrame& branch() {
+    assert(kind == FrameKind::Branch);
+    return branch_;
+  }
+  const RestoreFrame& restore() const {
+    assert(kind == FrameKind::Restore);
+    return restore_;
+  }
+  RestoreFrame& restore() {
+    assert(kind == FrameKind::Restore);
+    return restore_;
+  }
+  const RepeatFrame& repeat() const {
+    assert(kind == FrameKind::Repeat);
+    return repeat_;
+  }
+  RepeatFrame& repeat() {
+    assert(kind == FrameKind::Repeat);
+    return repeat_;
+  }
+
+ private:
   union {
-    BranchFrame branch;
-    RestoreFrame restore;
-    RepeatFrame repeat;
+    BranchFrame branch_;
+    RestoreFrame restore_;
+    RepeatFrame repeat_;
   };
 };
 

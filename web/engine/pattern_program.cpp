@@ -316,19 +316,19 @@ class Emitter {
       case NodeKind::Set:
         if (!n.set.negated && n.set.ranges.size() == 1 &&
             n.set.ranges[0].first == n.set.ranges[0].second) {
-          add({.op = Op::Char, .literal = {n.set.ranges[0].first}});
+          add(Inst(CharOperand{n.set.ranges[0].first}));
         } else {
-          add({.op = Op::Set, .set = {setIndex(n.set)}});
+          add(Inst(SetOperand{setIndex(n.set)}));
         }
         return;
       case NodeKind::Backref:
-        add({.op = Op::Backref, .backref = {n.group}});
+        add(Inst(BackrefOperand{n.group}));
         return;
       case NodeKind::Start:
-        add({.op = Op::Start, .none = {}});
+        add(Inst(Op::Start, NoOperand{}));
         return;
       case NodeKind::End:
-        add({.op = Op::End, .none = {}});
+        add(Inst(Op::End, NoOperand{}));
         return;
       case NodeKind::Sequence:
         for (const Node& c : n.children) emit(c);
@@ -340,40 +340,40 @@ class Emitter {
           const size_t split = last ? 0 : addSplit();
           emit(n.children[k]);
           if (!last) {
-            jumps.push_back(add({.op = Op::Jmp, .jump = {0}}));
-            p_.code[split].split.second = here();
+            jumps.push_back(add(Inst(JumpOperand{0})));
+            p_.code[split].split().second = here();
           }
         }
-        for (size_t j : jumps) p_.code[j].jump.to = here();
+        for (size_t j : jumps) p_.code[j].jump().to = here();
         return;
       }
       case NodeKind::Group:
-        add({.op = Op::Save, .save = {2 * n.group}});
+        add(Inst(SaveOperand{2 * n.group}));
         emit(n.children.front());
-        add({.op = Op::Save, .save = {2 * n.group + 1}});
+        add(Inst(SaveOperand{2 * n.group + 1}));
         return;
       case NodeKind::Lookahead:
       case NodeKind::Lookbehind: {
         const LookKind kind = n.kind == NodeKind::Lookbehind ? LookKind::NegativeBehind
                               : n.negative                   ? LookKind::NegativeAhead
                                                              : LookKind::Ahead;
-        const size_t look = add({.op = Op::Look, .look = {kind, 0, n.length}});
+        const size_t look = add(Inst(LookOperand{kind, 0, n.length}));
         emit(n.children.front());
-        add({.op = Op::LookDone, .none = {}});
-        p_.code[look].look.after = here();
+        add(Inst(Op::LookDone, NoOperand{}));
+        p_.code[look].look().after = here();
         return;
       }
       case NodeKind::Repeat: {
         const Node& c = n.children.front();
         if (c.kind == NodeKind::Set) {
-          add({.op = Op::RepeatSet, .repeatSet = {setIndex(c.set), n.min, n.max}});
+          add(Inst(RepeatSetOperand{setIndex(c.set), n.min, n.max}));
         } else if (c.kind == NodeKind::Backref) {
-          add({.op = Op::RepeatRef, .repeatRef = {c.group, n.min, n.max}});
+          add(Inst(RepeatRefOperand{c.group, n.min, n.max}));
         } else {
           // Only an optional group reaches here (the parser refuses the rest).
           const size_t split = addSplit();
           emit(c);
-          p_.code[split].split.second = here();
+          p_.code[split].split().second = here();
         }
         return;
       }
@@ -387,8 +387,8 @@ class Emitter {
   }
   // A split whose first branch is the code that follows it; the caller sets the second.
   size_t addSplit() {
-    const size_t at = add({.op = Op::Split, .split = {0, 0}});
-    p_.code[at].split.first = here();
+    const size_t at = add(Inst(SplitOperand{0, 0}));
+    p_.code[at].split().first = here();
     return at;
   }
   int32_t here() const { return static_cast<int32_t>(p_.code.size()); }
@@ -409,10 +409,10 @@ Program compileProgram(const ParsedPattern& pattern) {
   p.groupCount = pattern.groupCount;
   p.names = pattern.names;
   Emitter(p).emit(pattern.root);
-  p.code.push_back({.op = Op::Match, .none = {}});
+  p.code.push_back(Inst(Op::Match, NoOperand{}));
   for (const Inst& in : p.code) {
     p.looksBehind =
-        p.looksBehind || (in.op == Op::Look && in.look.kind == LookKind::NegativeBehind);
+        p.looksBehind || (in.op == Op::Look && in.look().kind == LookKind::NegativeBehind);
   }
 
   const First f = firstOf(pattern.root);

@@ -3,6 +3,7 @@
 // match needs, whether the pattern is a plain one-character set).
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,20 +74,67 @@ struct LookOperand {
   int32_t length;  // what a lookbehind's body matches, in characters
 };
 
-// One instruction: the union member named beside its `op` is the one that is set.
+// One instruction. Its operand is read only through the accessor named beside its `op`, which
+// checks the opcode first (in every build that keeps assertions: the sanitizer and fuzz presets).
 struct Inst {
   Op op;
+
+  // Start, End, LookDone and Match take no operand; every other opcode has its own operand type.
+  Inst(Op o, NoOperand) : op(o), none_{} {
+    assert(o == Op::Start || o == Op::End || o == Op::LookDone || o == Op::Match);
+  }
+  explicit Inst(CharOperand operand) : op(Op::Char), literal_(operand) {}
+  explicit Inst(SetOperand operand) : op(Op::Set), set_(operand) {}
+  explicit Inst(RepeatSetOperand operand) : op(Op::RepeatSet), repeatSet_(operand) {}
+  explicit Inst(RepeatRefOperand operand) : op(Op::RepeatRef), repeatRef_(operand) {}
+  explicit Inst(BackrefOperand operand) : op(Op::Backref), backref_(operand) {}
+  explicit Inst(SplitOperand operand) : op(Op::Split), split_(operand) {}
+  explicit Inst(JumpOperand operand) : op(Op::Jmp), jump_(operand) {}
+  explicit Inst(SaveOperand operand) : op(Op::Save), save_(operand) {}
+  explicit Inst(LookOperand operand) : op(Op::Look), look_(operand) {}
+
+  const CharOperand& literal() const { return checked(Op::Char, literal_); }
+  CharOperand& literal() { return checked(Op::Char, literal_); }
+  const SetOperand& set() const { return checked(Op::Set, set_); }
+  SetOperand& set() { return checked(Op::Set, set_); }
+  const RepeatSetOperand& repeatSet() const { return checked(Op::RepeatSet, repeatSet_); }
+  RepeatSetOperand& repeatSet() { return checked(Op::RepeatSet, repeatSet_); }
+  const RepeatRefOperand& repeatRef() const { return checked(Op::RepeatRef, repeatRef_); }
+  RepeatRefOperand& repeatRef() { return checked(Op::RepeatRef, repeatRef_); }
+  const BackrefOperand& backref() const { return checked(Op::Backref, backref_); }
+  BackrefOperand& backref() { return checked(Op::Backref, backref_); }
+  const SplitOperand& split() const { return checked(Op::Split, split_); }
+  SplitOperand& split() { return checked(Op::Split, split_); }
+  const JumpOperand& jump() const { return checked(Op::Jmp, jump_); }
+  JumpOperand& jump() { return checked(Op::Jmp, jump_); }
+  const SaveOperand& save() const { return checked(Op::Save, save_); }
+  SaveOperand& save() { return checked(Op::Save, save_); }
+  const LookOperand& look() const { return checked(Op::Look, look_); }
+  LookOperand& look() { return checked(Op::Look, look_); }
+
+ private:
+  template <class T>
+  T& checked([[maybe_unused]] Op expected, T& operand) {
+    assert(op == expected);
+    return operand;
+  }
+  template <class T>
+  const T& checked([[maybe_unused]] Op expected, const T& operand) const {
+    assert(op == expected);
+    return operand;
+  }
+
   union {
-    NoOperand none{};  // Start, End, LookDone, Match
-    CharOperand literal;
-    SetOperand set;
-    RepeatSetOperand repeatSet;
-    RepeatRefOperand repeatRef;
-    BackrefOperand backref;
-    SplitOperand split;
-    JumpOperand jump;
-    SaveOperand save;
-    LookOperand look;
+    NoOperand none_;
+    CharOperand literal_;
+    SetOperand set_;
+    RepeatSetOperand repeatSet_;
+    RepeatRefOperand repeatRef_;
+    BackrefOperand backref_;
+    SplitOperand split_;
+    JumpOperand jump_;
+    SaveOperand save_;
+    LookOperand look_;
   };
 };
 

@@ -14,14 +14,9 @@
 namespace qarvo {
 
 inline constexpr std::uint64_t MAX_FILE_BYTES = 5242880;
-// The most that all entries of one archive may inflate to together; a small file that expands
-// past it would otherwise exhaust the page's memory. A 5 MB document written by an office
-// program inflates to about 80 MB.
-inline constexpr std::uint64_t MAX_INFLATED_BYTES = 128ull * 1024 * 1024;
-// The most a converted package may hold: every converted run gains its run fonts, so a part of
-// many tiny runs can grow tenfold; past this the conversion stops with the expansion message
-// instead of running out of memory long after.
-inline constexpr std::uint64_t MAX_CONVERTED_BYTES = 256ull * 1024 * 1024;
+// The bounds on what a file may unpack to and grow to are kept by the layers that enforce them:
+// MAX_INFLATED_BYTES in files/zip/zip_archive.h, MAX_CONVERTED_BYTES in
+// files/xml/converted_size_limit.h.
 
 struct ConvertedFile {
   std::vector<std::uint8_t> bytes;

@@ -8,7 +8,7 @@
 #include "files/files.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
-#include "files/formats/progress.h"
+#include "files/formats/part_progress.h"
 
 namespace qarvo {
 namespace {

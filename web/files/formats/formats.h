@@ -33,9 +33,7 @@ std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uin
                                                         std::string id);
 
 std::string convertWordPart(std::string text, std::string_view id);
-// Answers the text itself when the part holds no run to convert.
-std::string convertPresentationPart(std::string text, std::string_view id);
-// The same, answering nothing when the part holds no run to convert.
+// Answers nothing when the part holds no run to convert.
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id);
 
 bool isSelectedWordPart(std::string_view name);

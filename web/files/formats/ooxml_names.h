@@ -18,7 +18,5 @@ inline constexpr std::string_view RELATIONSHIPS_NS =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view PACKAGE_RELATIONSHIPS_NS =
     "http://schemas.openxmlformats.org/package/2006/relationships";
-inline constexpr std::string_view XML_NS = "http://www.w3.org/XML/1998/namespace";
-inline constexpr std::string_view XMLNS_NS = "http://www.w3.org/2000/xmlns/";
 
 }  // namespace qarvo

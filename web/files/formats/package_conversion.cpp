@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "files/file_error.h"
+#include "files/formats/entry_text.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/segments.h"
+#include "files/xml/converted_size_limit.h"
 #include "files/zip/zip_archive.h"
 
 namespace qarvo {

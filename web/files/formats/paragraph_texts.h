@@ -9,6 +9,7 @@
 
 #include "files/formats/ooxml_names.h"
 #include "files/formats/segments.h"
+#include "files/xml/xml_namespaces.h"
 #include "files/xml/xml_output.h"
 
 namespace qarvo {

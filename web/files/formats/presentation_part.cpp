@@ -1,6 +1,8 @@
 // One PowerPoint part, streamed: the runs and fields of each DrawingML paragraph form groups
 // broken by any other child; each group is converted together and its runs name the output
 // family.
+#include <expat.h>
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "files/formats/run_fonts.h"
 #include "files/formats/strict_format.h"
 #include "files/xml/xml_output.h"
+#include "files/xml/xml_refusal.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {
@@ -217,17 +220,13 @@ bool isSelectedPresentationPart(std::string_view name) {
   if (name.size() < 8 || name.substr(0, 4) != "ppt/" || name.substr(name.size() - 4) != ".xml") {
     return false;
   }
-  // The pattern's "." does not cross line breaks, nor the line and paragraph separators.
+  // A name that holds a line break or a line or paragraph separator (U+2028, U+2029) is never a
+  // slide part: selection stops at them as the part selection always has.
   for (char c : name) {
     if (c == '\n' || c == '\r') return false;
   }
   return name.find("\xE2\x80\xA8") == std::string_view::npos &&
          name.find("\xE2\x80\xA9") == std::string_view::npos;
-}
-
-std::string convertPresentationPart(std::string text, std::string_view id) {
-  auto converted = convertPresentationRuns(text, id);
-  return converted ? std::move(*converted) : text;
 }
 
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
@@ -241,7 +240,13 @@ std::optional<std::string> convertPresentationRuns(std::string text, std::string
   PresentationPart part(text, id);
   streamXml(text, kInvalid, part, part.scope);
   auto converted = part.finish();
-  if (converted && disagrees) throw FileError(kInvalid);
+  if (converted && disagrees) {
+    XmlRefusalDetail detail;
+    detail.code = XML_ERROR_ABORTED;
+    detail.description = "a declared encoding its bytes do not bear out";
+    detail.byOurRules = true;
+    throw XmlRefusal(kInvalid, std::move(detail));
+  }
   return converted;
 }
 

@@ -1,9 +1,8 @@
-// Segment conversion and the decoding of entry text.
+// The texts of one paragraph, group of runs or cell converted together.
 #include "files/formats/segments.h"
 
 #include "engine/engine.h"
 #include "engine/utf.h"
-#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 
@@ -20,24 +19,6 @@ std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
   }
   for (const auto& t : texts) out.push_back(convertTextUtf8(t, id));
   return out;
-}
-
-bool startsWithByteOrderMark(std::string_view bytes) {
-  return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-         static_cast<unsigned char>(bytes[1]) == 0xBB &&
-         static_cast<unsigned char>(bytes[2]) == 0xBF;
-}
-
-std::string entryText(std::string bytes) {
-  if (startsWithByteOrderMark(bytes)) bytes.erase(0, 3);
-  if (!isValidUtf8(bytes)) bytes = toUtf8(fromUtf8(bytes));
-  relabelAsUtf8(bytes);
-  return bytes;
-}
-
-bool isPlainEntryText(std::string_view bytes) {
-  return !startsWithByteOrderMark(bytes) && isValidUtf8(bytes) &&
-         declaredEncoding(bytes) != DeclaredEncoding::AsciiCompatible;
 }
 
 }  // namespace qarvo

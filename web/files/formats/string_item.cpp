@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "files/formats/ooxml_names.h"
 #include "files/formats/segments.h"
+#include "files/xml/xml_namespaces.h"
 
 namespace qarvo {
 namespace {

@@ -2,9 +2,9 @@
 #include "engine/engine.h"
 #include "engine/utf.h"
 #include "files/file_error.h"
+#include "files/formats/entry_text.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
-#include "files/formats/segments.h"
 
 namespace qarvo {
 

@@ -1,6 +1,5 @@
-// The pieces of the workbook conversion, which patches a package in place: relationships and
-// part paths, the style sheet that gains the converted cells' formats, the shared string table,
-// and the worksheets.
+// The pieces of the workbook conversion, which patches a package in place: the style sheet that
+// gains the converted cells' formats, the shared string table, and the worksheets.
 #pragma once
 
 #include <map>
@@ -12,26 +11,12 @@
 
 #include "files/formats/cell_ranges.h"
 #include "files/formats/file_formats.h"
+#include "files/formats/relationships.h"
 #include "files/zip/zip_archive.h"
 
 namespace qarvo {
 
 inline constexpr const char* kWorkbookInvalidXml = fileFormat(FormatKind::Workbook).invalidXml;
-
-struct Relationship {
-  std::string id;
-  std::string type;
-  std::string target;  // the part's path inside the package, for internal targets
-  bool external = false;
-};
-
-std::string relationshipsPathFor(std::string_view part);
-std::string resolvePartTarget(std::string_view sourcePart, std::string_view target);
-bool typeEndsWith(const Relationship& r, std::string_view tail);
-// Reads the relationships of a part; a part without them has none.
-std::vector<Relationship> readRelationships(const ZipArchive& archive,
-                                            const std::map<std::string, std::size_t>& index,
-                                            std::string_view part, InflateBudget& budget);
 
 // The style sheet: its fonts and cell formats learnt when it is read, the formats converted text
 // cells need added as the sheets ask for them, and the part written at the end with the new

@@ -6,9 +6,9 @@
 
 #include "engine/engine.h"
 #include "files/file_error.h"
+#include "files/formats/entry_text.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/segments.h"
 #include "files/formats/workbook.h"
 #include "files/xml/xml_stream.h"
 

@@ -118,10 +118,7 @@ class SheetScan : public XmlHandler {
       CellRange r;
       if (parseRange(e.plain("ref").value_or(""), r)) merged.push_back(r);
     } else if (local == "hyperlink") {
-      std::string_view id;
-      for (const auto& a : e.attributes) {
-        if (a.name.local == "id" && !a.name.prefix.empty()) id = a.value;
-      }
+      std::string_view id = relationshipId(e).value_or("");
       CellRange r;
       if (!id.empty() && outside_.count(std::string(id)) &&
           parseRange(e.plain("ref").value_or(""), r)) {

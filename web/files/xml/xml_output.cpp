@@ -5,9 +5,8 @@
 #include <cstdio>
 
 #include "files/file_error.h"
-#include "files/files.h"
-#include "files/formats/ooxml_names.h"
-#include "files/zip/zip_archive.h"
+#include "files/xml/converted_size_limit.h"
+#include "files/xml/xml_namespaces.h"
 
 namespace qarvo {
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "files/file_error.h"
+#include "files/xml/xml_refusal_detail.h"
 
 namespace qarvo {
 namespace {
@@ -278,7 +279,7 @@ void streamXml(std::string_view text, const std::string& invalidMessage, XmlHand
   if (p.failure) std::rethrow_exception(p.failure);
   if (status != XML_STATUS_OK || p.refused) {
     if (XML_GetErrorCode(parser.get()) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
-    throw FileError(invalidMessage);
+    throw XmlRefusal(invalidMessage, refusalDetail(parser.get(), p.refused));
   }
 }
 

@@ -38,6 +38,11 @@ struct ZipArchive {
   std::string comment;
 };
 
+// The most that all entries of one archive may inflate to together; a small file that expands
+// past it would otherwise exhaust the page's memory. A 5 MB document written by an office
+// program inflates to about 80 MB.
+inline constexpr std::uint64_t MAX_INFLATED_BYTES = 128ull * 1024 * 1024;
+
 // Shared by every inflation of one conversion, so that many small entries cannot add up past
 // the bound either.
 struct InflateBudget {
@@ -46,8 +51,6 @@ struct InflateBudget {
 
 // The refusal of an archive whose entries would inflate past MAX_INFLATED_BYTES.
 std::string tooLargeMessage();
-// The refusal of a package whose converted parts would grow past MAX_CONVERTED_BYTES.
-std::string tooLargeConvertedMessage();
 
 // The most an entry can unpack to: what it records, unless its data could not hold that much.
 // Room is set aside by this, never by a recorded size alone.

@@ -13,7 +13,6 @@
 #include <new>
 
 #include "files/file_error.h"
-#include "files/files.h"
 #include "files/zip/entry_names.h"
 #include "files/zip/zip_archive.h"
 #include "files/zip/zip_format.h"
@@ -252,11 +251,6 @@ std::uint64_t plausibleSize(const ZipEntry& entry) {
           ? std::numeric_limits<std::uint64_t>::max()
           : entry.compressedSize * kMaxDeflateRatio + kInflateChunk;
   return std::min(entry.uncompressedSize, couldHold);
-}
-
-std::string tooLargeConvertedMessage() {
-  return "This file grows to more than " + std::to_string(MAX_CONVERTED_BYTES >> 20) +
-         " MB when converted, which is more than can be converted.";
 }
 
 std::string tooLargeMessage() {

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "config/glob_pattern.h"
 #include "config/page_channel.h"
 #include "config/permission_catalogue.h"
+#include "text/glob_pattern.h"
 
 namespace qarvo {
 

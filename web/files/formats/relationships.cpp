@@ -1,8 +1,9 @@
 // Relationship parts and the paths they name.
+#include "files/formats/relationships.h"
+
+#include "files/formats/entry_text.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/segments.h"
 #include "files/formats/workbook.h"
-#include "files/xml/xml_stream.h"
 
 namespace qarvo {
 
@@ -75,6 +76,13 @@ class RelationshipsScan : public XmlHandler {
 };
 
 }  // namespace
+
+std::optional<std::string_view> relationshipId(const XmlElement& element) {
+  for (const auto& a : element.attributes) {
+    if (a.name.ns == RELATIONSHIPS_NS && a.name.local == "id") return a.value;
+  }
+  return std::nullopt;
+}
 
 std::vector<Relationship> readRelationships(const ZipArchive& archive,
                                             const std::map<std::string, std::size_t>& index,

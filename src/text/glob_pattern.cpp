@@ -1,8 +1,8 @@
-#include "config/glob_pattern.h"
+#include "text/glob_pattern.h"
 
 #include <stdexcept>
 
-#include "config/utf8_lossy.h"
+#include "text/utf8_lossy.h"
 
 namespace qarvo {
 

@@ -1,4 +1,4 @@
-#include "config/utf8_lossy.h"
+#include "text/utf8_lossy.h"
 
 namespace qarvo {
 

@@ -1,4 +1,4 @@
-#include "config/semantic_version.h"
+#include "lib/semantic_version.h"
 
 #include <stdexcept>
 

@@ -15,9 +15,6 @@ struct WindowIcon {
   std::uint32_t height = 0;
 };
 
-// The program's icon (a multi-size ICO compiled into the executable).
-std::span<const std::uint8_t> applicationIconResource();
-
 // The icon image that best fits the requested size, as RGBA of exactly that size; nothing when the
 // resource is missing or holds no usable 32-bit image. A size of 0 or less means 32. Never throws.
 std::optional<WindowIcon> loadDefaultWindowIcon(int width, int height);

@@ -1,4 +1,4 @@
-#include "config/access_policy.h"
+#include "access/access_policy.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,5 @@
-#include "config/content_security_policy.h"
+// Completes a page's content security policy with its digests and fresh nonces.
+#include "serve/policy_completion.h"
 
 #include <sys/random.h>
 
@@ -6,7 +7,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "config/utf8_lossy.h"
+#include "text/utf8_lossy.h"
 
 namespace qarvo {
 

@@ -1,6 +1,6 @@
 // Part progress runs from just above 20 to 85; the quotient is taken first and a half goes up,
 // in integers so that no rounding of a binary fraction can land a value one off.
-#include "files/formats/progress.h"
+#include "files/formats/part_progress.h"
 
 namespace qarvo {
 

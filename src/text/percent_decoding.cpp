@@ -1,4 +1,4 @@
-#include "config/percent_decoding.h"
+#include "text/percent_decoding.h"
 
 namespace qarvo {
 namespace {

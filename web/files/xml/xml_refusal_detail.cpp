@@ -1,0 +1,18 @@
+#include "files/xml/xml_refusal_detail.h"
+
+namespace qarvo {
+
+XmlRefusalDetail refusalDetail(XML_Parser parser, bool byOurRules) {
+  XmlRefusalDetail d;
+  XML_Error code = XML_GetErrorCode(parser);
+  d.code = static_cast<int>(code);
+  if (const XML_LChar* text = XML_ErrorString(code)) d.description = text;
+  d.byOurRules = byOurRules;
+  d.line = XML_GetCurrentLineNumber(parser);
+  d.column = XML_GetCurrentColumnNumber(parser);
+  XML_Index at = XML_GetCurrentByteIndex(parser);
+  d.byteOffset = at < 0 ? 0 : static_cast<std::uint64_t>(at);
+  return d;
+}
+
+}  // namespace qarvo

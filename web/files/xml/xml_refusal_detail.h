@@ -1,0 +1,12 @@
+// Reads where and why an Expat parser stopped; only the XML reader sees Expat.
+#pragma once
+
+#include <expat.h>
+
+#include "files/xml/xml_refusal.h"
+
+namespace qarvo {
+
+XmlRefusalDetail refusalDetail(XML_Parser parser, bool byOurRules);
+
+}  // namespace qarvo
