@@ -54,5 +54,12 @@ fuzz-build: setup
 fuzz: fuzz-build
 	@bash tests/fuzz/run $(FUZZ_SECONDS)
 
+# Line coverage of web/files and web/engine from replaying the fuzz corpora (after `make fuzz`).
+.PHONY: fuzz-coverage
+fuzz-coverage: setup
+	@cmake --preset fuzz-coverage >/dev/null
+	@cmake --build --preset fuzz-coverage -j $(JOBS) --target fuzz_all
+	@bash tests/fuzz/coverage
+
 clean:
 	rm -rf build out

@@ -377,6 +377,8 @@ void checkWorkbook(const std::vector<std::uint8_t>& source,
 
 }  // namespace
 
+void checkStepping();
+
 bool knownFailure(const std::string& message) {
   static const std::vector<std::regex> shapes = [] {
     std::vector<std::regex> out;
@@ -391,6 +393,8 @@ bool knownFailure(const std::string& message) {
 
 void checkConversion(const std::vector<std::uint8_t>& source, const std::string& fileName,
                      const std::string& converterId) {
+  static const bool stepping = (checkStepping(), true);
+  (void)stepping;
   std::vector<int> progress;
   ConversionOutcome outcome =
       convertFile(source, fileName, converterId, [&](int p) { progress.push_back(p); });
@@ -430,10 +434,37 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
                                                          " selected parts reported " +
                                                          progressText(progress));
   }
-  ConversionOutcome again = convertFile(output, fileName, converterId, [](int) {});
-  require(again.file || again.error == "Please choose a file smaller than 5 MB." ||
-              again.error == "This file is empty.",
-          "a converted file does not convert again: " + shown(again.error));
+  // The output converts again, stepped as the page steps it.
+  auto job = startConversion(fileName, output.size(), converterId);
+  if (!job->error()) {
+    require(job->progress() == 10 && !job->done(), "a started conversion is not at 10");
+    job->setContents(output);
+    while (!job->done()) {
+      auto reported = job->step();
+      require(!reported || job->error() || job->progress() == *reported,
+              "a step reported a value its conversion does not hold");
+    }
+  }
+  const auto& error = job->error();
+  require(!error || *error == "Please choose a file smaller than 5 MB." ||
+              *error == "This file is empty.",
+          "a converted file does not convert again: " + shown(error.value_or("")));
+  if (!error) require(!job->takeResult().mediaType.empty(), "a stepped conversion gave nothing");
+}
+
+// What the page may do wrong with a conversion it steps: each ends it with a message.
+void checkStepping() {
+  auto unknown = startConversion("a.txt", 1, "Zawgyi");
+  require(unknown->done() && unknown->error() && !unknown->error()->empty(),
+          "a conversion with an unknown converter started");
+  auto early = startConversion("a.txt", 1, "knu");
+  early->step();
+  require(early->done() && early->error() == "The file's contents have not been read.",
+          "a conversion stepped before its contents ran");
+  auto changed = startConversion("a.txt", 1, "knu");
+  changed->setContents({});
+  require(changed->done() && changed->error() == "This file is empty.",
+          "contents that no longer pass validation were converted");
 }
 
 }  // namespace qarvo::fuzz

@@ -105,6 +105,39 @@ const Sample& sampleOf(Format f) {
   std::abort();
 }
 
+// Parts that bind the namespaces unusually: the Word vocabulary as the default namespace (its
+// attributes then need a prefix), its usual prefixes bound to something else, and attribute
+// values and texts holding every character the writer must escape.
+std::vector<std::string> namespaceVariants() {
+  const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string escapes = "x&amp;&lt;&gt;&quot;&#9;&#10;&#13;'y";
+  const std::string word[] = {
+      "<document xmlns=\"" + w + "\"><body><p><r><t>u&#13;E</t></r><r><rPr><b/></rPr><t a=\"" +
+          escapes + "\">=x</t></r></p></body></document>",
+      "<x:document xmlns:x=\"" + w +
+          "\" xmlns:w=\"urn:other\"><x:body><x:p><x:r><x:t>u</x:t>"
+          "</x:r><x:r><x:rPr><x:rFonts w:ascii=\"" +
+          escapes + "\" x:hint=\"" + escapes +
+          "\"/></x:rPr><x:t>m;</x:t></x:r></x:p></x:body></x:document>",
+  };
+  const std::string slide = "<p:sld xmlns:p=\"urn:p\" xmlns:d=\"" + a +
+                            "\" xmlns:a=\"urn:other\"><d:p><d:r>"
+                            "<d:t a:x=\"" +
+                            escapes +
+                            "\">u&#13;</d:t></d:r><d:fld><d:rPr/><d:t>=</d:t></d:fld></d:p>"
+                            "<d:p><d:r><d:rPr xmlns=\"" +
+                            a + "\"><latin typeface=\"" + escapes +
+                            "\"/><hlinkClick/></d:rPr><d:t>E</d:t></d:r></d:p></p:sld>";
+  std::vector<std::string> out;
+  for (const std::string& doc : word) {
+    out.push_back(asString(zipOf({{"word/document.xml", doc}})));
+  }
+  out.push_back(
+      asString(zipOf({{"ppt/presentation.xml", "<p/>"}, {"ppt/slides/slide9.xml", slide}})));
+  return out;
+}
+
 // Archives our writer never makes: ZIP64 records, entries with comments, the folder attribute
 // on a part with content, an archive comment.
 std::vector<std::string> unusualArchives() {
@@ -149,6 +182,11 @@ std::vector<std::string> fileSeeds() {
     out.push_back(std::string(1, char(formats[i])) + char(13) + unusual[i]);
   }
   out.push_back(std::string(1, char(Format::Text)) + char(13) + longText(20000));
+  auto variants = namespaceVariants();
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    Format f = i + 1 < variants.size() ? Format::Word : Format::Presentation;
+    out.push_back(std::string(1, char(f)) + char(i) + variants[i]);
+  }
   return out;
 }
 

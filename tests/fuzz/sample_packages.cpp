@@ -122,11 +122,13 @@ Sample workbook() {
                 rel("rId3", "styles", "styles.xml") +
                 rel("rId4", "worksheet", "/xl/worksheets/sheet2.xml") + "</Relationships>"},
            {"xl/sharedStrings.xml",
-            kDecl + "<sst " + ns + " count=\"4\" uniqueCount=\"4\"><si><t>" + kTyped +
+            kDecl + "<sst " + ns + " count=\"5\" uniqueCount=\"5\"><si><t>" + kTyped +
                 "</t></si><si><r><t>a=</t></r><r><rPr><b/><rFont val=\"Arial\"/><scheme "
                 "val=\"minor\"/></rPr><t>=b</t></r><phoneticPr fontId=\"0\"/></si>"
-                "<si><t xml:space=\"preserve\"> u_x0009_E_x005F_x0041_ _xD800_</t></si>"
-                "<si><t>merged</t></si></sst>"},
+                "<si><t xml:space=\"preserve\"> u_x0009_E_x005F_x0041_ _xD800_ _xD83D__xDE00_ "
+                "_xFFFE_ _X0041_ _x00_</t></si>"
+                "<si><t>merged</t></si><si><r/><r><rPr/><t>=r</t></r><r><t>s=</t><t>x</t></r>"
+                "<rPh><t>phonetic</t></rPh></si></sst>"},
            {"xl/styles.xml", kDecl + "<styleSheet " + ns +
                                  "><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/>"
                                  "<scheme val=\"minor\"/></font><font><b/><name val=\"Arial\"/>"
@@ -149,8 +151,12 @@ Sample workbook() {
                 "</Relationships>"},
            {"xl/worksheets/sheet2.xml",
             kDecl + "<worksheet " + ns +
-                "><sheetData><row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><r><t>=x</t></r><r>"
-                "<rPr><sz val=\"9\"/></rPr><t>=y</t></r></is></c></row></sheetData></worksheet>"}}};
+                "><sheetData><row r=\"2\"><c r=\"A2\" t=\"s\"><f>X1</f><v>4</v></c>"
+                "<c r=\"B2\" t=\"s\"><f t=\"array\" ref=\"B2:B3\">X1</f><v>1</v></c></row>"
+                "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>4</v></c><c r=\"B3\" t=\"s\"><v>1</v></c>"
+                "<c r=\"C3\" t=\"inlineStr\"><is><r><t>=x</t></r><r><rPr><sz val=\"9\"/></rPr>"
+                "<t>=y</t></r></is></c><c r=\"D3\" t=\"s\"><v>4</v></c></row></sheetData>"
+                "</worksheet>"}}};
 }
 
 Sample text() {
