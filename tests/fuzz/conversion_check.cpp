@@ -299,8 +299,9 @@ std::string resolveTarget(std::string_view part, std::string_view target) {
 }
 
 // Nothing when the relationships cannot be read here (nested too deep).
-std::optional<std::vector<Relation>> relationsOf(const std::map<std::string, std::string>& parts,
-                                                 const std::string& part) {
+std::optional<std::vector<Relation>> relationsOf(
+    const std::map<std::string, std::string>& parts, const std::string& part,
+    std::map<std::string, std::string>* worksheets = nullptr) {
   std::vector<Relation> out;
   auto slash = part.rfind('/');
   std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
@@ -320,16 +321,43 @@ std::optional<std::vector<Relation>> relationsOf(const std::map<std::string, std
       };
       if (get("TargetMode") == "External") continue;
       out.push_back({get("Type"), resolveTarget(part, get("Target"))});
+      // The first relationship of an id decides, whatever its type.
+      if (worksheets) {
+        worksheets->emplace(get("Id"), endsWith(out.back().type, "/worksheet")
+                                           ? out.back().target
+                                           : std::string(1, kNameSeparator));
+      }
     }
   }
   return out;
 }
 
+// The sheets a workbook lists, at any depth, each by the relationship its id attribute names
+// (any prefixed attribute of that local name).
+void countSheets(const XmlNode& n, const std::map<std::string, std::string>& worksheets,
+                 const std::map<std::string, std::string>& parts, int& count) {
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  for (const XmlNode& c : n.children) {
+    if (!c.element()) continue;
+    if (c.is(ns, "sheet")) {
+      for (const auto& [name, value] : c.attributes) {
+        auto sep = name.find(kNameSeparator);
+        if (sep == std::string::npos || name.substr(sep + 1) != "id") continue;
+        auto w = worksheets.find(value);
+        if (w != worksheets.end() && parts.count(w->second)) ++count;
+      }
+    }
+    countSheets(c, worksheets, parts, count);
+  }
+}
+
 // Excel: the entries a workbook conversion may rewrite are its worksheets, shared strings and
 // styles, found through the relationships; every other entry is copied exactly, compressed data
 // included, and every entry keeps its place.
-void checkWorkbook(const std::vector<std::uint8_t>& source,
-                   const std::vector<std::uint8_t>& output) {
+// Answers how many worksheets the workbook lists (each sheet whose relationship names a worksheet
+// part the package holds), or -1 when that cannot be read here.
+int checkWorkbook(const std::vector<std::uint8_t>& source,
+                  const std::vector<std::uint8_t>& output) {
   std::string sourceComment, outputComment;
   std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment, true);
   std::vector<Entry> after = readAll(output, "the converted workbook", &outputComment, true);
@@ -346,7 +374,9 @@ void checkWorkbook(const std::vector<std::uint8_t>& source,
     if (endsWith(r.type, "/officeDocument")) workbook = r.target;
   }
   std::set<std::string> rewritable;
-  auto rels = relationsOf(parts, workbook);
+  // Relationship id -> worksheet part (or a name no part has, for another type).
+  std::map<std::string, std::string> worksheets;
+  auto rels = relationsOf(parts, workbook, &worksheets);
   known = known && rels.has_value();
   for (const Relation& r : rels.value_or(std::vector<Relation>{})) {
     if (endsWith(r.type, "/worksheet") || endsWith(r.type, "/sharedStrings") ||
@@ -373,6 +403,13 @@ void checkWorkbook(const std::vector<std::uint8_t>& source,
     fresh[i] = true;
   }
   checkRecords(output, after, fresh);
+  int sheets = 0;
+  auto book = parts.find(workbook);
+  std::string fault;
+  auto doc = book == parts.end() ? std::nullopt : readXml(entryText(book->second), fault);
+  if (!known || !doc) return -1;
+  countSheets(*doc, worksheets, parts, sheets);
+  return sheets;
 }
 
 }  // namespace
@@ -423,10 +460,11 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
     require(progress == std::vector<int>{10, 100},
             "a text file reported " + progressText(progress));
   } else if (endsWith(lower, ".xlsx")) {
-    checkWorkbook(source, output);
-    int n = static_cast<int>(progress.size()) - 2;
-    require(n >= 0 && progress == containerProgress(n),
-            "a workbook reported " + progressText(progress));
+    int sheets = checkWorkbook(source, output);
+    int n = sheets >= 0 ? sheets : static_cast<int>(progress.size()) - 2;
+    require(
+        n >= 0 && progress == containerProgress(n),
+        "a workbook of " + std::to_string(sheets) + " sheets reported " + progressText(progress));
   } else {
     int selected = 0;
     checkPackage(source, output, endsWith(lower, ".docx"), converterId, selected);
