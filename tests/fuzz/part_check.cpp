@@ -106,7 +106,7 @@ void collectDrawing(const XmlNode& n, std::vector<Group>& groups, std::set<const
   }
 }
 
-void compare(const XmlNode& s, const XmlNode& o, const Expected& x, int depth);
+void compare(const XmlNode& s, const XmlNode& o, const Expected& x);
 
 [[noreturn]] void differs(const Expected& x, const std::string& what) {
   broken(x.part + ": " + what);
@@ -120,11 +120,11 @@ void sameAttributes(const XmlNode& s, const XmlNode& o, const Expected& x) {
 
 void compareChildren(const std::vector<XmlNode>& s, std::size_t sFrom,
                      const std::vector<XmlNode>& o, std::size_t oFrom, const XmlNode& parent,
-                     const Expected& x, int depth) {
+                     const Expected& x) {
   if (s.size() - sFrom != o.size() - oFrom) {
     differs(x, "children added or lost in " + where(parent));
   }
-  for (std::size_t i = 0; i < s.size() - sFrom; ++i) compare(s[sFrom + i], o[oFrom + i], x, depth);
+  for (std::size_t i = 0; i < s.size() - sFrom; ++i) compare(s[sFrom + i], o[oFrom + i], x);
 }
 
 bool isNewElement(const XmlNode& o, std::string_view ns, std::string_view local,
@@ -155,7 +155,7 @@ void compareText(const XmlNode& s, const XmlNode& o, const std::string& text, co
   }
 }
 
-void compareWordFonts(const XmlNode& s, const XmlNode& o, const Expected& x, int depth) {
+void compareWordFonts(const XmlNode& s, const XmlNode& o, const Expected& x) {
   auto expected = s.attributes;
   for (auto a : kWordFontAttributes) expected[attributeName(kWordNs, a)] = x.family;
   auto actual = o.attributes;
@@ -164,11 +164,11 @@ void compareWordFonts(const XmlNode& s, const XmlNode& o, const Expected& x, int
     if (!actual.count(name)) expected.erase(name);
   }
   if (actual != expected) differs(x, "a converted run's fonts are wrong");
-  compareChildren(s.children, 0, o.children, 0, s, x, depth);
+  compareChildren(s.children, 0, o.children, 0, s, x);
 }
 
 // The run's properties (first child named rPr) gain their fonts (first child named rFonts).
-void compareWordProperties(const XmlNode& s, const XmlNode& o, const Expected& x, int depth) {
+void compareWordProperties(const XmlNode& s, const XmlNode& o, const Expected& x) {
   sameAttributes(s, o, x);
   const XmlNode* fonts = nullptr;
   for (const XmlNode& c : s.children) {
@@ -180,7 +180,7 @@ void compareWordProperties(const XmlNode& s, const XmlNode& o, const Expected& x
   if (!fonts) {
     if (o.children.empty() || !isNewElement(o.children[0], kWordNs, "rFonts", wordFonts(x.family)))
       differs(x, "a converted run's properties did not gain its fonts first");
-    compareChildren(s.children, 0, o.children, 1, s, x, depth);
+    compareChildren(s.children, 0, o.children, 1, s, x);
     return;
   }
   if (s.children.size() != o.children.size()) differs(x, "a converted run's properties changed");
@@ -189,15 +189,15 @@ void compareWordProperties(const XmlNode& s, const XmlNode& o, const Expected& x
       if (!o.children[i].element() || o.children[i].local != "rFonts" ||
           o.children[i].ns != fonts->ns)
         differs(x, "a converted run's fonts moved");
-      compareWordFonts(*fonts, o.children[i], x, depth + 1);
+      compareWordFonts(*fonts, o.children[i], x);
     } else {
-      compare(s.children[i], o.children[i], x, depth + 1);
+      compare(s.children[i], o.children[i], x);
     }
   }
 }
 
 // DrawingML properties: the three font elements set, the missing ones placed by the order.
-void compareDrawingProperties(const XmlNode& s, const XmlNode& o, const Expected& x, int depth) {
+void compareDrawingProperties(const XmlNode& s, const XmlNode& o, const Expected& x) {
   sameAttributes(s, o, x);
   std::array<const XmlNode*, 3> existing{};
   std::array<const XmlNode*, 3> before{};  // where a missing one goes; null: at the end
@@ -244,16 +244,16 @@ void compareDrawingProperties(const XmlNode& s, const XmlNode& o, const Expected
       auto attributes = slot.source->attributes;
       attributes["typeface"] = x.family;
       if (out.attributes != attributes) differs(x, "a converted run's font is wrong");
-      compareChildren(slot.source->children, 0, out.children, 0, *slot.source, x, depth + 1);
+      compareChildren(slot.source->children, 0, out.children, 0, *slot.source, x);
     } else {
-      compare(*slot.source, out, x, depth + 1);
+      compare(*slot.source, out, x);
     }
   }
 }
 
 // A run that holds a converted text: its properties are found (first child named so) or made
 // as its first child.
-void compareRun(const XmlNode& s, const XmlNode& o, const Expected& x, int depth) {
+void compareRun(const XmlNode& s, const XmlNode& o, const Expected& x) {
   sameAttributes(s, o, x);
   bool word = x.kind == PartKind::Word;
   const XmlNode* props = nullptr;
@@ -278,7 +278,7 @@ void compareRun(const XmlNode& s, const XmlNode& o, const Expected& x, int depth
       }
     }
     if (!made) differs(x, "a converted run without properties did not gain them first");
-    compareChildren(s.children, 0, o.children, 1, s, x, depth);
+    compareChildren(s.children, 0, o.children, 1, s, x);
     return;
   }
   if (s.children.size() != o.children.size()) differs(x, "children of a converted run changed");
@@ -286,21 +286,21 @@ void compareRun(const XmlNode& s, const XmlNode& o, const Expected& x, int depth
     const XmlNode& sc = s.children[i];
     const XmlNode& oc = o.children[i];
     if (&sc != props) {
-      compare(sc, oc, x, depth + 1);
+      compare(sc, oc, x);
       continue;
     }
     if (!oc.element() || oc.ns != sc.ns || oc.local != sc.local) {
       differs(x, "a converted run's properties moved");
     }
     if (word) {
-      compareWordProperties(sc, oc, x, depth + 1);
+      compareWordProperties(sc, oc, x);
     } else {
-      compareDrawingProperties(sc, oc, x, depth + 1);
+      compareDrawingProperties(sc, oc, x);
     }
   }
 }
 
-void compare(const XmlNode& s, const XmlNode& o, const Expected& x, int depth) {
+void compare(const XmlNode& s, const XmlNode& o, const Expected& x) {
   if (s.kind != o.kind) differs(x, "markup changed kind beside " + where(s));
   if (s.kind == XmlNode::Kind::Text || s.kind == XmlNode::Kind::Comment ||
       s.kind == XmlNode::Kind::Instruction) {
@@ -318,11 +318,11 @@ void compare(const XmlNode& s, const XmlNode& o, const Expected& x, int depth) {
     return;
   }
   if (x.fontRuns.count(&s)) {
-    compareRun(s, o, x, depth);
+    compareRun(s, o, x);
     return;
   }
   sameAttributes(s, o, x);
-  compareChildren(s.children, 0, o.children, 0, s, x, depth + 1);
+  compareChildren(s.children, 0, o.children, 0, s, x);
 }
 
 // The runs whose direct child is a converted text.
@@ -366,7 +366,7 @@ PartVerdict checkConvertedPart(PartKind kind, std::string_view source, std::stri
   collectRuns(*s, x);
   auto o = readXml(output, fault, 1 << 30);
   if (!o) broken(part + ": a converted part is not well-formed XML: " + fault);
-  compare(*s, *o, x, 0);
+  compare(*s, *o, x);
   verdict.checked = true;
   return verdict;
 }
