@@ -108,7 +108,7 @@ const Sample& sampleOf(Format f) {
 // Parts that bind the namespaces unusually: the Word vocabulary as the default namespace (its
 // attributes then need a prefix), its usual prefixes bound to something else, and attribute
 // values and texts holding every character the writer must escape.
-std::vector<std::string> namespaceVariants() {
+std::vector<Part> namespaceVariants() {
   const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
   const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
   const std::string escapes = "x&amp;&lt;&gt;&quot;&#9;&#10;&#13;'y";
@@ -129,13 +129,9 @@ std::vector<std::string> namespaceVariants() {
                             "<d:p><d:r><d:rPr xmlns=\"" +
                             a + "\"><latin typeface=\"" + escapes +
                             "\"/><hlinkClick/></d:rPr><d:t>E</d:t></d:r></d:p></p:sld>";
-  std::vector<std::string> out;
-  for (const std::string& doc : word) {
-    out.push_back(asString(zipOf({{"word/document.xml", doc}})));
-  }
-  out.push_back(
-      asString(zipOf({{"ppt/presentation.xml", "<p/>"}, {"ppt/slides/slide9.xml", slide}})));
-  return out;
+  return {{"word/document.xml", word[0]},
+          {"word/document.xml", word[1]},
+          {"ppt/slides/slide1.xml", slide}};
 }
 
 // Archives our writer never makes: ZIP64 records, entries with comments, the folder attribute
@@ -182,10 +178,13 @@ std::vector<std::string> fileSeeds() {
     out.push_back(std::string(1, char(formats[i])) + char(13) + unusual[i]);
   }
   out.push_back(std::string(1, char(Format::Text)) + char(13) + longText(20000));
-  auto variants = namespaceVariants();
-  for (std::size_t i = 0; i < variants.size(); ++i) {
-    Format f = i + 1 < variants.size() ? Format::Word : Format::Presentation;
-    out.push_back(std::string(1, char(f)) + char(i) + variants[i]);
+  char converter = 0;
+  for (const Part& part : namespaceVariants()) {
+    bool word = part.name.starts_with("word/");
+    std::vector<Part> parts{part};
+    if (!word) parts.insert(parts.begin(), {"ppt/presentation.xml", "<p/>"});
+    out.push_back(std::string(1, char(word ? Format::Word : Format::Presentation)) + converter++ +
+                  asString(zipOf(parts)));
   }
   return out;
 }
@@ -200,6 +199,9 @@ std::vector<std::string> xmlPartSeeds() {
         for (char converter : {0, 13})
           out.push_back(std::string(1, char(k)) + converter + p.content);
       }
+    }
+    for (const Part& p : namespaceVariants()) {
+      if (p.name == kPartSlots[k].part) out.push_back(std::string(1, char(k)) + '\x0D' + p.content);
     }
   }
   return out;
