@@ -335,7 +335,8 @@ std::optional<std::vector<Relation>> relationsOf(
 // The sheets a workbook lists, at any depth, each by the relationship its id attribute names
 // (any prefixed attribute of that local name).
 void countSheets(const XmlNode& n, const std::map<std::string, std::string>& worksheets,
-                 const std::map<std::string, std::string>& parts, int& count) {
+                 const std::map<std::string, std::string>& parts, int& count,
+                 std::set<std::string>& listed) {
   const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   for (const XmlNode& c : n.children) {
     if (!c.element()) continue;
@@ -344,10 +345,93 @@ void countSheets(const XmlNode& n, const std::map<std::string, std::string>& wor
         auto sep = name.find(kNameSeparator);
         if (sep == std::string::npos || name.substr(sep + 1) != "id") continue;
         auto w = worksheets.find(value);
-        if (w != worksheets.end() && parts.count(w->second)) ++count;
+        if (w != worksheets.end() && parts.count(w->second)) {
+          ++count;
+          listed.insert(w->second);
+        }
       }
     }
-    countSheets(c, worksheets, parts, count);
+    countSheets(c, worksheets, parts, count, listed);
+  }
+}
+
+const char* const kSpreadsheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+std::vector<const XmlNode*> childElements(const XmlNode& n, const char* local) {
+  std::vector<const XmlNode*> out;
+  for (const XmlNode& c : n.children) {
+    if (c.is(kSpreadsheetNs, local)) out.push_back(&c);
+  }
+  return out;
+}
+
+bool holdsEscape(std::string_view text) {
+  return text.find("_x") != std::string_view::npos || text.find("_X") != std::string_view::npos;
+}
+
+// The one text of a cell that converts by itself: an inline string of one plain text, or a text
+// value without a formula; null for every other cell.
+const XmlNode* ownText(const XmlNode& cell) {
+  auto type = cell.attributes.find("t");
+  if (type == cell.attributes.end() || !childElements(cell, "f").empty()) return nullptr;
+  std::vector<const XmlNode*> holders;
+  if (type->second == "inlineStr") {
+    auto is = childElements(cell, "is");
+    if (is.size() != 1) return nullptr;
+    std::size_t elements = 0;
+    for (const XmlNode& c : is[0]->children) elements += c.element();
+    holders = childElements(*is[0], "t");
+    if (elements != 1) return nullptr;
+  } else if (type->second == "str") {
+    holders = childElements(cell, "v");
+  }
+  return holders.size() == 1 ? holders[0] : nullptr;
+}
+
+// In a worksheet that merges, links and computes nothing, every cell's own text is converted:
+// the converted sheet shows the engine's conversion of each, cell by cell.
+void checkSheetTexts(const std::string& name, std::string_view source, std::string_view output,
+                     const std::string& id) {
+  std::string fault;
+  auto s = readXml(source, fault);
+  auto o = readXml(output, fault);
+  if (!s || !o) return;
+  const char* const leftAlone[] = {"mergeCell", "hyperlink", "f"};
+  std::vector<const XmlNode*> stack{&*s};
+  while (!stack.empty()) {
+    const XmlNode* n = stack.back();
+    stack.pop_back();
+    for (const char* local : leftAlone) {
+      if (n->is(kSpreadsheetNs, local)) return;
+    }
+    for (const XmlNode& c : n->children) stack.push_back(&c);
+  }
+  auto only = [](const XmlNode& n, const char* local) {
+    auto list = childElements(n, local);
+    return list.size() == 1 ? list[0] : nullptr;
+  };
+  const XmlNode* sheet = only(*s, "worksheet");
+  const XmlNode* sheetOut = only(*o, "worksheet");
+  const XmlNode* data = sheet ? only(*sheet, "sheetData") : nullptr;
+  const XmlNode* dataOut = sheetOut ? only(*sheetOut, "sheetData") : nullptr;
+  if (!data || !dataOut) return;
+  auto rows = childElements(*data, "row"), rowsOut = childElements(*dataOut, "row");
+  require(rows.size() == rowsOut.size(), name + ": rows were added or lost");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    auto cells = childElements(*rows[r], "c"), cellsOut = childElements(*rowsOut[r], "c");
+    require(cells.size() == cellsOut.size(), name + ": cells were added or lost");
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const XmlNode* text = ownText(*cells[c]);
+      if (!text) continue;
+      std::string before = text->allText();
+      const XmlNode* textOut = ownText(*cellsOut[c]);
+      require(textOut != nullptr, name + ": a converted cell lost its text");
+      std::string after = textOut->allText();
+      if (holdsEscape(before) || holdsEscape(after)) continue;
+      require(after == toUtf8(convertText(fromUtf8(before), id)),
+              name + ": a cell's text is not the engine's conversion of its source: " +
+                  shown(before) + " gave " + shown(after));
+    }
   }
 }
 
@@ -356,8 +440,8 @@ void countSheets(const XmlNode& n, const std::map<std::string, std::string>& wor
 // included, and every entry keeps its place.
 // Answers how many worksheets the workbook lists (each sheet whose relationship names a worksheet
 // part the package holds), or -1 when that cannot be read here.
-int checkWorkbook(const std::vector<std::uint8_t>& source,
-                  const std::vector<std::uint8_t>& output) {
+int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& output,
+                  const std::string& id) {
   std::string sourceComment, outputComment;
   std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment, true);
   std::vector<Entry> after = readAll(output, "the converted workbook", &outputComment, true);
@@ -408,7 +492,14 @@ int checkWorkbook(const std::vector<std::uint8_t>& source,
   std::string fault;
   auto doc = book == parts.end() ? std::nullopt : readXml(entryText(book->second), fault);
   if (!known || !doc) return -1;
-  countSheets(*doc, worksheets, parts, sheets);
+  std::set<std::string> listed;
+  countSheets(*doc, worksheets, parts, sheets, listed);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const std::string& name = before[i].entry.name;
+    auto part = parts.find(name);
+    if (!listed.count(name) || part == parts.end() || part->second != before[i].content) continue;
+    checkSheetTexts(name, entryText(before[i].content), entryText(after[i].content), id);
+  }
   return sheets;
 }
 
@@ -460,7 +551,7 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
     require(progress == std::vector<int>{10, 100},
             "a text file reported " + progressText(progress));
   } else if (endsWith(lower, ".xlsx")) {
-    int sheets = checkWorkbook(source, output);
+    int sheets = checkWorkbook(source, output, converterId);
     int n = sheets >= 0 ? sheets : static_cast<int>(progress.size()) - 2;
     require(
         n >= 0 && progress == containerProgress(n),

@@ -107,56 +107,66 @@ Sample workbook() {
       "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
       "xmlns:r=\"" +
       kRelNs + "\"";
-  return {Format::Workbook,
-          "sample.xlsx",
-          {{"[Content_Types].xml", kDecl + "<Types/>"},
-           {"_rels/.rels",
-            kPkgRels + rel("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
-           {"xl/workbook.xml", kDecl + "<workbook " + ns +
-                                   "><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                   "<sheet name=\"Two\" sheetId=\"2\" state=\"hidden\" "
-                                   "r:id=\"rId4\"/></sheets></workbook>"},
-           {"xl/_rels/workbook.xml.rels",
-            kPkgRels + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                rel("rId2", "sharedStrings", "sharedStrings.xml") +
-                rel("rId3", "styles", "styles.xml") +
-                rel("rId4", "worksheet", "/xl/worksheets/sheet2.xml") + "</Relationships>"},
-           {"xl/sharedStrings.xml",
-            kDecl + "<sst " + ns + " count=\"5\" uniqueCount=\"5\"><si><t>" + kTyped +
-                "</t></si><si><r><t>a=</t></r><r><rPr><b/><rFont val=\"Arial\"/><scheme "
-                "val=\"minor\"/></rPr><t>=b</t></r><phoneticPr fontId=\"0\"/></si>"
-                "<si><t xml:space=\"preserve\"> u_x0009_E_x005F_x0041_ _xD800_ _xD83D__xDE00_ "
-                "_xFFFE_ _X0041_ _x00_</t></si>"
-                "<si><t>merged</t></si><si><r/><r><rPr/><t>=r</t></r><r><t>s=</t><t>x</t></r>"
-                "<rPh><t>phonetic</t></rPh></si></sst>"},
-           {"xl/styles.xml", kDecl + "<styleSheet " + ns +
-                                 "><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/>"
-                                 "<scheme val=\"minor\"/></font><font><b/><name val=\"Arial\"/>"
-                                 "</font></fonts><cellXfs count=\"2\"><xf numFmtId=\"0\" "
-                                 "fontId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" applyFont=\"1\"/>"
-                                 "</cellXfs></styleSheet>"},
-           {"xl/worksheets/sheet1.xml",
-            kDecl + "<worksheet " + ns +
-                "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
-                "t=\"s\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>ef</t></is></c>"
-                "<c r=\"D1\" t=\"str\"><f>A1</f><v>ab</v></c><c r=\"E1\"><v>12</v></c>"
-                "<c r=\"F1\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"G1\" s=\"1\"><v>3</v></c></row>"
-                "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>3</v></c><c r=\"B2\" t=\"s\"><v>3</v></c>"
-                "<c r=\"C2\" t=\"s\"><v>3</v></c><c r=\"D2\" t=\"s\"><v>2</v></c></row>"
-                "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A2:C2\"/></mergeCells>"
-                "<hyperlinks><hyperlink ref=\"F1\" r:id=\"rId1\"/></hyperlinks></worksheet>"},
-           {"xl/worksheets/_rels/sheet1.xml.rels",
-            kPkgRels + "<Relationship Id=\"rId1\" Type=\"" + kRelNs +
-                "/hyperlink\" Target=\"https://example.org/\" TargetMode=\"External\"/>"
-                "</Relationships>"},
-           {"xl/worksheets/sheet2.xml",
-            kDecl + "<worksheet " + ns +
-                "><sheetData><row r=\"2\"><c r=\"A2\" t=\"s\"><f>X1</f><v>4</v></c>"
-                "<c r=\"B2\" t=\"s\"><f t=\"array\" ref=\"B2:B3\">X1</f><v>1</v></c></row>"
-                "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>4</v></c><c r=\"B3\" t=\"s\"><v>1</v></c>"
-                "<c r=\"C3\" t=\"inlineStr\"><is><r><t>=x</t></r><r><rPr><sz val=\"9\"/></rPr>"
-                "<t>=y</t></r></is></c><c r=\"D3\" t=\"s\"><v>4</v></c></row></sheetData>"
-                "</worksheet>"}}};
+  return {
+      Format::Workbook,
+      "sample.xlsx",
+      {{"[Content_Types].xml", kDecl + "<Types/>"},
+       {"_rels/.rels",
+        kPkgRels + rel("rId1", "officeDocument", "xl/workbook.xml") + "</Relationships>"},
+       {"xl/workbook.xml", kDecl + "<workbook " + ns +
+                               "><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
+                               "<sheet name=\"Two\" sheetId=\"2\" state=\"hidden\" "
+                               "r:id=\"rId4\"/><sheet name=\"Three\" sheetId=\"3\" "
+                               "r:id=\"rId5\"/></sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        kPkgRels + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
+            rel("rId2", "sharedStrings", "sharedStrings.xml") +
+            rel("rId3", "styles", "styles.xml") +
+            rel("rId4", "worksheet", "/xl/worksheets/sheet2.xml") +
+            rel("rId5", "worksheet", "worksheets/../worksheets/sheet3.xml") + "</Relationships>"},
+       {"xl/sharedStrings.xml",
+        kDecl + "<sst " + ns + " count=\"5\" uniqueCount=\"5\"><si><t>" + kTyped +
+            "</t></si><si><r><t>a=</t></r><r><rPr><b/><rFont val=\"Arial\"/><scheme "
+            "val=\"minor\"/></rPr><t>=b</t></r><phoneticPr fontId=\"0\"/></si>"
+            "<si><t xml:space=\"preserve\"> u_x0009_E_x005F_x0041_ _xD800_ _xD83D__xDE00_ "
+            "_xFFFE_ _X0041_ _x00_</t></si>"
+            "<si><t>merged</t></si><si><r/><r><rPr/><t>=r</t></r><r><t>s=</t><t>x</t></r>"
+            "<rPh><t>phonetic</t></rPh></si></sst>"},
+       {"xl/styles.xml", kDecl + "<styleSheet " + ns +
+                             "><fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/>"
+                             "<scheme val=\"minor\"/></font><font><b/><name val=\"Arial\"/>"
+                             "</font></fonts><cellXfs count=\"2\"><xf numFmtId=\"0\" "
+                             "fontId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" applyFont=\"1\"/>"
+                             "</cellXfs></styleSheet>"},
+       {"xl/worksheets/sheet1.xml",
+        kDecl + "<worksheet " + ns +
+            "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+            "t=\"s\"><v>1</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>ef</t></is></c>"
+            "<c r=\"D1\" t=\"str\"><f>A1</f><v>ab</v></c><c r=\"E1\"><v>12</v></c>"
+            "<c r=\"F1\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"G1\" s=\"1\"><v>3</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>3</v></c><c r=\"B2\" t=\"s\"><v>3</v></c>"
+            "<c r=\"C2\" t=\"s\"><v>3</v></c><c r=\"D2\" t=\"s\"><v>2</v></c></row>"
+            "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"A2:C2\"/></mergeCells>"
+            "<hyperlinks><hyperlink ref=\"F1\" r:id=\"rId1\"/></hyperlinks></worksheet>"},
+       {"xl/worksheets/_rels/sheet1.xml.rels",
+        kPkgRels + "<Relationship Id=\"rId1\" Type=\"" + kRelNs +
+            "/hyperlink\" Target=\"https://example.org/\" TargetMode=\"External\"/>"
+            "</Relationships>"},
+       {"xl/worksheets/sheet2.xml",
+        kDecl + "<worksheet " + ns +
+            "><sheetData><row r=\"2\"><c r=\"A2\" t=\"s\"><f>X1</f><v>4</v></c>"
+            "<c r=\"B2\" t=\"s\"><f t=\"array\" ref=\"B2:B3\">X1</f><v>1</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>4</v></c><c r=\"B3\" t=\"s\"><v>1</v></c>"
+            "<c r=\"C3\" t=\"inlineStr\"><is><r><t>=x</t></r><r><rPr><sz val=\"9\"/></rPr>"
+            "<t>=y</t></r></is></c><c r=\"D3\" t=\"s\"><v>4</v></c></row></sheetData>"
+            "</worksheet>"},
+       // Texts of their own only: nothing merged, linked or computed.
+       {"xl/worksheets/sheet3.xml",
+        kDecl + "<worksheet " + ns +
+            "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t>" + kTyped +
+            "</t></is></c><c r=\"B1\" t=\"str\"><v>=c</v></c><c t=\"inlineStr\">"
+            "<is><t xml:space=\"preserve\"> u&amp;E </t></is></c><c r=\"D1\" t=\"n\"><v>2</v>"
+            "</c></row></sheetData></worksheet>"}}};
 }
 
 Sample text() {
