@@ -68,6 +68,13 @@ fuzz-build: setup
 fuzz: fuzz-build
 	@bash tests/fuzz/run $(FUZZ_SECONDS)
 
+# Line coverage of web/files and web/engine from replaying the fuzz corpora (after `make fuzz`).
+.PHONY: fuzz-coverage
+fuzz-coverage: setup
+	@cmake --preset fuzz-coverage >/dev/null
+	@cmake --build --preset fuzz-coverage -j $(JOBS) --target fuzz_all
+	@bash tests/fuzz/coverage
+
 # Keeps the Debian sources of zlib and Expat that scripts/setup fetched (build/third_party/src):
 # nothing is downloaded at build time, so a clean tree builds again offline.
 clean:

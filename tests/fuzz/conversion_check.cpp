@@ -1,14 +1,21 @@
 #include "conversion_check.h"
 
 #include <expat.h>
+#include <zlib.h>
 
 #include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <string_view>
 
+#include "engine/engine.h"
+#include "engine/utf.h"
 #include "files/files.h"
 #include "files/zip/zip_archive.h"
 #include "fuzz_input.h"
+#include "part_check.h"
+#include "xml_model.h"
 
 namespace qarvo::fuzz {
 
@@ -27,6 +34,8 @@ const char* const kFailureShapes[] = {
     R"(There is not enough memory to convert this file\.)",
     R"(This file holds too much to be written back as one archive\.)",
     R"(This file expands to more than [0-9]+ MB when unpacked, which is more than can be )"
+    R"(converted\.)",
+    R"(This file grows to more than [0-9]+ MB when converted, which is more than can be )"
     R"(converted\.)",
     R"(Can't find end of central directory : is this a zip file \? If it is, see \S+)",
     R"(Corrupted zip: can't find end of central directory)",
@@ -68,73 +77,435 @@ std::string lowerCase(std::string s) {
   return s;
 }
 
-// The entries a conversion of this kind may rewrite; every other entry must come back as it was.
-bool mayRewrite(std::string_view fileName, std::string_view entry) {
-  if (!endsWith(entry, ".xml")) return false;
-  if (endsWith(fileName, ".docx")) return startsWith(entry, "word/");
-  if (endsWith(fileName, ".pptx")) return startsWith(entry, "ppt/");
-  return startsWith(entry, "xl/");
+bool startsWithByteOrderMark(std::string_view s) { return startsWith(s, "\xEF\xBB\xBF"); }
+
+// A part's bytes as its text: a leading byte-order mark dropped, malformed UTF-8 replaced.
+std::string entryText(std::string_view bytes) {
+  if (startsWithByteOrderMark(bytes)) bytes.remove_prefix(3);
+  return toUtf8(fromUtf8(bytes));
 }
 
-using Contents = std::multimap<std::string, std::string>;
+bool folderName(std::string_view name) { return !name.empty() && name.back() == '/'; }
 
-Contents readAll(const std::vector<std::uint8_t>& bytes, const char* what) {
-  Contents out;
+// The parts each format converts, by the whole entry name.
+bool wordSelects(const std::string& name) {
+  static const std::regex pattern(
+      R"(word/(document|header[0-9]*|footer[0-9]*|footnotes|endnotes)\.xml)");
+  return std::regex_match(name, pattern);
+}
+
+// "ppt/", anything but a line terminator, ".xml".
+bool presentationSelects(const std::string& name) {
+  if (name.size() < 8 || !startsWith(name, "ppt/") || !endsWith(name, ".xml")) return false;
+  for (char32_t c : fromUtf8(std::string_view(name).substr(4, name.size() - 8))) {
+    if (c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029) return false;
+  }
+  return true;
+}
+
+// 20 and 65 * (k+1) / n rounded, a half going up.
+int partProgressOf(int k, int n) {
+  long long q = 65LL * (k + 1);
+  long long v = q / n + (2 * (q % n) >= n ? 1 : 0);
+  return 20 + static_cast<int>(v);
+}
+
+std::string progressText(const std::vector<int>& p) {
+  std::string out;
+  for (int v : p) out += (out.empty() ? "" : " ") + std::to_string(v);
+  return out;
+}
+
+std::vector<int> containerProgress(int n) {
+  std::vector<int> out{10};
+  for (int k = 0; k < n; ++k) out.push_back(partProgressOf(k, n));
+  out.push_back(100);
+  return out;
+}
+
+struct Entry {
+  ZipEntry entry;
+  std::string content;
+  std::vector<std::uint8_t> raw;
+  bool read = true;
+};
+
+// Every entry read; with `copiesRaw`, an entry whose data does not inflate stays unread (a
+// workbook conversion copies what it does not read as it stands).
+std::vector<Entry> readAll(const std::vector<std::uint8_t>& bytes, const char* what,
+                           std::string* comment, bool copiesRaw = false) {
+  std::vector<Entry> out;
   try {
     ZipArchive archive = openZip(bytes);
     InflateBudget budget{MAX_INFLATED_BYTES};
     for (const ZipEntry& e : archive.entries) {
-      // An entry whose data does not inflate may still be carried over as it is: compare its
-      // stored bytes then.
+      auto raw = rawZipData(archive, e);
       std::string content;
+      bool read = true;
       try {
         content = readZipEntry(archive, e, budget);
       } catch (const std::exception&) {
-        auto raw = rawZipData(archive, e);
-        content = "\x01unreadable:" + std::string(raw.begin(), raw.end());
+        if (!copiesRaw) throw;
+        read = false;
       }
-      out.emplace(e.name, std::move(content));
+      out.push_back({e, std::move(content), {raw.begin(), raw.end()}, read});
     }
+    if (comment) *comment = archive.comment;
   } catch (const std::exception& e) {
     broken(std::string(what) + " does not read back: " + e.what());
   }
   return out;
 }
 
-void checkPackage(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& output,
-                  const std::string& fileName) {
-  Contents before = readAll(source, "a source that converted");
-  Contents after = readAll(output, "the converted package");
-  for (auto it = before.begin(); it != before.end(); it = before.upper_bound(it->first)) {
-    const std::string& name = it->first;
-    require(after.count(name) == before.count(name),
-            "an entry was lost or doubled: " + shown(name));
-    if (mayRewrite(fileName, name)) continue;
-    auto [b, bEnd] = before.equal_range(name);
-    auto a = after.lower_bound(name);
-    for (; b != bEnd; ++b, ++a) {
-      require(a->second == b->second, "an entry that is not converted changed: " + shown(name));
+std::uint32_t crcOf(std::string_view s) {
+  return static_cast<std::uint32_t>(crc32(
+      crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+std::uint64_t le(const std::vector<std::uint8_t>& b, std::uint64_t at, int n) {
+  std::uint64_t v = 0;
+  for (int i = n - 1; i >= 0; --i) v = v << 8 | b[at + i];
+  return v;
+}
+
+// Every written record checked by zlib's crc32 over what the reader returns, and the local
+// headers walked from the start as a streaming reader meets them: each must agree with the
+// directory.
+void checkRecords(const std::vector<std::uint8_t>& bytes, const std::vector<Entry>& entries,
+                  const std::vector<bool>& fresh) {
+  std::uint64_t pos = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ZipEntry& e = entries[i].entry;
+    if (fresh[i]) {
+      require(crcOf(entries[i].content) == e.crc,
+              "a written entry's CRC is wrong: " + shown(e.name));
     }
+    require(pos + 30 <= bytes.size() && le(bytes, pos, 4) == 0x04034b50,
+            "the local records do not follow one another: " + shown(e.name));
+    std::uint64_t nameLength = le(bytes, pos + 26, 2), extraLength = le(bytes, pos + 28, 2);
+    require(le(bytes, pos + 14, 4) == e.crc && le(bytes, pos + 8, 2) == e.method &&
+                le(bytes, pos + 18, 4) == e.compressedSize &&
+                le(bytes, pos + 22, 4) == e.uncompressedSize,
+            "a local header disagrees with the directory: " + shown(e.name));
+    require(
+        pos + 30 + nameLength <= bytes.size() &&
+            std::string(bytes.begin() + pos + 30, bytes.begin() + pos + 30 + nameLength) == e.name,
+        "a local header names another entry: " + shown(e.name));
+    pos += 30 + nameLength + extraLength;
+    require(pos == e.dataOffset, "an entry's data is not where its local header ends");
+    pos += e.compressedSize;
   }
-  for (const auto& [name, content] : after) {
-    if (before.count(name) == 0) {
-      require(endsWith(name, "/") && content.empty(),
-              "the conversion added an entry that is not a folder: " + shown(name));
+}
+
+bool sameDate(const ZipEntry& a, const ZipEntry& b) {
+  return a.dosDate == b.dosDate && a.dosTime == b.dosTime;
+}
+
+// Word and PowerPoint: every entry in source order, stored; the selected parts converted as
+// worked out here, every other entry as it was with its date and comment; then the folder
+// entries the stored-back parts need.
+void checkPackage(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& output,
+                  bool word, const std::string& id, int& selectedCount) {
+  std::string sourceComment, outputComment;
+  std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment);
+  std::vector<Entry> after = readAll(output, "the converted package", &outputComment);
+  require(outputComment == sourceComment, "the archive comment changed");
+  require(after.size() >= before.size(), "entries were lost");
+  std::vector<std::string> storedBack;
+  selectedCount = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const Entry& b = before[i];
+    const Entry& a = after[i];
+    const std::string& name = b.entry.name;
+    require(a.entry.name == name, "entry " + std::to_string(i) + " is " + shown(a.entry.name) +
+                                      " where the source has " + shown(name));
+    require(a.entry.method == 0, "an entry is not stored: " + shown(name));
+    bool selected = !folderName(name) && (word ? wordSelects(name) : presentationSelects(name));
+    bool kept =
+        a.content == b.content && sameDate(a.entry, b.entry) && a.entry.comment == b.entry.comment;
+    if (!selected) {
+      require(kept, "an entry that is not converted changed: " + shown(name));
       continue;
     }
-    bool unchanged = false;
-    for (auto [b, bEnd] = before.equal_range(name); b != bEnd; ++b) {
-      unchanged = unchanged || b->second == content;
+    ++selectedCount;
+    PartVerdict v = checkConvertedPart(word ? PartKind::Word : PartKind::Presentation,
+                                       entryText(b.content), entryText(a.content), id, name);
+    bool rewritten = word || (v.holdsTexts && a.content != b.content);
+    if (!rewritten) {
+      require(kept, "a part with nothing to convert changed: " + shown(name));
+      continue;
     }
-    if (!unchanged) {
-      std::string fault = xmlFault(content);
-      require(fault.empty(), "a converted part is not well-formed XML: " + shown(name) + ": " +
-                                 fault + ": " + shown(content, 400));
+    storedBack.push_back(name);
+    require(a.entry.comment.empty(), "a converted part kept a comment: " + shown(name));
+    require(
+        !startsWithByteOrderMark(a.content) && wellFormedUtf8({a.content.data(), a.content.size()}),
+        "a converted part is not UTF-8 without a byte-order mark: " + shown(name));
+  }
+  std::set<std::string> folders;
+  for (const Entry& b : before) {
+    if (folderName(b.entry.name)) folders.insert(b.entry.name);
+  }
+  std::vector<std::string> added;
+  for (const std::string& name : storedBack) {
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      if (folders.insert(name.substr(0, slash + 1)).second)
+        added.push_back(name.substr(0, slash + 1));
+    }
+  }
+  require(after.size() == before.size() + added.size(),
+          "the converted package holds " + std::to_string(after.size() - before.size()) +
+              " entries more than the source, where " + std::to_string(added.size()) +
+              " folders are missing");
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    const Entry& a = after[before.size() + i];
+    require(a.entry.name == added[i] && a.content.empty() && a.entry.method == 0,
+            "a missing folder entry is not written as it should be: " + shown(a.entry.name));
+  }
+  checkRecords(output, after, std::vector<bool>(after.size(), true));
+}
+
+// The package's own relationships of a part, as targets resolved within the package.
+struct Relation {
+  std::string type, target;
+};
+
+std::string resolveTarget(std::string_view part, std::string_view target) {
+  std::vector<std::string> path;
+  if (startsWith(target, "/")) {
+    target.remove_prefix(1);
+  } else {
+    std::string_view folder = part.substr(0, part.rfind('/') + 1);
+    while (!folder.empty()) {
+      auto slash = folder.find('/');
+      path.emplace_back(folder.substr(0, slash));
+      folder.remove_prefix(slash + 1);
+    }
+  }
+  for (;;) {
+    auto slash = target.find('/');
+    std::string_view seg = target.substr(0, slash);
+    if (seg == "..") {
+      if (!path.empty()) path.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      path.emplace_back(seg);
+    }
+    if (slash == std::string_view::npos) break;
+    target.remove_prefix(slash + 1);
+  }
+  std::string out;
+  for (const auto& s : path) out += (out.empty() ? "" : "/") + s;
+  return out;
+}
+
+// Nothing when the relationships cannot be read here (nested too deep).
+std::optional<std::vector<Relation>> relationsOf(
+    const std::map<std::string, std::string>& parts, const std::string& part,
+    std::map<std::string, std::string>* worksheets = nullptr) {
+  std::vector<Relation> out;
+  auto slash = part.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+  auto it = parts.find(folder + "_rels/" + file + ".rels");
+  if (it == parts.end()) return out;
+  std::string fault;
+  auto doc = readXml(entryText(it->second), fault);
+  if (!doc) return std::nullopt;
+  const std::string ns = "http://schemas.openxmlformats.org/package/2006/relationships";
+  for (const XmlNode& root : doc->children) {
+    for (const XmlNode& r : root.children) {
+      if (!r.is(ns, "Relationship")) continue;
+      auto get = [&](const char* n) {
+        auto a = r.attributes.find(n);
+        return a == r.attributes.end() ? std::string() : a->second;
+      };
+      if (get("TargetMode") == "External") continue;
+      out.push_back({get("Type"), resolveTarget(part, get("Target"))});
+      // The first relationship of an id decides, whatever its type.
+      if (worksheets) {
+        worksheets->emplace(get("Id"), endsWith(out.back().type, "/worksheet")
+                                           ? out.back().target
+                                           : std::string(1, kNameSeparator));
+      }
+    }
+  }
+  return out;
+}
+
+// The sheets a workbook lists, at any depth, each by the relationship its id attribute names
+// (any prefixed attribute of that local name).
+void countSheets(const XmlNode& n, const std::map<std::string, std::string>& worksheets,
+                 const std::map<std::string, std::string>& parts, int& count,
+                 std::set<std::string>& listed) {
+  const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  for (const XmlNode& c : n.children) {
+    if (!c.element()) continue;
+    if (c.is(ns, "sheet")) {
+      for (const auto& [name, value] : c.attributes) {
+        auto sep = name.find(kNameSeparator);
+        if (sep == std::string::npos || name.substr(sep + 1) != "id") continue;
+        auto w = worksheets.find(value);
+        if (w != worksheets.end() && parts.count(w->second)) {
+          ++count;
+          listed.insert(w->second);
+        }
+      }
+    }
+    countSheets(c, worksheets, parts, count, listed);
+  }
+}
+
+const char* const kSpreadsheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+std::vector<const XmlNode*> childElements(const XmlNode& n, const char* local) {
+  std::vector<const XmlNode*> out;
+  for (const XmlNode& c : n.children) {
+    if (c.is(kSpreadsheetNs, local)) out.push_back(&c);
+  }
+  return out;
+}
+
+bool holdsEscape(std::string_view text) {
+  return text.find("_x") != std::string_view::npos || text.find("_X") != std::string_view::npos;
+}
+
+// The one text of a cell that converts by itself: an inline string of one plain text, or a text
+// value without a formula; null for every other cell.
+const XmlNode* ownText(const XmlNode& cell) {
+  auto type = cell.attributes.find("t");
+  if (type == cell.attributes.end() || !childElements(cell, "f").empty()) return nullptr;
+  std::vector<const XmlNode*> holders;
+  if (type->second == "inlineStr") {
+    auto is = childElements(cell, "is");
+    if (is.size() != 1) return nullptr;
+    std::size_t elements = 0;
+    for (const XmlNode& c : is[0]->children) elements += c.element();
+    holders = childElements(*is[0], "t");
+    if (elements != 1) return nullptr;
+  } else if (type->second == "str") {
+    holders = childElements(cell, "v");
+  }
+  return holders.size() == 1 ? holders[0] : nullptr;
+}
+
+// In a worksheet that merges, links and computes nothing, every cell's own text is converted:
+// the converted sheet shows the engine's conversion of each, cell by cell.
+void checkSheetTexts(const std::string& name, std::string_view source, std::string_view output,
+                     const std::string& id) {
+  std::string fault;
+  auto s = readXml(source, fault);
+  auto o = readXml(output, fault);
+  if (!s || !o) return;
+  const char* const leftAlone[] = {"mergeCell", "hyperlink", "f"};
+  std::vector<const XmlNode*> stack{&*s};
+  while (!stack.empty()) {
+    const XmlNode* n = stack.back();
+    stack.pop_back();
+    for (const char* local : leftAlone) {
+      if (n->is(kSpreadsheetNs, local)) return;
+    }
+    for (const XmlNode& c : n->children) stack.push_back(&c);
+  }
+  auto only = [](const XmlNode& n, const char* local) {
+    auto list = childElements(n, local);
+    return list.size() == 1 ? list[0] : nullptr;
+  };
+  const XmlNode* sheet = only(*s, "worksheet");
+  const XmlNode* sheetOut = only(*o, "worksheet");
+  const XmlNode* data = sheet ? only(*sheet, "sheetData") : nullptr;
+  const XmlNode* dataOut = sheetOut ? only(*sheetOut, "sheetData") : nullptr;
+  if (!data || !dataOut) return;
+  auto rows = childElements(*data, "row"), rowsOut = childElements(*dataOut, "row");
+  require(rows.size() == rowsOut.size(), name + ": rows were added or lost");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    auto cells = childElements(*rows[r], "c"), cellsOut = childElements(*rowsOut[r], "c");
+    require(cells.size() == cellsOut.size(), name + ": cells were added or lost");
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const XmlNode* text = ownText(*cells[c]);
+      if (!text) continue;
+      std::string before = text->allText();
+      const XmlNode* textOut = ownText(*cellsOut[c]);
+      require(textOut != nullptr, name + ": a converted cell lost its text");
+      std::string after = textOut->allText();
+      if (holdsEscape(before) || holdsEscape(after)) continue;
+      require(after == toUtf8(convertText(fromUtf8(before), id)),
+              name + ": a cell's text is not the engine's conversion of its source: " +
+                  shown(before) + " gave " + shown(after));
     }
   }
 }
 
+// Excel: the entries a workbook conversion may rewrite are its worksheets, shared strings and
+// styles, found through the relationships; every other entry is copied exactly, compressed data
+// included, and every entry keeps its place.
+// Answers how many worksheets the workbook lists (each sheet whose relationship names a worksheet
+// part the package holds), or -1 when that cannot be read here.
+int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std::uint8_t>& output,
+                  const std::string& id) {
+  std::string sourceComment, outputComment;
+  std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment, true);
+  std::vector<Entry> after = readAll(output, "the converted workbook", &outputComment, true);
+  require(outputComment == sourceComment, "the archive comment changed");
+  require(after.size() == before.size(), "a workbook lost or gained entries");
+  std::map<std::string, std::string> parts;
+  for (const Entry& b : before) {
+    if (!folderName(b.entry.name) && b.read) parts.emplace(b.entry.name, b.content);
+  }
+  std::string workbook = "xl/workbook.xml";
+  auto root = relationsOf(parts, "");
+  bool known = root.has_value();
+  for (const Relation& r : root.value_or(std::vector<Relation>{})) {
+    if (endsWith(r.type, "/officeDocument")) workbook = r.target;
+  }
+  std::set<std::string> rewritable;
+  // Relationship id -> worksheet part (or a name no part has, for another type).
+  std::map<std::string, std::string> worksheets;
+  auto rels = relationsOf(parts, workbook, &worksheets);
+  known = known && rels.has_value();
+  for (const Relation& r : rels.value_or(std::vector<Relation>{})) {
+    if (endsWith(r.type, "/worksheet") || endsWith(r.type, "/sharedStrings") ||
+        endsWith(r.type, "/styles"))
+      rewritable.insert(r.target);
+  }
+  std::vector<bool> fresh(after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const Entry& b = before[i];
+    const Entry& a = after[i];
+    const std::string& name = b.entry.name;
+    require(a.entry.name == name, "a workbook's entries changed order at " + shown(name));
+    bool copied = a.raw == b.raw && a.entry.method == b.entry.method &&
+                  a.entry.crc == b.entry.crc && sameDate(a.entry, b.entry) &&
+                  a.entry.comment == b.entry.comment;
+    if (copied) continue;
+    require(!known || rewritable.count(name),
+            "a workbook entry that is no worksheet or table changed: " + shown(name));
+    require(a.entry.method == 8 && a.read,
+            "a rewritten workbook part is not deflated: " + shown(name));
+    std::string fault = xmlFault(a.content);
+    require(fault.empty(), "a rewritten workbook part is not well-formed XML: " + shown(name) +
+                               ": " + fault + ": " + shown(a.content, 400));
+    fresh[i] = true;
+  }
+  checkRecords(output, after, fresh);
+  int sheets = 0;
+  auto book = parts.find(workbook);
+  std::string fault;
+  auto doc = book == parts.end() ? std::nullopt : readXml(entryText(book->second), fault);
+  if (!known || !doc) return -1;
+  std::set<std::string> listed;
+  countSheets(*doc, worksheets, parts, sheets, listed);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const std::string& name = before[i].entry.name;
+    auto part = parts.find(name);
+    if (!listed.count(name) || part == parts.end() || part->second != before[i].content) continue;
+    checkSheetTexts(name, entryText(before[i].content), entryText(after[i].content), id);
+  }
+  return sheets;
+}
+
 }  // namespace
+
+void checkStepping();
 
 bool knownFailure(const std::string& message) {
   static const std::vector<std::regex> shapes = [] {
@@ -150,28 +521,79 @@ bool knownFailure(const std::string& message) {
 
 void checkConversion(const std::vector<std::uint8_t>& source, const std::string& fileName,
                      const std::string& converterId) {
-  int last = 0;
-  ConversionOutcome outcome = convertFile(source, fileName, converterId, [&](int p) {
-    require(p >= last && p <= 100, "progress went back or past 100: " + std::to_string(p));
-    last = p;
-  });
+  static const bool stepping = (checkStepping(), true);
+  (void)stepping;
+  std::vector<int> progress;
+  ConversionOutcome outcome =
+      convertFile(source, fileName, converterId, [&](int p) { progress.push_back(p); });
+  const std::string lower = lowerCase(fileName);
   if (!outcome.file) {
     require(knownFailure(outcome.error),
             "a failure that is none of the messages: " + shown(outcome.error));
+    if (validateFile(fileName, source.size())) {
+      require(progress.empty(), "a refused file reported progress: " + progressText(progress));
+    } else {
+      // Whatever failed, it failed before anything was finished.
+      require(!progress.empty() && progress[0] == 10 && progress.back() <= 85,
+              "a failed conversion reported " + progressText(progress));
+    }
     return;
   }
   require(!outcome.file->mediaType.empty(), "a converted file without a media type");
   const std::vector<std::uint8_t>& output = outcome.file->bytes;
-  if (endsWith(lowerCase(fileName), ".txt")) {
-    require(wellFormedUtf8({reinterpret_cast<const char*>(output.data()), output.size()}),
-            "a converted text file is not UTF-8");
+  if (endsWith(lower, ".txt")) {
+    std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
+    if (startsWithByteOrderMark(text)) text.remove_prefix(3);
+    require(wellFormedUtf8(text), "a text file that is not UTF-8 converted");
+    std::string expected = toUtf8(convertText(fromUtf8(text), converterId));
+    require(std::string(output.begin(), output.end()) == expected,
+            "a text file's output is not the conversion of its text");
+    require(progress == std::vector<int>{10, 100},
+            "a text file reported " + progressText(progress));
+  } else if (endsWith(lower, ".xlsx")) {
+    int sheets = checkWorkbook(source, output, converterId);
+    int n = sheets >= 0 ? sheets : static_cast<int>(progress.size()) - 2;
+    require(
+        n >= 0 && progress == containerProgress(n),
+        "a workbook of " + std::to_string(sheets) + " sheets reported " + progressText(progress));
   } else {
-    checkPackage(source, output, lowerCase(fileName));
+    int selected = 0;
+    checkPackage(source, output, endsWith(lower, ".docx"), converterId, selected);
+    require(progress == containerProgress(selected), "a package of " + std::to_string(selected) +
+                                                         " selected parts reported " +
+                                                         progressText(progress));
   }
-  ConversionOutcome again = convertFile(output, fileName, converterId, [](int) {});
-  require(again.file || again.error == "Please choose a file smaller than 5 MB." ||
-              again.error == "This file is empty.",
-          "a converted file does not convert again: " + shown(again.error));
+  // The output converts again, stepped as the page steps it.
+  auto job = startConversion(fileName, output.size(), converterId);
+  if (!job->error()) {
+    require(job->progress() == 10 && !job->done(), "a started conversion is not at 10");
+    job->setContents(output);
+    while (!job->done()) {
+      auto reported = job->step();
+      require(!reported || job->error() || job->progress() == *reported,
+              "a step reported a value its conversion does not hold");
+    }
+  }
+  const auto& error = job->error();
+  require(!error || *error == "Please choose a file smaller than 5 MB." ||
+              *error == "This file is empty.",
+          "a converted file does not convert again: " + shown(error.value_or("")));
+  if (!error) require(!job->takeResult().mediaType.empty(), "a stepped conversion gave nothing");
+}
+
+// What the page may do wrong with a conversion it steps: each ends it with a message.
+void checkStepping() {
+  auto unknown = startConversion("a.txt", 1, "Zawgyi");
+  require(unknown->done() && unknown->error() && !unknown->error()->empty(),
+          "a conversion with an unknown converter started");
+  auto early = startConversion("a.txt", 1, "knu");
+  early->step();
+  require(early->done() && early->error() == "The file's contents have not been read.",
+          "a conversion stepped before its contents ran");
+  auto changed = startConversion("a.txt", 1, "knu");
+  changed->setContents({});
+  require(changed->done() && changed->error() == "This file is empty.",
+          "contents that no longer pass validation were converted");
 }
 
 }  // namespace qarvo::fuzz

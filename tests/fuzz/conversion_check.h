@@ -1,6 +1,11 @@
-// The invariants of one whole-file conversion, shared by the file targets: a failure is one of
-// the messages the page knows; a success re-opens, every part it changed or added is well-formed
-// XML, every entry it did not convert is carried over byte for byte, and it converts again.
+// The invariants of one whole-file conversion, shared by the file targets. A failure is one of
+// the messages the page knows, after the progress it may have shown. A success reports exactly
+// the progress its parts call for; a text file is the conversion of its text; a Word or
+// PowerPoint package holds every entry in source order, stored, with exactly the selected parts
+// converted (every text the engine's conversion of its source, every converted run naming the
+// family, all else as it was) and every other entry byte for byte with its date and comment; a
+// workbook rewrites only its worksheets and tables; every written record's CRC is right; and the
+// output converts again.
 #pragma once
 
 #include <cstdint>

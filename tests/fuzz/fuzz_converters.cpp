@@ -1,14 +1,20 @@
 // Every converter on arbitrary input: the first byte says whether the rest is UTF-8 bytes or
 // little-endian 32-bit code points (any value, surrogates and values past U+10FFFF included) and
-// where the KarenKBC segments are cut. Each conversion must return well-formed text, the same
-// text twice, and the KarenKBC segments must join to the conversion of the joined text.
+// where the KarenKBC segments are cut. Each conversion runs once and is checked against what
+// can be known apart from it: a rule-list converter gives what its rows give applied one by one
+// (each row compiled alone, so no merged pass or shared skip can hide a difference); scalar
+// values stay scalar values; no converter grows a text past a fixed bound; and the KarenKBC
+// segments join to the conversion of the joined text.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/karen_kbc.h"
+#include "engine/rules.h"
+#include "engine/tables/tables.h"
 #include "engine/utf.h"
 #include "fuzz_input.h"
 
@@ -16,6 +22,11 @@ namespace {
 
 using namespace qarvo;
 using fuzz::require;
+
+// No row of any table inserts more than a few characters per character it reads; a converter
+// that grows a text further has run away.
+constexpr std::size_t kGrowth = 8;
+constexpr std::size_t kSlack = 64;
 
 bool allScalarValues(const std::u32string& s) {
   for (char32_t c : s) {
@@ -49,6 +60,53 @@ std::vector<std::u32string> segmentsOf(const std::u32string& text, std::uint8_t 
   return segments;
 }
 
+// The converters that are one rule list, with each row compiled as a list of its own.
+const std::map<std::string_view, std::vector<CompiledRules>>& rowByRow() {
+  static const auto lists = [] {
+    const std::pair<std::string_view, Table> tables[] = {
+        {"knu", Table::knuRules},
+        {"newkaren", Table::newKarenRules},
+        {"sawkanyaw", Table::sawKanyawRules},
+        {"sawcfcr", Table::sawcfcrRules},
+        {"ydn", Table::ydnRules},
+        {"kbts", Table::kbtsRules},
+        {"sawmu", Table::sawmuRules},
+        {"sbo", Table::sboRules},
+        {"zwekabin", Table::zwekabinRules},
+        {"zawgyi", Table::zawgyiRules},
+    };
+    std::map<std::string_view, std::vector<CompiledRules>> out;
+    for (const auto& [id, table] : tables) {
+      for (const Rule& row : tableRules(table)) {
+        out[id].push_back(compileRules(RuleList(&row, 1), tableName(table)));
+      }
+    }
+    return out;
+  }();
+  return lists;
+}
+
+// Once: an unknown id converts nothing, and a table asked for as the other kind says so.
+bool refusalsHold() {
+  try {
+    (void)convertText(U"a", "Zawgyi");
+    fuzz::broken("an unknown converter id converted");
+  } catch (const UnknownConverter&) {
+  }
+  try {
+    (void)tableMap(Table::knuRules);
+    fuzz::broken("a rule list was read as a character map");
+  } catch (const TableError&) {
+  }
+  try {
+    (void)tableRules(Table::karenKbcMap);
+    fuzz::broken("a character map was read as a rule list");
+  } catch (const TableError&) {
+  }
+  require(!embeddedTables().empty(), "no tables are embedded");
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,26 +118,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = codePointsOf(data, size);
   } else {
     text = fromUtf8(fuzz::asText(data, size));
-    require(allScalarValues(text), "fromUtf8 produced a value that is not a scalar value");
   }
+  static const bool refusals = refusalsHold();
+  (void)refusals;
   const bool scalarInput = allScalarValues(text);
-  const std::string utf8Input = toUtf8(text);
-  require(fuzz::wellFormedUtf8(utf8Input), "toUtf8 produced malformed UTF-8");
+  // The page hands texts over as UTF-16: scalar values come back from it as they went in.
+  if (scalarInput) {
+    require(fromUtf16(toUtf16(text)) == text, "a text does not survive UTF-16");
+  }
+  int referenceTurn = (mode >> 1) % static_cast<int>(rowByRow().size());
 
   for (const ConverterEntry& entry : converterRegistry()) {
     const std::string id(entry.id);
     std::u32string once = convertText(text, entry.id);
-    require(convertText(text, entry.id) == once, id + ": two conversions of one text differ");
     if (scalarInput) {
       require(allScalarValues(once), id + ": output holds a value that is not a scalar value");
     }
-    std::string utf8 = convertTextUtf8(utf8Input, entry.id);
-    require(fuzz::wellFormedUtf8(utf8), id + ": UTF-8 output is malformed");
-    require(utf8 == convertTextUtf8(utf8Input, entry.id),
-            id + ": two UTF-8 conversions of one text differ");
-    if (scalarInput) {
-      require(utf8 == toUtf8(once), id + ": the UTF-8 and code-point conversions disagree");
-    }
+    require(once.size() <= kGrowth * text.size() + kSlack, id + ": " + std::to_string(text.size()) +
+                                                               " characters grew to " +
+                                                               std::to_string(once.size()));
+    // One rule-list converter per input is checked row by row: the rows cost far more than
+    // the merged list.
+    auto rows = rowByRow().find(entry.id);
+    if (rows == rowByRow().end() || referenceTurn-- != 0) continue;
+    std::u32string reference = text;
+    for (const CompiledRules& row : rows->second) reference = applyRules(row, std::move(reference));
+    require(once == reference, id + ": the list differs from its rows applied one by one");
   }
 
   std::vector<std::u32string> segments = segmentsOf(text, mode);

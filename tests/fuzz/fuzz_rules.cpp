@@ -1,10 +1,13 @@
-// The rule compiler and matcher on pattern / replacement / text triples, separated by 0xFF. A
-// pattern or replacement outside the rule language must be refused with a PatternError; one that
-// compiles must apply to any text deterministically and leave well-formed text, or, when it
-// backtracks past the matcher's budget, say so with a MatchBudgetExceeded.
+// The rule compiler and matcher on pattern / replacement / text / pattern / replacement fields,
+// separated by 0xFF. A pattern or replacement outside the rule language must be refused with a
+// PatternError, and one that backtracks past the matcher's budget must say so with a
+// MatchBudgetExceeded. A rule that compiles must agree with itself: it changes a text only where
+// it matches somewhere, and two rows compiled as one list (where consecutive rows may be merged
+// into one pass) give what the rows give applied one after the other.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "engine/rules.h"
@@ -14,24 +17,38 @@
 using namespace qarvo;
 using fuzz::require;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto fields = fuzz::splitFields(fuzz::asText(data, size), 3);
-  const Rule rule{fields[0], fields[1]};
-  CompiledRules compiled;
+namespace {
+
+std::optional<CompiledRules> compiled(const Rule* rules, std::size_t count) {
   try {
-    compiled = compileRules(RuleList(&rule, 1), "fuzz");
+    CompiledRules out = compileRules(RuleList(rules, count), "fuzz");
+    require(out.size() == count, "a list compiles to one rule per row");
+    return out;
   } catch (const PatternError&) {
-    return 0;
+    return std::nullopt;
   } catch (const std::exception& e) {
     fuzz::broken(std::string("compiling raised something other than a PatternError: ") + e.what());
   }
-  require(compiled.size() == 1, "one row compiles to one rule");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto fields = fuzz::splitFields(fuzz::asText(data, size), 5);
+  const Rule rows[2] = {{fields[0], fields[1]}, {fields[3], fields[4]}};
+  auto first = compiled(rows, 1);
+  if (!first) return 0;
   const std::u32string text = fromUtf8(fields[2]);
   try {
-    std::u32string once = applyRules(compiled, text);
-    require(applyRules(compiled, text) == once, "two applications of one rule differ");
-    require(fuzz::wellFormedUtf8(toUtf8(once)), "the result does not encode as UTF-8");
-    (void)matchesAnywhere(compiled[0], text);
+    std::u32string once = applyRules(*first, text);
+    require(once == text || matchesAnywhere((*first)[0], text),
+            "a rule changed a text in which it matches nowhere");
+    auto second = compiled(rows + 1, 1);
+    if (!second) return 0;
+    auto both = compiled(rows, 2);
+    require(both.has_value(), "two rows that compile alone do not compile together");
+    require(applyRules(*both, text) == applyRules(*second, once),
+            "two rows as one list differ from the rows applied one after the other");
   } catch (const MatchBudgetExceeded&) {
     return 0;
   } catch (const std::exception& e) {

@@ -1,5 +1,7 @@
 // The zip reader on arbitrary bytes: opening and reading may only fail with the reader's own
-// error, and whatever it reads must survive being written by our writer and read back.
+// error, and whatever it reads must survive being written and read back: by our writer, and by
+// a second writer made apart from it (plain_zip.h), in plain and in ZIP64 records, so that the
+// reader is not only ever shown archives of our own making.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -9,6 +11,7 @@
 #include "files/file_error.h"
 #include "files/zip/zip_archive.h"
 #include "fuzz_input.h"
+#include "plain_zip.h"
 
 using namespace qarvo;
 using fuzz::require;
@@ -50,7 +53,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // What was read, written back through both of the writer's ways, reads back the same.
+  // What was read, written by the second writer, reads back the same, names, comments and the
+  // folder attribute included.
+  std::vector<fuzz::PlainEntry> plain;
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    plain.push_back({read[i].name, read[i].content, i % 2 == 0, i % 3 == 0 ? 0x10u : 0u,
+                     read[i].name.size() % 2 ? "c" : ""});
+  }
+  for (bool zip64 : {false, true}) {
+    std::string bytes = fuzz::plainZip(plain, archive.comment, zip64);
+    ZipArchive other;
+    try {
+      other = openZip({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    } catch (const std::exception& e) {
+      fuzz::broken(std::string("an archive of the second writer does not open: ") + e.what() +
+                   (zip64 ? " (ZIP64)" : ""));
+    }
+    require(other.entries.size() == plain.size() && other.comment == archive.comment,
+            "the second writer's archive reads back with other entries or comment");
+    InflateBudget budget2{kFuzzInflateBudget};
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      const ZipEntry& e = other.entries[i];
+      require(e.name == plain[i].name && e.comment == plain[i].comment &&
+                  e.externalAttributes == plain[i].externalAttributes &&
+                  e.uncompressedSize == plain[i].content.size(),
+              "an entry of the second writer reads back with other fields: " +
+                  fuzz::shown(plain[i].name));
+      std::string content;
+      try {
+        content = readZipEntry(other, e, budget2);
+      } catch (const std::exception& ex) {
+        fuzz::broken("an entry of the second writer does not read: " + fuzz::shown(e.name) + ": " +
+                     ex.what());
+      }
+      require(content == plain[i].content,
+              "an entry of the second writer reads back changed: " + fuzz::shown(e.name));
+    }
+  }
+
+  // What was read, written back through both of our writer's ways, reads back the same.
   ZipWriter writer;
   DosDateTime when{0x6000, 0x5821};
   for (std::size_t i = 0; i < read.size(); ++i) {

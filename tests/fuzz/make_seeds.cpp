@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "plain_zip.h"
 #include "sample_packages.h"
 #include "xml_part_slots.h"
 
@@ -56,9 +57,21 @@ const char* const kRules[][3] = {
     {"\\(\\)\\[\\]\\{\\}\\\\\\.\\*\\+\\?\\|\\^\\$", "ok", "()[]{}\\.*+?|^$"},
 };
 
+// A text of real length: every typed text many times over, lines apart.
+std::string longText(std::size_t length) {
+  std::string out;
+  for (std::size_t i = 0; out.size() < length; ++i) {
+    out += kTexts[i % std::size(kTexts)];
+    out += i % 3 ? " " : "\n";
+  }
+  return out;
+}
+
 std::vector<std::string> converterSeeds() {
   std::vector<std::string> out;
   for (const char* t : kTexts) out.push_back("\x01" + std::string(t));
+  out.push_back("\x02" + longText(3000));
+  out.push_back("\x07" + longText(7000));
   // The same texts as 32-bit code points, and values outside Unicode.
   std::string points = "\x80";
   for (char32_t c : {0x1000u, 0x103Cu, 0x1031u, 0x3Du, 0xD800u, 0x110000u, 0xFFFFFFFFu}) {
@@ -71,6 +84,70 @@ std::vector<std::string> converterSeeds() {
 std::vector<std::string> ruleSeeds() {
   std::vector<std::string> out;
   for (const auto& r : kRules) out.push_back(joined({r[0], r[1], r[2]}));
+  // Two rows that may merge into one pass, and two that may not, over long texts.
+  out.push_back(joined({"a", "b", longText(3000), "b", "c"}));
+  out.push_back(joined({"[\\u1000-\\u1021]", "x", longText(6000), "x(?=\\u103A)", "y"}));
+  out.push_back(joined({"\\u1031", "", longText(2000), "(.)\\1+", "$1"}));
+  return out;
+}
+
+std::vector<PlainEntry> plainEntries(const Sample& s, bool deflate) {
+  std::vector<PlainEntry> out;
+  for (const Part& p : s.parts) out.push_back({p.name, p.content, deflate});
+  return out;
+}
+
+const Sample& sampleOf(Format f) {
+  static const auto samples = samplePackages();
+  for (const Sample& s : samples) {
+    if (s.format == f) return s;
+  }
+  std::abort();
+}
+
+// Parts that bind the namespaces unusually: the Word vocabulary as the default namespace (its
+// attributes then need a prefix), its usual prefixes bound to something else, and attribute
+// values and texts holding every character the writer must escape.
+std::vector<Part> namespaceVariants() {
+  const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+  const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+  const std::string escapes = "x&amp;&lt;&gt;&quot;&#9;&#10;&#13;'y";
+  const std::string word[] = {
+      "<document xmlns=\"" + w + "\"><body><p><r><t>u&#13;E</t></r><r><rPr><b/></rPr><t a=\"" +
+          escapes + "\">=x</t></r></p></body></document>",
+      "<x:document xmlns:x=\"" + w +
+          "\" xmlns:w=\"urn:other\"><x:body><x:p><x:r><x:t>u</x:t>"
+          "</x:r><x:r><x:rPr><x:rFonts w:ascii=\"" +
+          escapes + "\" x:hint=\"" + escapes +
+          "\"/></x:rPr><x:t>m;</x:t></x:r></x:p></x:body></x:document>",
+  };
+  const std::string slide = "<p:sld xmlns:p=\"urn:p\" xmlns:d=\"" + a +
+                            "\" xmlns:a=\"urn:other\"><d:p><d:r>"
+                            "<d:t a:x=\"" +
+                            escapes +
+                            "\">u&#13;</d:t></d:r><d:fld><d:rPr/><d:t>=</d:t></d:fld></d:p>"
+                            "<d:p><d:r><d:rPr xmlns=\"" +
+                            a + "\"><latin typeface=\"" + escapes +
+                            "\"/><hlinkClick/></d:rPr><d:t>E</d:t></d:r></d:p></p:sld>";
+  return {{"word/document.xml", word[0]},
+          {"word/document.xml", word[1]},
+          {"ppt/slides/slide1.xml", slide}};
+}
+
+// Archives our writer never makes: ZIP64 records, entries with comments, the folder attribute
+// on a part with content, an archive comment.
+std::vector<std::string> unusualArchives() {
+  std::vector<std::string> out;
+  out.push_back(plainZip(plainEntries(sampleOf(Format::Word), true), "", true));
+  out.push_back(plainZip(plainEntries(sampleOf(Format::Presentation), false), "note", true));
+  out.push_back(plainZip(plainEntries(sampleOf(Format::Workbook), true), "", true));
+  auto flagged = plainEntries(sampleOf(Format::Word), false);
+  for (PlainEntry& e : flagged) {
+    if (e.name == "word/header1.xml") e.externalAttributes = 0x10;
+    if (e.name == "word/styles.xml") e.comment = "kept";
+  }
+  flagged.push_back({"word/", "", false, 0x10});
+  out.push_back(plainZip(flagged, "archive comment", false));
   return out;
 }
 
@@ -80,6 +157,7 @@ std::vector<std::string> zipSeeds() {
     if (s.format != Format::Text) out.push_back(asString(zipOf(s.parts)));
   }
   out.push_back(asString(zipOf({{"folder/", ""}, {"a.txt", "a"}, {"empty", ""}})));
+  for (const std::string& archive : unusualArchives()) out.push_back(archive);
   return out;
 }
 
@@ -94,6 +172,20 @@ std::vector<std::string> fileSeeds() {
       out.push_back(std::string(1, char(s.format)) + converter + fileBytes(s));
     }
   }
+  const Format formats[] = {Format::Word, Format::Presentation, Format::Workbook, Format::Word};
+  auto unusual = unusualArchives();
+  for (std::size_t i = 0; i < unusual.size(); ++i) {
+    out.push_back(std::string(1, char(formats[i])) + char(13) + unusual[i]);
+  }
+  out.push_back(std::string(1, char(Format::Text)) + char(13) + longText(20000));
+  char converter = 0;
+  for (const Part& part : namespaceVariants()) {
+    bool word = part.name.starts_with("word/");
+    std::vector<Part> parts{part};
+    if (!word) parts.insert(parts.begin(), {"ppt/presentation.xml", "<p/>"});
+    out.push_back(std::string(1, char(word ? Format::Word : Format::Presentation)) + converter++ +
+                  asString(zipOf(parts)));
+  }
   return out;
 }
 
@@ -107,6 +199,9 @@ std::vector<std::string> xmlPartSeeds() {
         for (char converter : {0, 13})
           out.push_back(std::string(1, char(k)) + converter + p.content);
       }
+    }
+    for (const Part& p : namespaceVariants()) {
+      if (p.name == kPartSlots[k].part) out.push_back(std::string(1, char(k)) + '\x0D' + p.content);
     }
   }
   return out;
@@ -132,6 +227,17 @@ std::vector<std::string> shellSeeds() {
       "\x02" + joined({"plugin:fs|write_file", "path:saved.docx\noptions:{\"append\":true}", "+"}),
       "\x02" + joined({"plugin:fs|write_file", "path:folder%2F..%2Fsaved.docx", "x"}),
       "\x02" + joined({"plugin:__qarvo_channel__|fetch", "", ""}),
+      // The file chosen in an earlier dialog (0x08), reached by its name, through links, and
+      // beside paths out of the scope; and the same from a page elsewhere (0x10).
+      "\x0A" + joined({"plugin:fs|write_file", "path:saved.docx", "new"}),
+      "\x0A" + joined({"plugin:fs|write_file", "path:link-to-chosen.docx", "via link"}),
+      "\x0A" + joined({"plugin:fs|write_file", "path:link-out.txt", "out"}),
+      "\x0A" + joined({"plugin:fs|write_file", "path:folder-out%2Fkeep.txt", "out"}),
+      "\x0A" + joined({"plugin:fs|write_file", "path:dangling.txt", "dangling"}),
+      "\x0A" +
+          joined({"plugin:fs|write_file", "path:%2Ftmp%2Fqarvo-fuzz-sentinel%2Fkeep.txt", "out"}),
+      "\x1A" + joined({"plugin:fs|write_file", "path:saved.docx", "remote"}),
+      "\x3A" + joined({"plugin:dialog|save", "content-type:application/json", "{}"}),
       // The script message.
       "\x03{\"cmd\":\"plugin:fs|write_file\",\"headers\":{\"Path\":\"a.txt\",\"options\":"
       "{\"append\":1}},\"payload\":[1,2,3]}",

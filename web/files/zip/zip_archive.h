@@ -26,10 +26,9 @@ struct ZipEntry {
   std::uint32_t externalAttributes = 0;
   std::string comment;
   std::uint64_t dataOffset = 0;  // where the entry's (compressed) data begins in the archive
-  bool isFolder() const {
-    return (!name.empty() && name.back() == '/') ||
-           (externalAttributes & zipformat::kDosFolderAttribute);
-  }
+  // By its name alone: writers set the DOS folder attribute on files too, and every reader
+  // that matters opens such an entry as the file its name says it is.
+  bool isFolder() const { return !name.empty() && name.back() == '/'; }
 };
 
 struct ZipArchive {
