@@ -51,8 +51,10 @@ enum class Kind : unsigned char { Other, Paragraph, Run, Properties };
 
 class PresentationPart : public XmlHandler {
  public:
-  PresentationPart(std::string_view text, std::string_view id)
-      : out_(text), id_(id), family_(outputFontFor(id)) {}
+  PresentationPart(std::string_view text, std::string_view id, XmlSink* sink)
+      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)),
+        id_(id),
+        family_(outputFontFor(id)) {}
 
   void startElement(const XmlElement& e) override {
     if (text_.active()) {
@@ -237,9 +239,15 @@ std::string convertPresentationPart(std::string text, std::string_view id) {
 }
 
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
-  PresentationPart part(text, id);
+  PresentationPart part(text, id, nullptr);
   streamXml(text, "The PowerPoint presentation contains invalid XML.", part, part.scope);
   return part.finish();
+}
+
+bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink) {
+  PresentationPart part(text, id, &sink);
+  streamXml(text, "The PowerPoint presentation contains invalid XML.", part, part.scope);
+  return part.finish().has_value();
 }
 
 }  // namespace qarvo

@@ -36,8 +36,8 @@ enum class Kind : unsigned char { Other, Paragraph, OtherP, Run, Properties };
 
 class WordPart : public XmlHandler {
  public:
-  WordPart(std::string_view text, std::string_view id)
-      : out_(text), id_(id), family_(outputFontFor(id)) {
+  WordPart(std::string_view text, std::string_view id, XmlSink* sink)
+      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)), id_(id), family_(outputFontFor(id)) {
     for (std::size_t i = 0; i < 4; ++i) fontSettings_[i] = {WORDML_NS, kFontAttributes[i], family_};
   }
 
@@ -199,9 +199,15 @@ bool isSelectedWordPart(std::string_view name) {
 }
 
 std::string convertWordPart(std::string text, std::string_view id) {
-  WordPart part(text, id);
+  WordPart part(text, id, nullptr);
   streamXml(text, "The Word document contains invalid XML.", part, part.scope);
   return part.finish();
+}
+
+void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
+  WordPart part(text, id, &sink);
+  streamXml(text, "The Word document contains invalid XML.", part, part.scope);
+  part.finish();
 }
 
 }  // namespace qarvo

@@ -83,7 +83,7 @@ class WorkbookConversion : public ContainerConversion {
 
   int partCount() const override { return static_cast<int>(sheets_.size()); }
 
-  void convertPart(int k) override {
+  void convertPart(int k, const PartProgress&) override {
     const std::string& path = sheets_[k];
     std::string sheet = partText(path);
     auto rels = readRelationships(archive_, index_, path, budget_);
@@ -94,7 +94,7 @@ class WorkbookConversion : public ContainerConversion {
     if (converted) replaced_[path] = deflateContent(*converted);
   }
 
-  ConvertedFile finish() override {
+  void finish() override {
     // Each table's source is let go before its new text is compressed.
     if (strings_ && strings_->changed()) {
       std::string text = strings_->write();
@@ -109,14 +109,7 @@ class WorkbookConversion : public ContainerConversion {
     strings_.reset();
     styles_.reset();
     DosDateTime now = dosNowUtc();
-    ZipWriter out;
-    std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
-    for (const auto& e : archive_.entries) {
-      auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
-      expected += ZipWriter::overheadFor(e) +
-                  (it != replaced_.end() ? it->second.packed.size() : e.compressedSize);
-    }
-    out.reserve(expected);
+    ZipWriter& out = out_;
     for (const auto& e : archive_.entries) {
       auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
       if (it != replaced_.end()) {
@@ -126,8 +119,11 @@ class WorkbookConversion : public ContainerConversion {
         out.addRawCopy(e, rawZipData(archive_, e));
       }
     }
-    return {out.finish(archive_.comment), std::string(WORKBOOK_MEDIA_TYPE)};
+    out.close(archive_.comment);
   }
+
+  std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
+  std::string_view mediaType() const override { return WORKBOOK_MEDIA_TYPE; }
 
  private:
   std::string partText(const std::string& path) {
@@ -146,6 +142,7 @@ class WorkbookConversion : public ContainerConversion {
   std::optional<WorkbookStyles> styles_;
   std::optional<SharedStrings> strings_;
   std::map<std::string, DeflatedContent> replaced_;
+  ZipWriter out_;
 };
 
 }  // namespace

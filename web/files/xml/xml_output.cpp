@@ -15,18 +15,28 @@ XmlOutput::XmlOutput(std::string_view source, bool whole) : source_(source) {
   if (whole) out_.reserve(source.size() + source.size() / kGrowthDivisor);
 }
 
+XmlOutput::XmlOutput(std::string_view source, XmlSink& sink) : source_(source), sink_(&sink) {
+  out_.reserve(2 * kSinkBytes);
+}
+
 namespace {
 
 // Checked where the output grows most, so that a part growing past what can be converted stops
 // within one paragraph of the limit.
-void checkGrowth(const std::string& out) {
-  if (out.size() > MAX_CONVERTED_BYTES) throw FileError(tooLargeConvertedMessage());
+void checkGrowth(std::size_t size) {
+  if (size > MAX_CONVERTED_BYTES) throw FileError(tooLargeConvertedMessage());
 }
 
 }  // namespace
 
+void XmlOutput::handOn() {
+  sink_->write(out_, pending_);
+  handedOn_ += out_.size();
+  out_.clear();
+}
+
 void XmlOutput::copyTo(std::size_t sourcePos) {
-  checkGrowth(out_);
+  checkGrowth(position());
   if (sourcePos <= pending_) return;
   out_.append(source_.substr(pending_, sourcePos - pending_));
   pending_ = sourcePos;
@@ -35,10 +45,11 @@ void XmlOutput::copyTo(std::size_t sourcePos) {
 void XmlOutput::skipTo(std::size_t sourcePos) { pending_ = std::max(pending_, sourcePos); }
 
 void XmlOutput::patch(std::size_t at, std::size_t length, std::string with) {
-  patches_.push_back({at, length, std::move(with)});
+  patches_.push_back({at - handedOn_, length, std::move(with)});
 }
 
 void XmlOutput::settle() {
+  if (sink_ && patches_.empty() && out_.size() >= kSinkBytes) handOn();
   if (patches_.empty()) return;
   std::stable_sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
     return a.at != b.at ? a.at < b.at : (a.length == 0 && b.length != 0);
@@ -58,7 +69,8 @@ void XmlOutput::settle() {
   out_.resize(from);
   out_ += tail;
   patches_.clear();
-  checkGrowth(out_);
+  checkGrowth(position());
+  if (sink_ && out_.size() >= kSinkBytes) handOn();
 }
 
 std::string XmlOutput::take() {
@@ -71,6 +83,10 @@ std::string XmlOutput::take() {
 std::string XmlOutput::finish() {
   copyTo(source_.size());
   settle();
+  if (sink_) {
+    if (!out_.empty()) handOn();
+    return {};
+  }
   return std::move(out_);
 }
 
