@@ -1,6 +1,7 @@
 // Excel workbooks, patched in place: the worksheets' text cells, the shared string table and
 // the style sheet are rewritten; every other entry is copied exactly as it was, compressed
 // data included, so charts, drawings, pivot tables and links all survive.
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -124,6 +125,12 @@ class WorkbookConversion : public ContainerConversion {
 
   std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
   std::string_view mediaType() const override { return WORKBOOK_MEDIA_TYPE; }
+  // The inflated part being converted and its converted text, and a few pieces.
+  std::uint64_t workingBytes() const override {
+    std::uint64_t largest = 0;
+    for (const auto& e : archive_.entries) largest = std::max(largest, plausibleSize(e));
+    return 2 * largest + 4 * ZipWriter::kPieceBytes;
+  }
 
  private:
   std::string partText(const std::string& path) {

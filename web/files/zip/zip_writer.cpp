@@ -103,17 +103,22 @@ DeflatedContent deflateContent(std::string_view content) {
     return deflateInit2(zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   });
   z_stream& zs = *stream;
-  // Room for the worst case, left untouched beyond what the output fills: a zero-filled buffer
-  // would take as much memory as the text itself.
-  std::size_t bound = deflateBound(&zs, static_cast<uLong>(content.size()));
-  std::unique_ptr<Bytef[]> room(new Bytef[bound]);
+  DeflatedContent out;
+  // Packed a slice at a time into a text that grows with what it holds: room for the worst case
+  // would be as large as the content, and in the module's memory every byte of room is taken.
+  constexpr std::size_t kSlice = 256 * 1024;
+  out.packed.reserve(content.size() / 4 + kSlice);
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
   zs.avail_in = static_cast<uInt>(content.size());
-  zs.next_out = room.get();
-  zs.avail_out = static_cast<uInt>(bound);
-  int rc = deflate(&zs, Z_FINISH);
-  DeflatedContent out;
-  out.packed.assign(reinterpret_cast<const char*>(room.get()), zs.total_out);
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    std::size_t have = out.packed.size();
+    out.packed.resize(have + kSlice);
+    zs.next_out = reinterpret_cast<Bytef*>(out.packed.data() + have);
+    zs.avail_out = static_cast<uInt>(kSlice);
+    rc = deflate(&zs, Z_FINISH);
+    out.packed.resize(have + kSlice - zs.avail_out);
+  }
   if (rc != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
   out.crc = crcOf(bytesOf(content));
   out.size = content.size();
