@@ -2,6 +2,7 @@
 #include "files/xml/xml_output.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "files/file_error.h"
@@ -45,6 +46,9 @@ void XmlOutput::copyTo(std::size_t sourcePos) {
 void XmlOutput::skipTo(std::size_t sourcePos) { pending_ = std::max(pending_, sourcePos); }
 
 void XmlOutput::patch(std::size_t at, std::size_t length, std::string with) {
+  // A patch replaces bytes still held: none handed on to the sink, none not yet written.
+  assert(at >= handedOn_ && at - handedOn_ <= out_.size() &&
+         length <= out_.size() - (at - handedOn_));
   patches_.push_back({at - handedOn_, length, std::move(with)});
 }
 
@@ -54,6 +58,12 @@ void XmlOutput::settle() {
   std::stable_sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
     return a.at != b.at ? a.at < b.at : (a.length == 0 && b.length != 0);
   });
+#ifndef NDEBUG
+  // Patches never overlap: each begins at or after the end of the one before.
+  for (std::size_t i = 1; i < patches_.size(); ++i) {
+    assert(patches_[i].at >= patches_[i - 1].at + patches_[i - 1].length);
+  }
+#endif
   std::size_t from = patches_.front().at;
   std::string tail;
   std::size_t grows = out_.size() - from;
@@ -198,6 +208,7 @@ std::string startTag(const XmlElement& element, std::span<const AttributeSetting
     appendAttribute(out, a.name.prefix, a.name.local, value);
   }
   std::string declared;
+  [[maybe_unused]] std::string_view declaredFor;
   for (std::size_t i = 0; i < settings.size(); ++i) {
     if (used[i]) continue;
     const auto& s = settings[i];
@@ -210,8 +221,11 @@ std::string startTag(const XmlElement& element, std::span<const AttributeSetting
       } else {
         if (declared.empty()) {
           declared = scope.unusedPrefix(preferredPrefix);
+          declaredFor = s.ns;
           appendAttribute(out, "xmlns", declared, s.ns);
         }
+        // One prefix is declared here, for one namespace.
+        assert(s.ns == declaredFor);
         prefix = declared;
       }
     }
@@ -257,6 +271,8 @@ std::string openTag(NewElement& element, const NamespaceScope& scope,
   std::string attrs;
   for (const auto& a : attributes) {
     std::string_view prefix;
+    // boundPrefix names one namespace: the element's.
+    assert(a.ns.empty() || a.ns == element.ns);
     if (!a.ns.empty()) {
       if (element.boundPrefix.empty()) {
         if (auto bound = scope.prefixFor(a.ns, preferredPrefix)) {
