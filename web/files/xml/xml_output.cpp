@@ -12,8 +12,8 @@
 
 namespace qarvo {
 
-XmlOutput::XmlOutput(std::string_view source, bool whole) : source_(source) {
-  if (whole) out_.reserve(source.size() + source.size() / kGrowthDivisor);
+XmlOutput::XmlOutput(std::string_view source, Room room) : source_(source) {
+  if (room == Room::Whole) out_.reserve(source.size() + source.size() / kGrowthDivisor);
 }
 
 XmlOutput::XmlOutput(std::string_view source, XmlSink& sink) : source_(source), sink_(&sink) {

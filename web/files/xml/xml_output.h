@@ -29,8 +29,10 @@ class XmlOutput {
   // sink's calls few, little enough to stay in the cache.
   static constexpr std::size_t kSinkBytes = 256 * 1024;
 
-  // whole: the output will be about the whole source, and room for it is reserved at once.
-  explicit XmlOutput(std::string_view source, bool whole = true);
+  // How much room the output takes at once: about the whole source, or only what is written
+  // (an output that keeps a small piece of the source at a time).
+  enum class Room { Whole, AsWritten };
+  explicit XmlOutput(std::string_view source, Room room = Room::Whole);
   // The output goes to `sink` as it is settled: no position before the last settle may be
   // patched after it.
   XmlOutput(std::string_view source, XmlSink& sink);
