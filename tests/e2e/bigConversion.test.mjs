@@ -63,6 +63,21 @@ describe("a big conversion", () => {
       null,
       { timeout: 120_000 },
     );
+    // How long the click takes to show the other panel in a painted frame: printed, not checked.
+    await page.evaluate(() => {
+      document.querySelector("#text-tab").addEventListener(
+        "click",
+        () => {
+          const clicked = performance.now();
+          const look = () => {
+            if (document.querySelector("#legacy-text")) window.__tabShown = performance.now() - clicked;
+            else requestAnimationFrame(look);
+          };
+          requestAnimationFrame(look);
+        },
+        { once: true },
+      );
+    });
     await page.getByRole("tab", { name: "Text converter" }).click();
     await page.locator("#legacy-text").waitFor();
     await page.locator("#legacy-text").fill("ud hello");
@@ -79,9 +94,13 @@ describe("a big conversion", () => {
     const frames = await page.evaluate(() => window.__frames);
     assert.ok(frames.length > framesBeforeEnd, "frames went on after the tab click");
     const gaps = frames.slice(1).map((f, i) => f.time - frames[i].time);
+    const tabShown = await page.evaluate(() => window.__tabShown);
+    const worst = gaps.indexOf(Math.max(...gaps));
     console.log(
       `big conversion: ${frames.length} frames over ${(frames.at(-1).time - frames[0].time).toFixed(0)} ms, ` +
-        `largest gap ${Math.max(...gaps).toFixed(0)} ms (goal: none over 100 ms)`,
+        `largest gap ${Math.max(...gaps).toFixed(0)} ms, frame ${worst + 1} of ${frames.length}, bar ` +
+        `${frames[worst].value} -> ${frames[worst + 1].value} (goal: none over 100 ms); ` +
+        `tab click to the other panel painted ${tabShown?.toFixed(0)} ms (goal: within 200 ms)`,
     );
     assert.deepEqual(problems, []);
     await page.close();
