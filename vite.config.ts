@@ -10,6 +10,8 @@ export default defineConfig({
   root: `${root}web/page`,
   publicDir: `${root}web/public`,
   base: "/",
+  // The file conversion worker loads its modules with import(), which only a module worker can.
+  worker: { format: "es" },
   build: {
     outDir: `${root}out`,
     emptyOutDir: true,

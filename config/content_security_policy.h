@@ -13,11 +13,11 @@
 namespace qarvo {
 
 // 'wasm-unsafe-eval' lets the web view compile the engine's WebAssembly; it allows no eval of
-// JavaScript text.
+// JavaScript text. worker-src names the file conversion's worker, a script of the page's own.
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
     "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; "
-    "connect-src ipc: http://qarvo-ipc.localhost";
+    "worker-src 'self'; connect-src ipc: http://qarvo-ipc.localhost";
 static_assert(kContentSecurityPolicy.ends_with(kIpcEndpointOrigin));
 
 // Written as the value of a nonce attribute; each occurrence is replaced by a fresh nonce when the

@@ -1,7 +1,8 @@
 // File conversion in the WASM files module, as the page runs it: generated documents of about
 // 5 MB (the synthetic Word document bench_files uses natively, and Word, PowerPoint and Excel
 // files written the way office programs write them), each converted in one call next to the
-// floor of inflating every entry and converting every text with the engine module.
+// floor of inflating every entry and converting every text with the engine module, each figure
+// beside its goal.
 // Usage: node bench/files/files.bench.mjs [case]  (after `make build`; QARVO_WASM_DIR points
 // elsewhere).
 import { readFileSync } from 'node:fs';
@@ -121,16 +122,35 @@ function officeXlsx() {
   };
 }
 
+// Converted as the page's worker converts: the pieces taken out of the module as they are made.
+function convertInPieces(files, bytes, name) {
+  const job = files.startConversion(name, bytes.length, 'knu');
+  const pieces = [];
+  const take = () => {
+    for (const { index, bytes: piece } of job.takePieces()) pieces[index] = piece;
+  };
+  job.setContents(bytes);
+  job.setListener(take);
+  while (!job.done) {
+    job.step();
+    take();
+  }
+  job.delete();
+  return pieces.reduce((n, p) => n + p.length, 0);
+}
+
 // Each case in a fresh module, so that its memory (which only grows) is the conversion's own
-// peak: the module's size after the run less its size before.
+// peak: the module's size after the run less its size before, plus the pieces it handed out.
+// The floor, in the same process: Node's zlib inflating every entry and the engine module
+// converting every text between tags.
 async function measure(name, kind, bytes, engine) {
   const files = await load('qarvo_files');
   const before = files.HEAP8.buffer.byteLength;
   let outSize = 0;
   const convert = time(() => {
-    outSize = files.convertFile(bytes, `bench.${kind}`, 'knu', () => {}).bytes.length;
+    outSize = convertInPieces(files, bytes, `bench.${kind}`);
   });
-  const peak = files.HEAP8.buffer.byteLength - before;
+  const grown = files.HEAP8.buffer.byteLength - before;
   let largest = 0;
   const floor = time(() => {
     for (const data of Object.values(unzipSync(bytes))) {
@@ -140,10 +160,11 @@ async function measure(name, kind, bytes, engine) {
     }
   });
   const goal = bytes.length + outSize + 2 * largest;
-  console.log(`${name} ${(bytes.length / 1e6).toFixed(1)} MB in, ${(outSize / 1e6).toFixed(1)} MB out: ` +
-    `convert ${convert.toFixed(0)} ms, floor ${floor.toFixed(0)} ms, ratio ${(convert / floor).toFixed(2)}x; ` +
-    `module grew ${(peak / 1e6).toFixed(0)} MB, goal ${(goal / 1e6).toFixed(0)} MB ` +
-    `(input + output + 2 x largest part ${(largest / 1e6).toFixed(1)} MB)`);
+  const mb = (n) => (n / 1e6).toFixed(0);
+  console.log(`${name}: ${(bytes.length / 1e6).toFixed(1)} MB in, ${(outSize / 1e6).toFixed(1)} MB out\n` +
+    `  time   ${convert.toFixed(0)} ms, goal <= floor ${floor.toFixed(0)} ms (ratio ${(convert / floor).toFixed(2)}x)\n` +
+    `  memory module grew ${mb(grown)} MB + pieces ${mb(outSize)} MB = ${mb(grown + outSize)} MB, ` +
+    `goal <= ${mb(goal)} MB (input + output + 2 x largest part ${(largest / 1e6).toFixed(1)} MB)`);
 }
 
 const engine = await load('qarvo_engine');

@@ -22,7 +22,7 @@ const TYPES = {
 const POLICY =
   "default-src 'self'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; " +
   "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; " +
-  "connect-src ipc: http://qarvo-ipc.localhost";
+  "worker-src 'self'; connect-src ipc: http://qarvo-ipc.localhost";
 const STYLE_NONCE_PLACEHOLDER = "__QARVO_STYLE_NONCE__";
 
 function htmlResponse(body) {

@@ -26,7 +26,7 @@ TEST(ContentSecurityPolicy, ConfiguredTextAdmitsTheEngineAndTheBridge) {
   EXPECT_EQ(kContentSecurityPolicy,
             "default-src 'self'; script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
             "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self'; "
-            "connect-src ipc: http://qarvo-ipc.localhost");
+            "worker-src 'self'; connect-src ipc: http://qarvo-ipc.localhost");
 }
 
 TEST(ContentSecurityPolicy, CompletionCases) {

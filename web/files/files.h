@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/zip/output_piece.h"
+
 namespace qarvo {
 
 inline constexpr std::uint64_t MAX_FILE_BYTES = 5242880;
@@ -39,13 +41,22 @@ class FileConversion {
   // stepped before. Contents that no longer pass validation (the file changed after it was
   // chosen) fail the conversion with the refusal.
   void setContents(std::vector<std::uint8_t> bytes);
-  // Does the next piece of work; answers the progress it reports, if it reports one.
+  // Does the next piece of work (one part of a container); answers the progress it reports at its
+  // end, if it reports one. progress() may move before that, within a part.
   std::optional<int> step();
   int progress() const;
   bool done() const;
   // Set once the conversion failed; a failed conversion keeps nothing of its work.
   const std::optional<std::string>& error() const;
-  // The converted file of a finished conversion; empty after a failure.
+  // Called during a step whenever the progress may have moved within a part or more of the
+  // output may be ready, so that pieces can be taken before the step ends.
+  void setListener(std::function<void()> listener);
+  // The pieces of the output that are final and not yet taken (see OutputPiece); after a failure
+  // the pieces taken before are to be dropped.
+  std::vector<OutputPiece> takePieces();
+  // The converted file's media type, once done.
+  const std::string& mediaType() const;
+  // The pieces of a finished conversion not yet taken, joined; empty after a failure.
   ConvertedFile takeResult();
 
  private:
@@ -57,6 +68,9 @@ class FileConversion {
 // has reported nothing. An accepted one has reported 10 and waits for setContents.
 std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t size,
                                                 std::string id);
+
+// Pieces joined in the order of their indices.
+ConvertedFile joinPieces(std::vector<OutputPiece> pieces, std::string mediaType);
 
 struct ConversionOutcome {
   std::optional<ConvertedFile> file;

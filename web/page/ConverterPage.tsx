@@ -122,7 +122,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     try {
       const converted = await convertFile(file, id, setProgress);
       const name = unicodeFileName(file.name);
-      const saved = await saveBlob({ pieces: [converted.bytes], mediaType: converted.mediaType }, name);
+      const saved = await saveBlob(converted, name);
       setStatusMessage(saved ? MESSAGES.convertedAndSaved + name : MESSAGES.saveCancelled);
     } catch (failure) {
       setErrorMessage(conversionFailure(failure));

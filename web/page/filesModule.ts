@@ -1,18 +1,34 @@
 // The file conversion as the WebAssembly files module exports it: validation and a conversion
-// that the page steps part by part, so the progress bar can be painted between parts.
+// that is stepped part by part and hands its output out in pieces as they are made.
 export interface ConvertedFile {
   bytes: Uint8Array;
   mediaType: string;
 }
 
+// A converted file as the pieces it was produced in, in order: it is never joined in the page.
+export interface ConvertedPieces {
+  pieces: Uint8Array[];
+  mediaType: string;
+}
+
+// A piece of the output and its place among all pieces; pieces may be taken out of order.
+export interface OutputPiece {
+  index: number;
+  bytes: Uint8Array;
+}
+
 // A conversion in progress; it lives in the module's memory until `delete` frees it. It is
 // started from the file's name and size and steps only once `setContents` has handed it the
-// file's bytes.
+// file's bytes. The listener is called during a step whenever `progress` may have moved within
+// a part or pieces may be ready to take.
 export interface FileJob {
   setContents(bytes: Uint8Array): void;
   step(): number | undefined;
+  setListener(listener: (() => void) | null): void;
+  takePieces(): OutputPiece[];
   readonly progress: number;
   readonly done: boolean;
+  readonly mediaType: string;
   result(): ConvertedFile;
   delete(): void;
 }

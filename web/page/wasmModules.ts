@@ -98,7 +98,9 @@ export function loadFiles(): Promise<FilesModule> {
 
 // An instance of its own for one conversion. A module's memory only ever grows: the hundreds of
 // megabytes a big document needs while it is converted go with the instance once the result is
-// out, instead of staying with the page for the rest of the run.
-export async function loadFilesForConversion(): Promise<FilesModule> {
+// out, instead of staying with the page for the rest of the run. `failedBefore` counts failed
+// loads elsewhere (in an earlier worker), so that this load uses an address none of them used.
+export async function loadFilesForConversion(failedBefore = 0): Promise<FilesModule> {
+  failedFileLoads = Math.max(failedFileLoads, failedBefore);
   return instanceOf(await loadFilesModule()).catch(unavailable);
 }

@@ -1,6 +1,7 @@
 // The files module's bindings: validateFile, a steppable conversion (started from the file's
-// name and size, then handed its contents) and the one-call convertFile. Failures come back
-// from the C++ side as values and leave here as JS Errors carrying the exact message.
+// name and size, then handed its contents, handing its output out in pieces) and the one-call
+// convertFile. Failures come back from the C++ side as values and leave here as JS Errors
+// carrying the exact message.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -22,12 +23,30 @@ std::vector<std::uint8_t> bytesOf(const val& array) {
   return bytes;
 }
 
-val resultOf(qarvo::ConvertedFile file) {
-  val bytes = val::global("Uint8Array").new_(file.bytes.size());
-  bytes.call<void>("set", val(emscripten::typed_memory_view(file.bytes.size(), file.bytes.data())));
+val arrayOf(const std::vector<std::uint8_t>& bytes) {
+  val out = val::global("Uint8Array").new_(bytes.size());
+  out.call<void>("set", val(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+  return out;
+}
+
+val resultOf(const qarvo::ConvertedFile& file) {
   val out = val::object();
-  out.set("bytes", bytes);
+  out.set("bytes", arrayOf(file.bytes));
   out.set("mediaType", val(file.mediaType));
+  return out;
+}
+
+// Each piece copied out as it is taken, so that the module's memory holds it no longer than the
+// step that made it.
+val piecesOf(std::vector<qarvo::OutputPiece> pieces) {
+  val out = val::array();
+  for (auto& p : pieces) {
+    val piece = val::object();
+    piece.set("index", val(static_cast<double>(p.index)));
+    piece.set("bytes", arrayOf(p.bytes));
+    p.bytes = {};
+    out.call<void>("push", piece);
+  }
   return out;
 }
 
@@ -46,6 +65,19 @@ class Job {
   }
   int progress() const { return conversion_->progress(); }
   bool done() const { return conversion_->done(); }
+  std::string mediaType() const { return conversion_->mediaType(); }
+  // `listener` is called with no arguments during a step whenever the progress may have moved or
+  // pieces may be ready; it may read `progress` and call takePieces.
+  void setListener(const val& listener) {
+    if (listener.typeOf().as<std::string>() != "function") {
+      conversion_->setListener(nullptr);
+      return;
+    }
+    conversion_->setListener([listener] { listener(); });
+  }
+  // [{index, bytes}]: the output's pieces made so far and not yet taken.
+  val takePieces() { return piecesOf(conversion_->takePieces()); }
+  // The pieces not yet taken, joined: the whole file when none were taken.
   val result() {
     if (!conversion_->done() || conversion_->error())
       throwError("The conversion has not finished.");
@@ -77,13 +109,45 @@ Job* startConversion(const std::string& name, double size, const std::string& id
   return new Job(std::move(conversion));
 }
 
+// The pieces leave the module as they are made and are joined outside it, so that the module
+// never holds the whole result.
 val convertFile(const val& bytes, const std::string& name, const std::string& id,
                 const val& onProgress) {
-  auto outcome = qarvo::convertFile(bytesOf(bytes), name, id, [&](int p) {
-    if (onProgress.typeOf().as<std::string>() == "function") onProgress(p);
-  });
-  if (!outcome.file) throwError(outcome.error);
-  return resultOf(std::move(*outcome.file));
+  bool report = onProgress.typeOf().as<std::string>() == "function";
+  auto job = qarvo::startConversion(name, bytes["length"].as<std::size_t>(), id);
+  if (job->error()) throwError(*job->error());
+  if (report) onProgress(10);
+  job->setContents(bytesOf(bytes));
+  std::vector<val> pieces;
+  std::size_t total = 0;
+  auto collect = [&] {
+    for (auto& p : job->takePieces()) {
+      if (pieces.size() <= p.index) pieces.resize(p.index + 1, val::undefined());
+      total += p.bytes.size();
+      pieces[p.index] = arrayOf(p.bytes);
+    }
+  };
+  job->setListener(collect);
+  while (!job->done()) {
+    auto reported = job->step();
+    if (job->error()) break;
+    if (reported && report) onProgress(*reported);
+    collect();
+  }
+  if (job->error()) throwError(*job->error());
+  val whole = pieces.size() == 1 ? pieces.front() : val::global("Uint8Array").new_(total);
+  if (pieces.size() != 1) {
+    double at = 0;
+    for (auto& p : pieces) {
+      whole.call<void>("set", p, val(at));
+      at += p["length"].as<double>();
+      p = val::undefined();
+    }
+  }
+  val out = val::object();
+  out.set("bytes", whole);
+  out.set("mediaType", val(job->mediaType()));
+  return out;
 }
 
 }  // namespace
@@ -93,6 +157,9 @@ EMSCRIPTEN_BINDINGS(qarvo_files) {
       .function("setContents", &Job::setContents)
       .function("step", &Job::step)
       .function("result", &Job::result)
+      .function("takePieces", &Job::takePieces)
+      .function("setListener", &Job::setListener)
+      .property("mediaType", &Job::mediaType)
       .property("progress", &Job::progress)
       .property("done", &Job::done);
   emscripten::function("validateFile", &validateFile);

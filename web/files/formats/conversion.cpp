@@ -1,6 +1,8 @@
 // A file conversion as a small state machine: validated and at 10 when started, then given its
-// contents, then opened, then one part per step, then written and at 100. Every failure ends it
-// with its message and drops whatever was built.
+// contents, then opened, then one part per step, then written and at 100. The output leaves in
+// pieces as they are finished, during a step as well as after it. Every failure ends it with its
+// message and drops whatever was built.
+#include <algorithm>
 #include <new>
 
 #include "engine/engine.h"
@@ -26,11 +28,29 @@ struct ConversionState {
   int parts = 0;
   int next = 0;
   std::unique_ptr<ContainerConversion> container;
-  std::optional<ConvertedFile> result;
+  // Pieces of the output made but not yet taken, once they are no longer the container's.
+  std::vector<OutputPiece> pieces;
+  std::string mediaType;
+  std::function<void()> listener;
   std::optional<std::string> error;
 };
 
 namespace {
+
+// The module's memory grows in steps, each a fresh and possibly copied block: asking once for
+// about what the conversion will hold makes that one step. Natively the block is never touched and
+// costs nothing; where it cannot be had, growth is left to the conversion.
+char* volatile reserved;  // keeps the compiler from leaving the block out
+
+void reserveMemory(std::uint64_t bytes) {
+  constexpr std::uint64_t kMost = 512ull << 20;
+  try {
+    reserved = new char[static_cast<std::size_t>(std::min(bytes, kMost))];
+    delete[] reserved;
+    reserved = nullptr;
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 bool knownConverter(std::string_view id) {
   for (const auto& entry : converterRegistry()) {
@@ -46,12 +66,15 @@ std::optional<int> advance(ConversionState& s) {
     case Phase::Open:
       // Validated, the name ends in one of the extensions; a workbook is the last choice.
       switch (formatOfName(s.name) ? formatOfName(s.name)->kind : FormatKind::Workbook) {
-        case FormatKind::Text:
-          s.result = convertTextFile(
+        case FormatKind::Text: {
+          ConvertedFile text = convertTextFile(
               std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()),
               s.id);
+          s.pieces.push_back({0, std::move(text.bytes)});
+          s.mediaType = std::move(text.mediaType);
           s.phase = Phase::Done;
           return 100;
+        }
         case FormatKind::Word:
           s.container = wordConversion(s.bytes, s.id);
           break;
@@ -63,17 +86,27 @@ std::optional<int> advance(ConversionState& s) {
           break;
       }
       s.container->open();
+      reserveMemory(s.bytes.size() + s.container->workingBytes());
       s.parts = s.container->partCount();
       s.phase = s.parts > 0 ? Phase::Parts : Phase::Write;
       return std::nullopt;
     case Phase::Parts: {
       int k = s.next++;
-      s.container->convertPart(k);
+      // Within a part the bar moves by how much of it has been read, from the value before it
+      // towards (never to) the value it reports once done.
+      int from = s.progress, to = partProgress(k, s.parts);
+      s.container->convertPart(k, [&s, from, to](double fraction) {
+        int within = from + static_cast<int>((to - from) * std::clamp(fraction, 0.0, 1.0));
+        s.progress = std::max(s.progress, std::min(within, to - 1));
+        if (s.listener) s.listener();
+      });
       if (s.next == s.parts) s.phase = Phase::Write;
-      return partProgress(k, s.parts);
+      return to;
     }
     case Phase::Write:
-      s.result = s.container->finish();
+      s.container->finish();
+      s.pieces = s.container->takePieces();
+      s.mediaType = std::string(s.container->mediaType());
       s.container.reset();
       s.phase = Phase::Done;
       return 100;
@@ -87,7 +120,7 @@ void fail(ConversionState& s, std::string message) {
   s.error = std::move(message);
   s.phase = Phase::Done;
   s.container.reset();
-  s.result.reset();
+  s.pieces.clear();
   s.bytes = {};
 }
 
@@ -128,11 +161,44 @@ int FileConversion::progress() const { return state_->progress; }
 bool FileConversion::done() const { return state_->phase == Phase::Done; }
 const std::optional<std::string>& FileConversion::error() const { return state_->error; }
 
-ConvertedFile FileConversion::takeResult() {
+void FileConversion::setListener(std::function<void()> listener) {
+  state_->listener = std::move(listener);
+}
+
+std::vector<OutputPiece> FileConversion::takePieces() {
+  ConversionState& s = *state_;
+  std::vector<OutputPiece> taken = std::move(s.pieces);
+  s.pieces.clear();
+  if (s.container) {
+    for (auto& p : s.container->takePieces()) taken.push_back(std::move(p));
+  }
+  return taken;
+}
+
+const std::string& FileConversion::mediaType() const { return state_->mediaType; }
+
+ConvertedFile joinPieces(std::vector<OutputPiece> pieces, std::string mediaType) {
+  std::sort(pieces.begin(), pieces.end(),
+            [](const OutputPiece& a, const OutputPiece& b) { return a.index < b.index; });
   ConvertedFile out;
-  if (state_->result) out = std::move(*state_->result);
-  state_->result.reset();
+  out.mediaType = std::move(mediaType);
+  if (pieces.size() == 1) {
+    out.bytes = std::move(pieces.front().bytes);
+    return out;
+  }
+  std::size_t total = 0;
+  for (const auto& p : pieces) total += p.bytes.size();
+  out.bytes.reserve(total);
+  for (auto& p : pieces) {
+    out.bytes.insert(out.bytes.end(), p.bytes.begin(), p.bytes.end());
+    p.bytes = {};
+  }
   return out;
+}
+
+ConvertedFile FileConversion::takeResult() {
+  if (!done() || error()) return {};
+  return joinPieces(takePieces(), state_->mediaType);
 }
 
 std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t size,
@@ -157,14 +223,20 @@ ConversionOutcome convertFile(std::vector<std::uint8_t> bytes, std::string name,
   ConversionOutcome outcome;
   if (!job->error()) onProgress(10);
   job->setContents(std::move(bytes));
+  std::vector<OutputPiece> pieces;
+  auto collect = [&] {
+    for (auto& p : job->takePieces()) pieces.push_back(std::move(p));
+  };
+  job->setListener(collect);
   while (!job->done()) {
     auto reported = job->step();
     if (reported && !job->error()) onProgress(*reported);
+    collect();
   }
   if (job->error()) {
     outcome.error = *job->error();
   } else {
-    outcome.file = job->takeResult();
+    outcome.file = joinPieces(std::move(pieces), job->mediaType());
   }
   return outcome;
 }

@@ -3,23 +3,36 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "files/files.h"
+#include "files/xml/xml_output.h"
 
 namespace qarvo {
+
+// Told, while a part is converted, how far through it the conversion is, and that pieces of the
+// output may be ready to take.
+using PartProgress = std::function<void(double fraction)>;
 
 class ContainerConversion {
  public:
   virtual ~ContainerConversion() = default;
   virtual void open() = 0;
   virtual int partCount() const = 0;
-  virtual void convertPart(int k) = 0;
-  virtual ConvertedFile finish() = 0;
+  virtual void convertPart(int k, const PartProgress& progress) = 0;
+  // Writes the rest of the container; every piece is then ready to take.
+  virtual void finish() = 0;
+  // The output's pieces that are final and not yet taken.
+  virtual std::vector<OutputPiece> takePieces() = 0;
+  virtual std::string_view mediaType() const = 0;
+  // About the most the conversion holds at once beside its input, once open.
+  virtual std::uint64_t workingBytes() const = 0;
 };
 
 ConvertedFile convertTextFile(std::string_view bytes, std::string_view id);
@@ -33,8 +46,13 @@ std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uin
                                                         std::string id);
 
 std::string convertWordPart(std::string text, std::string_view id);
+// The same, the converted part written to the sink as it is settled.
+void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink);
 // Answers nothing when the part holds no run to convert.
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id);
+// Writes the converted part to the sink; answers false when it holds no run to convert (what
+// the sink received is then to be dropped).
+bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink);
 
 bool isSelectedWordPart(std::string_view name);
 bool isSelectedPresentationPart(std::string_view name);

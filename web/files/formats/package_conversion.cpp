@@ -1,5 +1,7 @@
 // Word and PowerPoint packages: selected XML parts converted one by one, then every entry
-// written stored, in source order, with the folder entries the stored-back parts need.
+// written stored, in source order, with the folder entries the stored-back parts need. A
+// converted part is written into the archive while it is converted, and the archive leaves in
+// pieces as they are finished.
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -19,19 +21,50 @@ namespace {
 struct PackageRules {
   const FileFormat& format;
   bool (*selected)(std::string_view name);
-  // Nothing when the part holds nothing to convert.
-  std::optional<std::string> (*convertPart)(std::string text, std::string_view id);
+  // Writes the converted part to the sink; false when it holds nothing to convert.
+  bool (*convertPart)(std::string_view text, std::string_view id, XmlSink& sink);
   bool storeOnlyWhenChanged;
 };
 
-std::optional<std::string> convertWholeWordPart(std::string text, std::string_view id) {
-  return convertWordPart(std::move(text), id);
+bool convertWholeWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
+  convertWordPart(text, id, sink);
+  return true;
+}
+
+bool convertPresentationPart(std::string_view text, std::string_view id, XmlSink& sink) {
+  return convertPresentationRuns(text, id, sink);
 }
 
 constexpr PackageRules kWord = {fileFormat(FormatKind::Word), isSelectedWordPart,
                                 convertWholeWordPart, false};
 constexpr PackageRules kPresentation = {fileFormat(FormatKind::Presentation),
-                                        isSelectedPresentationPart, convertPresentationRuns, true};
+                                        isSelectedPresentationPart, convertPresentationPart, true};
+
+// A converted part on its way into the archive's open entry: it stops the conversion once the
+// package would grow past its bound, tells how far through the part it is, and notes whether the
+// output is still the source byte for byte.
+class EntrySink : public XmlSink {
+ public:
+  EntrySink(ZipWriter& out, std::string_view source, const PartProgress& progress)
+      : out_(out), source_(source), progress_(progress) {}
+  void write(std::string_view settled, std::size_t sourceRead) override {
+    std::uint64_t before = std::min<std::uint64_t>(out_.entryOffset(), MAX_CONVERTED_BYTES);
+    if (settled.size() > MAX_CONVERTED_BYTES - before - out_.entrySize())
+      throw FileError(tooLargeConvertedMessage());
+    std::size_t at = out_.entrySize();
+    same_ = same_ && at + settled.size() <= source_.size() &&
+            source_.compare(at, settled.size(), settled) == 0;
+    out_.write(settled);
+    if (progress_ && !source_.empty()) progress_(double(sourceRead) / double(source_.size()));
+  }
+  bool sameAsSource() const { return same_ && out_.entrySize() == source_.size(); }
+
+ private:
+  ZipWriter& out_;
+  std::string_view source_;
+  const PartProgress& progress_;
+  bool same_ = true;
+};
 
 // Entries are written in source order as soon as they are reached, so that a converted part goes
 // into the archive while it is the only one held: the peak is the output and one part, not every
@@ -58,13 +91,12 @@ class PackageConversion : public ContainerConversion {
       if (e.uncompressedSize > MAX_INFLATED_BYTES - declared) throw FileError(tooLargeMessage());
       declared += e.uncompressedSize;
     }
-    out_.reserve(expectedSize());
     now_ = dosNowUtc();
   }
 
   int partCount() const override { return static_cast<int>(selected_.size()); }
 
-  void convertPart(int k) override {
+  void convertPart(int k, const PartProgress& progress) override {
     std::size_t i = selected_[k];
     copyEntriesBefore(i);
     const ZipEntry& e = archive_.entries[i];
@@ -72,7 +104,11 @@ class PackageConversion : public ContainerConversion {
     next_ = i + 1;
     if (!rules_.storeOnlyWhenChanged) {
       // The part is written back whatever it holds: its text is parsed where it was read.
-      addConverted(e, rules_.convertPart(entryText(std::move(raw)), id_).value_or(std::string()));
+      std::string text = entryText(std::move(raw));
+      out_.beginStored(e.name, now_, ZipWriter::Entry::Final);
+      EntrySink sink(out_, text, progress);
+      rules_.convertPart(text, id_, sink);
+      endConverted(e);
       return;
     }
     // The part's bytes stay for the case it holds nothing to convert; its text is compared with
@@ -80,29 +116,32 @@ class PackageConversion : public ContainerConversion {
     bool plain = isPlainEntryText(raw);
     std::string read = plain ? std::string() : entryText(raw);
     const std::string& text = plain ? raw : read;
-    auto converted = rules_.convertPart(text, id_);
-    if (converted && *converted != text) {
-      addConverted(e, *converted);
+    out_.beginStored(e.name, now_, ZipWriter::Entry::Tentative);
+    EntrySink sink(out_, text, progress);
+    if (rules_.convertPart(text, id_, sink) && !sink.sameAsSource()) {
+      endConverted(e);
     } else {
+      out_.dropStored();
       out_.addStoredCopy(e, raw);
     }
   }
 
-  ConvertedFile finish() override {
+  void finish() override {
     copyEntriesBefore(archive_.entries.size());
     for (const auto& folder : missingFolders_) out_.addStored(folder, {}, now_);
-    return {out_.finish(archive_.comment), std::string(rules_.format.mediaType)};
+    out_.close(archive_.comment);
+  }
+
+  std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
+  std::string_view mediaType() const override { return rules_.format.mediaType; }
+  // The inflated part being converted, and a few pieces of the output.
+  std::uint64_t workingBytes() const override {
+    std::uint64_t largest = 0;
+    for (const auto& e : archive_.entries) largest = std::max(largest, plausibleSize(e));
+    return largest + 4 * ZipWriter::kPieceBytes;
   }
 
  private:
-  // About what the archive will take: what every entry can really unpack to, its records, and a
-  // margin for the converted parts' new run properties and a few folder entries.
-  std::uint64_t expectedSize() const {
-    std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
-    for (const auto& e : archive_.entries) expected += ZipWriter::overheadFor(e) + plausibleSize(e);
-    return expected + expected / 8 + 4096;
-  }
-
   void copyEntriesBefore(std::size_t end) {
     for (; next_ < end; ++next_) {
       const ZipEntry& e = archive_.entries[next_];
@@ -110,10 +149,8 @@ class PackageConversion : public ContainerConversion {
     }
   }
 
-  void addConverted(const ZipEntry& e, std::string_view content) {
-    if (content.size() > MAX_CONVERTED_BYTES - std::min(out_.size(), MAX_CONVERTED_BYTES))
-      throw FileError(tooLargeConvertedMessage());
-    out_.addStored(e.name, content, now_);
+  void endConverted(const ZipEntry& e) {
+    out_.endStored();
     for (std::size_t slash = e.name.find('/'); slash != std::string::npos;
          slash = e.name.find('/', slash + 1)) {
       std::string folder = e.name.substr(0, slash + 1);

@@ -52,8 +52,10 @@ enum class Kind : unsigned char { Other, Paragraph, Run, Properties };
 
 class PresentationPart : public XmlHandler {
  public:
-  PresentationPart(std::string_view text, std::string_view id)
-      : out_(text), id_(id), family_(outputFontFor(id)) {}
+  PresentationPart(std::string_view text, std::string_view id, XmlSink* sink)
+      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)),
+        id_(id),
+        family_(outputFontFor(id)) {}
 
   void startElement(const XmlElement& e) override {
     if (text_.active()) {
@@ -229,18 +231,28 @@ bool isSelectedPresentationPart(std::string_view name) {
          name.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
-std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
+namespace {
+
+// A part is read as UTF-8 whatever it declares: an ASCII part under an ASCII-compatible label
+// reads the same, and any other label is set aside so the parser takes the bytes. `kept` holds
+// the relabelled copy when one is needed.
+std::string_view readableAsUtf8(std::string_view text, std::string& kept) {
+  DeclaredEncoding declared = declaredEncoding(text);
+  if (declared != DeclaredEncoding::AsciiCompatible && declared != DeclaredEncoding::Disagrees)
+    return text;
+  kept = std::string(text);
+  labelUtf8(kept);
+  return kept;
+}
+
+// One without a run to convert is left exactly as it is, whatever it declares; only one that
+// would be written back under a label its bytes do not bear out is refused.
+std::optional<std::string> convertRelabelled(std::string_view read, std::string_view source,
+                                             PresentationPart& part) {
   const char* kInvalid = fileFormat(FormatKind::Presentation).invalidXml;
-  relabelAsUtf8(text);
-  // A part whose label the bytes do not bear out is still read, as UTF-8: one without a run to
-  // convert is left exactly as it is, whatever it declares; only one that would be written back
-  // under that label is refused.
-  bool disagrees = declaredEncoding(text) == DeclaredEncoding::Disagrees;
-  if (disagrees) labelUtf8(text);
-  PresentationPart part(text, id);
-  streamXml(text, kInvalid, part, part.scope);
+  streamXml(read, kInvalid, part, part.scope);
   auto converted = part.finish();
-  if (converted && disagrees) {
+  if (converted && declaredEncoding(source) == DeclaredEncoding::Disagrees) {
     XmlRefusalDetail detail;
     detail.code = XML_ERROR_ABORTED;
     detail.description = "a declared encoding its bytes do not bear out";
@@ -248,6 +260,22 @@ std::optional<std::string> convertPresentationRuns(std::string text, std::string
     throw XmlRefusal(kInvalid, std::move(detail));
   }
   return converted;
+}
+
+}  // namespace
+
+std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
+  std::string relabelled;
+  std::string_view read = readableAsUtf8(text, relabelled);
+  PresentationPart part(read, id, nullptr);
+  return convertRelabelled(read, text, part);
+}
+
+bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink) {
+  std::string relabelled;
+  std::string_view read = readableAsUtf8(text, relabelled);
+  PresentationPart part(read, id, &sink);
+  return convertRelabelled(read, text, part).has_value();
 }
 
 }  // namespace qarvo

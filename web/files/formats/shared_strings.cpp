@@ -45,7 +45,7 @@ class TableWriter : public XmlHandler {
         sourceItems_(sourceItems),
         item_(id, family),
         copy_(id, family),
-        copyOut_(text, false) {
+        copyOut_(text, XmlOutput::Room::AsWritten) {
     for (std::size_t i = 0; i < copies.size(); ++i) {
       const auto& c = copies[i];
       (c.converted ? convertedSources_ : originalSources_).insert(c.source);

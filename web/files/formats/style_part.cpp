@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include "files/formats/ooxml_names.h"
 #include "files/formats/entry_text.h"
+#include "files/formats/ooxml_names.h"
 #include "files/formats/workbook.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"

@@ -4,8 +4,8 @@
 // cells therefore keep their text, as do the totals row's labels, which the table also repeats.
 #include <cstdlib>
 
-#include "files/formats/ooxml_names.h"
 #include "files/formats/entry_text.h"
+#include "files/formats/ooxml_names.h"
 #include "files/formats/workbook.h"
 #include "files/xml/xml_stream.h"
 

@@ -45,8 +45,8 @@ enum class Kind : unsigned char { Other, Paragraph, OtherP, Run, Properties };
 
 class WordPart : public XmlHandler {
  public:
-  WordPart(std::string_view text, std::string_view id)
-      : out_(text), id_(id), family_(outputFontFor(id)) {
+  WordPart(std::string_view text, std::string_view id, XmlSink* sink)
+      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)), id_(id), family_(outputFontFor(id)) {
     for (std::size_t i = 0; i < 4; ++i) fontSettings_[i] = {WORDML_NS, kFontAttributes[i], family_};
   }
 
@@ -209,9 +209,16 @@ bool isSelectedWordPart(std::string_view name) {
 
 std::string convertWordPart(std::string text, std::string_view id) {
   relabelAsUtf8(text);
-  WordPart part(text, id);
+  WordPart part(text, id, nullptr);
   streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
   return part.finish();
+}
+
+void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
+  // Entries reach this through entryText, which has relabelled an ASCII part already.
+  WordPart part(text, id, &sink);
+  streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
+  part.finish();
 }
 
 }  // namespace qarvo

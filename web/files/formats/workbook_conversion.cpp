@@ -1,6 +1,7 @@
 // Excel workbooks, patched in place: the worksheets' text cells, the shared string table and
 // the style sheet are rewritten; every other entry is copied exactly as it was, compressed
 // data included, so charts, drawings, pivot tables and links all survive.
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -23,9 +24,7 @@ class WorkbookScan : public XmlHandler {
   void startElement(const XmlElement& e) override {
     if (depth_++ == 0) rootNamespace = e.name.ns;
     if (e.name.ns != SPREADSHEETML_NS || e.name.local != "sheet") return;
-    for (const auto& a : e.attributes) {
-      if (a.name.local == "id" && !a.name.prefix.empty()) sheetIds.emplace_back(a.value);
-    }
+    if (auto rid = relationshipId(e)) sheetIds.emplace_back(*rid);
   }
   void endElement(const XmlName&, std::size_t, std::size_t) override { --depth_; }
   void text(std::string_view) override {}
@@ -86,7 +85,7 @@ class WorkbookConversion : public ContainerConversion {
 
   int partCount() const override { return static_cast<int>(sheets_.size()); }
 
-  void convertPart(int k) override {
+  void convertPart(int k, const PartProgress&) override {
     const std::string& path = sheets_[k];
     std::string sheet = partText(path);
     auto rels = readRelationships(archive_, index_, path, budget_);
@@ -98,7 +97,7 @@ class WorkbookConversion : public ContainerConversion {
     if (converted) replaced_[path] = deflateContent(*converted);
   }
 
-  ConvertedFile finish() override {
+  void finish() override {
     // Each table's source is let go before its new text is compressed.
     if (strings_ && strings_->changed()) {
       std::string text = strings_->write();
@@ -117,14 +116,7 @@ class WorkbookConversion : public ContainerConversion {
     strings_.reset();
     styles_.reset();
     DosDateTime now = dosNowUtc();
-    ZipWriter out;
-    std::uint64_t expected = ZipWriter::kEndOverhead + archive_.comment.size();
-    for (const auto& e : archive_.entries) {
-      auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
-      expected += ZipWriter::overheadFor(e) +
-                  (it != replaced_.end() ? it->second.packed.size() : e.compressedSize);
-    }
-    out.reserve(expected);
+    ZipWriter& out = out_;
     for (const auto& e : archive_.entries) {
       auto it = e.isFolder() ? replaced_.end() : replaced_.find(e.name);
       if (it != replaced_.end()) {
@@ -135,7 +127,16 @@ class WorkbookConversion : public ContainerConversion {
       }
     }
     for (const auto& [name, content] : replaced_) out.addDeflated(name, content, now);  // new parts
-    return {out.finish(archive_.comment), std::string(fileFormat(FormatKind::Workbook).mediaType)};
+    out.close(archive_.comment);
+  }
+
+  std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
+  std::string_view mediaType() const override { return fileFormat(FormatKind::Workbook).mediaType; }
+  // The inflated part being converted and its converted text, and a few pieces.
+  std::uint64_t workingBytes() const override {
+    std::uint64_t largest = 0;
+    for (const auto& e : archive_.entries) largest = std::max(largest, plausibleSize(e));
+    return 2 * largest + 4 * ZipWriter::kPieceBytes;
   }
 
  private:
@@ -156,6 +157,7 @@ class WorkbookConversion : public ContainerConversion {
   std::optional<SharedStrings> strings_;
   std::optional<StylePartAddition> newStyles_;
   std::map<std::string, DeflatedContent> replaced_;
+  ZipWriter out_;
 };
 
 }  // namespace

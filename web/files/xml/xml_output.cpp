@@ -2,6 +2,7 @@
 #include "files/xml/xml_output.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "files/file_error.h"
@@ -10,22 +11,32 @@
 
 namespace qarvo {
 
-XmlOutput::XmlOutput(std::string_view source, bool whole) : source_(source) {
-  if (whole) out_.reserve(source.size() + source.size() / kGrowthDivisor);
+XmlOutput::XmlOutput(std::string_view source, Room room) : source_(source) {
+  if (room == Room::Whole) out_.reserve(source.size() + source.size() / kGrowthDivisor);
+}
+
+XmlOutput::XmlOutput(std::string_view source, XmlSink& sink) : source_(source), sink_(&sink) {
+  out_.reserve(2 * kSinkBytes);
 }
 
 namespace {
 
 // Checked where the output grows most, so that a part growing past what can be converted stops
 // within one paragraph of the limit.
-void checkGrowth(const std::string& out) {
-  if (out.size() > MAX_CONVERTED_BYTES) throw FileError(tooLargeConvertedMessage());
+void checkGrowth(std::size_t size) {
+  if (size > MAX_CONVERTED_BYTES) throw FileError(tooLargeConvertedMessage());
 }
 
 }  // namespace
 
+void XmlOutput::handOn() {
+  sink_->write(out_, pending_);
+  handedOn_ += out_.size();
+  out_.clear();
+}
+
 void XmlOutput::copyTo(std::size_t sourcePos) {
-  checkGrowth(out_);
+  checkGrowth(position());
   if (sourcePos <= pending_) return;
   out_.append(source_.substr(pending_, sourcePos - pending_));
   pending_ = sourcePos;
@@ -34,14 +45,24 @@ void XmlOutput::copyTo(std::size_t sourcePos) {
 void XmlOutput::skipTo(std::size_t sourcePos) { pending_ = std::max(pending_, sourcePos); }
 
 void XmlOutput::patch(std::size_t at, std::size_t length, std::string with) {
-  patches_.push_back({at, length, std::move(with)});
+  // A patch replaces bytes still held: none handed on to the sink, none not yet written.
+  assert(at >= handedOn_ && at - handedOn_ <= out_.size() &&
+         length <= out_.size() - (at - handedOn_));
+  patches_.push_back({at - handedOn_, length, std::move(with)});
 }
 
 void XmlOutput::settle() {
+  if (sink_ && patches_.empty() && out_.size() >= kSinkBytes) handOn();
   if (patches_.empty()) return;
   std::stable_sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
     return a.at != b.at ? a.at < b.at : (a.length == 0 && b.length != 0);
   });
+#ifndef NDEBUG
+  // Patches never overlap: each begins at or after the end of the one before.
+  for (std::size_t i = 1; i < patches_.size(); ++i) {
+    assert(patches_[i].at >= patches_[i - 1].at + patches_[i - 1].length);
+  }
+#endif
   std::size_t from = patches_.front().at;
   std::string tail;
   std::size_t grows = out_.size() - from;
@@ -57,7 +78,8 @@ void XmlOutput::settle() {
   out_.resize(from);
   out_ += tail;
   patches_.clear();
-  checkGrowth(out_);
+  checkGrowth(position());
+  if (sink_ && out_.size() >= kSinkBytes) handOn();
 }
 
 std::string XmlOutput::take() {
@@ -70,6 +92,10 @@ std::string XmlOutput::take() {
 std::string XmlOutput::finish() {
   copyTo(source_.size());
   settle();
+  if (sink_) {
+    if (!out_.empty()) handOn();
+    return {};
+  }
   return std::move(out_);
 }
 
@@ -181,6 +207,7 @@ std::string startTag(const XmlElement& element, std::span<const AttributeSetting
     appendAttribute(out, a.name.prefix, a.name.local, value);
   }
   std::string declared;
+  [[maybe_unused]] std::string_view declaredFor;
   for (std::size_t i = 0; i < settings.size(); ++i) {
     if (used[i]) continue;
     const auto& s = settings[i];
@@ -193,8 +220,11 @@ std::string startTag(const XmlElement& element, std::span<const AttributeSetting
       } else {
         if (declared.empty()) {
           declared = scope.unusedPrefix(preferredPrefix);
+          declaredFor = s.ns;
           appendAttribute(out, "xmlns", declared, s.ns);
         }
+        // One prefix is declared here, for one namespace.
+        assert(s.ns == declaredFor);
         prefix = declared;
       }
     }
@@ -240,6 +270,8 @@ std::string openTag(NewElement& element, const NamespaceScope& scope,
   std::string attrs;
   for (const auto& a : attributes) {
     std::string_view prefix;
+    // boundPrefix names one namespace: the element's.
+    assert(a.ns.empty() || a.ns == element.ns);
     if (!a.ns.empty()) {
       if (element.boundPrefix.empty()) {
         if (auto bound = scope.prefixFor(a.ns, preferredPrefix)) {

@@ -13,27 +13,44 @@
 
 namespace qarvo {
 
+// Where a part's output goes as it is settled, when it is not kept whole.
+class XmlSink {
+ public:
+  virtual ~XmlSink() = default;
+  // Output that is final, in order; `sourceRead` is how far the source has been read then.
+  virtual void write(std::string_view settled, std::size_t sourceRead) = 0;
+};
+
 class XmlOutput {
  public:
   // About how much a converted part grows beyond its source; the text is reserved once for it.
   static constexpr std::size_t kGrowthDivisor = 4;
+  // With a sink, settled output is handed on once this much has gathered: enough to keep the
+  // sink's calls few, little enough to stay in the cache.
+  static constexpr std::size_t kSinkBytes = 256 * 1024;
 
-  // whole: the output will be about the whole source, and room for it is reserved at once.
-  explicit XmlOutput(std::string_view source, bool whole = true);
+  // How much room the output takes at once: about the whole source, or only what is written
+  // (an output that keeps a small piece of the source at a time).
+  enum class Room { Whole, AsWritten };
+  explicit XmlOutput(std::string_view source, Room room = Room::Whole);
+  // The output goes to `sink` as it is settled: no position before the last settle may be
+  // patched after it.
+  XmlOutput(std::string_view source, XmlSink& sink);
   // Copies the source bytes not yet written or skipped, up to sourcePos.
   void copyTo(std::size_t sourcePos);
   // Drops the source bytes up to sourcePos; what replaces them is written with text().
   void skipTo(std::size_t sourcePos);
   std::string& text() { return out_; }
-  std::size_t position() const { return out_.size(); }
+  std::size_t position() const { return handedOn_ + out_.size(); }
   // Replaces `length` written bytes at `at` by `with` once settled. Patches at one position are
   // applied in the order made, insertions (length 0) before a replacement.
   void patch(std::size_t at, std::size_t length, std::string with);
-  // Applies the patches made so far.
+  // Applies the patches made so far: what is written up to here is final.
   void settle();
   // What was written so far, every patch applied; the output goes on empty.
   std::string take();
-  // The whole output: the rest of the source copied, every patch applied.
+  // The whole output: the rest of the source copied, every patch applied. With a sink, the rest
+  // goes to the sink and the answer is empty.
   std::string finish();
 
  private:
@@ -41,9 +58,12 @@ class XmlOutput {
     std::size_t at, length;
     std::string with;
   };
+  void handOn();
   std::string_view source_;
   std::size_t pending_ = 0;
   std::string out_;
+  XmlSink* sink_ = nullptr;
+  std::size_t handedOn_ = 0;  // output bytes already given to the sink
   std::vector<Patch> patches_;
 };
 

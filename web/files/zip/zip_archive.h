@@ -1,13 +1,16 @@
 // Our zip container: the records read from an archive's central directory, the reader that
-// opens an archive and inflates its entries within a budget, and the writer that builds one.
+// opens an archive and inflates its entries within a budget, and the writer that builds one and
+// hands it out in pieces as they are finished.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "files/zip/output_piece.h"
 #include "files/zip/zip_format.h"
 
 namespace qarvo {
@@ -83,11 +86,14 @@ struct DeflatedContent {
 // as well as the default level in a fraction of the time.
 DeflatedContent deflateContent(std::string_view content);
 
+// The archive is written into pieces of at most kPieceBytes, each handed out once it is final,
+// so that the finished part of a big archive need not stay where it was written. An entry can be
+// written while its content is produced (beginStored, write, endStored): its local header is
+// patched with the size and checksum at the end, so only the piece holding that header waits.
 class ZipWriter {
  public:
-  // Room for an archive of about this many bytes, so that a large one is not copied while it
-  // grows; untouched room costs address space only.
-  void reserve(std::uint64_t bytes);
+  static constexpr std::size_t kPieceBytes = 4u << 20;
+
   // A new or changed entry, without comment, written stored.
   void addStored(std::string_view name, std::string_view content, DosDateTime when);
   // A new or changed entry, without comment, compressed ahead with deflateContent.
@@ -96,8 +102,29 @@ class ZipWriter {
   void addStoredCopy(const ZipEntry& source, std::string_view content);
   // An entry carried over exactly, its compressed data copied as it is.
   void addRawCopy(const ZipEntry& source, std::span<const std::uint8_t> data);
+
+  // Opens a new entry, without comment, written stored as `write` gives its content, as addStored
+  // would write it. A tentative entry keeps every piece from its header on until it is ended or
+  // dropped, so that it can still be withdrawn.
+  enum class Entry { Final, Tentative };
+  void beginStored(std::string_view name, DosDateTime when, Entry kind);
+  void write(std::string_view content);
+  // The content written to the open entry so far.
+  std::uint64_t entrySize() const { return open_ ? open_->entry.uncompressedSize : 0; }
+  // Where the open entry's header begins in the archive.
+  std::uint64_t entryOffset() const { return open_ ? open_->localOffset : 0; }
+  void endStored();
+  // Withdraws an open tentative entry as if it had never been begun.
+  void dropStored();
+
+  // Writes the central directory and the end record; nothing can be added after.
+  void close(std::string_view archiveComment);
+  // The pieces that are final and not yet taken, each with its place among all pieces; a piece
+  // held for an open entry's header comes out after pieces that follow it.
+  std::vector<OutputPiece> takePieces();
+  // Closes the archive and answers every byte not yet taken, in one buffer.
   std::vector<std::uint8_t> finish(std::string_view archiveComment);
-  std::uint64_t size() const { return out_.size(); }
+  std::uint64_t size() const { return size_; }
 
   // The bytes an entry's record, data and directory record take, beyond the data itself.
   static std::uint64_t overheadFor(const ZipEntry& entry) {
@@ -111,8 +138,23 @@ class ZipWriter {
     ZipEntry entry;
     std::uint64_t localOffset;
   };
+  struct OpenEntry : Written {
+    Entry kind;
+    std::size_t headerPiece;  // the index of the piece the header begins in
+    std::size_t headerAt;     // and where in it
+    std::uint32_t crc;
+  };
+  void checkRecord(const ZipEntry& e, std::uint64_t dataSize) const;
   void addRecord(ZipEntry entry, std::span<const std::uint8_t> data);
-  std::vector<std::uint8_t> out_;
+  void append(std::span<const std::uint8_t> bytes);
+  void closePiece();
+  bool held(std::size_t index) const;
+  void patchHeader(const OpenEntry& open);
+  std::vector<OutputPiece> pieces_;  // closed, not yet taken
+  std::vector<std::uint8_t> current_;
+  std::size_t nextIndex_ = 0;  // current_'s index
+  std::uint64_t size_ = 0;
+  std::optional<OpenEntry> open_;
   std::vector<Written> written_;
 };
 

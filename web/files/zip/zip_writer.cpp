@@ -1,6 +1,7 @@
-// Builds a zip archive in memory. Records carry no extra fields and no data descriptors, so
-// every size sits in the local header where any reader looks first. Nothing is written in ZIP64
-// form: an archive whose sizes, offsets or count do not fit the plain records is refused.
+// Builds a zip archive in pieces. Records carry no extra fields and no data descriptors, so
+// every size sits in the local header where any reader looks first (an entry written while its
+// content is produced has its header patched once the content is known). Nothing is written in
+// ZIP64 form: an archive whose sizes, offsets or count do not fit the plain records is refused.
 #include <zlib.h>
 
 #include <algorithm>
@@ -31,20 +32,15 @@ void set(Record<N>& record, zf::Field field, std::uint64_t value) {
 }
 
 template <std::size_t N>
-void append(std::vector<std::uint8_t>& out, const Record<N>& record) {
-  out.insert(out.end(), record.begin(), record.end());
-}
-
-void putText(std::vector<std::uint8_t>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+std::span<const std::uint8_t> bytesOf(const Record<N>& record) {
+  return {record.data(), record.size()};
 }
 
 std::span<const std::uint8_t> bytesOf(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-std::uint32_t crcOf(std::span<const std::uint8_t> data) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+std::uint32_t crcOf(std::span<const std::uint8_t> data, uLong crc = crc32(0L, Z_NULL, 0)) {
   // zlib takes lengths as uInt: feed large contents in pieces.
   for (std::size_t pos = 0; pos < data.size();) {
     std::size_t n = std::min<std::size_t>(data.size() - pos, 1u << 30);
@@ -107,17 +103,22 @@ DeflatedContent deflateContent(std::string_view content) {
     return deflateInit2(zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   });
   z_stream& zs = *stream;
-  // Room for the worst case, left untouched beyond what the output fills: a zero-filled buffer
-  // would take as much memory as the text itself.
-  std::size_t bound = deflateBound(&zs, static_cast<uLong>(content.size()));
-  std::unique_ptr<Bytef[]> room(new Bytef[bound]);
+  DeflatedContent out;
+  // Packed a slice at a time into a text that grows with what it holds: room for the worst case
+  // would be as large as the content, and in the module's memory every byte of room is taken.
+  constexpr std::size_t kSlice = 256 * 1024;
+  out.packed.reserve(content.size() / 4 + kSlice);
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
   zs.avail_in = static_cast<uInt>(content.size());
-  zs.next_out = room.get();
-  zs.avail_out = static_cast<uInt>(bound);
-  int rc = deflate(&zs, Z_FINISH);
-  DeflatedContent out;
-  out.packed.assign(reinterpret_cast<const char*>(room.get()), zs.total_out);
+  int rc = Z_OK;
+  while (rc == Z_OK) {
+    std::size_t have = out.packed.size();
+    out.packed.resize(have + kSlice);
+    zs.next_out = reinterpret_cast<Bytef*>(out.packed.data() + have);
+    zs.avail_out = static_cast<uInt>(kSlice);
+    rc = deflate(&zs, Z_FINISH);
+    out.packed.resize(have + kSlice - zs.avail_out);
+  }
   if (rc != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
   out.crc = crcOf(bytesOf(content));
   out.size = content.size();
@@ -136,34 +137,66 @@ DosDateTime dosNowUtc() {
   return d;
 }
 
-void ZipWriter::reserve(std::uint64_t bytes) {
-  // Only a hint, and one worked out from sizes an archive declares: room that cannot be had is
-  // left to growth while writing, which needs no more than the archive really takes.
-  std::uint64_t most = std::min<std::uint64_t>(zf::kSaturated32, out_.max_size());
-  try {
-    out_.reserve(static_cast<std::size_t>(std::min(bytes, most)));
-  } catch (const std::bad_alloc&) {
+void ZipWriter::append(std::span<const std::uint8_t> bytes) {
+  size_ += bytes.size();
+  while (!bytes.empty()) {
+    if (current_.size() == kPieceBytes) closePiece();
+    if (current_.capacity() == 0) current_.reserve(kPieceBytes);
+    std::size_t n = std::min(bytes.size(), kPieceBytes - current_.size());
+    current_.insert(current_.end(), bytes.begin(), bytes.begin() + n);
+    bytes = bytes.subspan(n);
   }
 }
 
-void ZipWriter::addRecord(ZipEntry e, std::span<const std::uint8_t> data) {
+void ZipWriter::closePiece() {
+  if (current_.empty()) return;
+  pieces_.push_back({nextIndex_++, std::move(current_)});
+  current_ = {};
+}
+
+bool ZipWriter::held(std::size_t index) const {
+  if (!open_) return false;
+  return open_->kind == Entry::Tentative ? index >= open_->headerPiece
+                                         : index == open_->headerPiece;
+}
+
+std::vector<OutputPiece> ZipWriter::takePieces() {
+  std::vector<OutputPiece> taken, kept;
+  for (auto& p : pieces_) (held(p.index) ? kept : taken).push_back(std::move(p));
+  pieces_ = std::move(kept);
+  return taken;
+}
+
+void ZipWriter::checkRecord(const ZipEntry& e, std::uint64_t dataSize) const {
   // Saturated values would announce ZIP64 records to a reader: each must stay below them, the
   // count of entries in the end record included.
   if (written_.size() + 1 >= zf::kSaturated16 || e.name.size() > zf::kSaturated16 ||
       e.comment.size() > zf::kSaturated16 || e.compressedSize >= zf::kSaturated32 ||
       e.uncompressedSize >= zf::kSaturated32 ||
-      out_.size() + zf::local::kSize + e.name.size() + data.size() >= zf::kSaturated32) {
+      size_ + zf::local::kSize + e.name.size() + dataSize >= zf::kSaturated32) {
     refuseTooMuch();
   }
-  e.flags &= static_cast<std::uint16_t>(~zf::kFlagDataDescriptor);  // sizes are known
-  std::uint64_t offset = out_.size();
+}
+
+namespace {
+
+Record<zf::local::kSize> localHeader(const ZipEntry& e) {
   Record<zf::local::kSize> header{};
   set(header, zf::local::kSignatureField, zf::local::kSignature);
   setSharedFields(header, kInLocalHeader, e);
   set(header, zf::local::kExtraLength, 0);
-  append(out_, header);
-  putText(out_, e.name);
-  out_.insert(out_.end(), data.begin(), data.end());
+  return header;
+}
+
+}  // namespace
+
+void ZipWriter::addRecord(ZipEntry e, std::span<const std::uint8_t> data) {
+  checkRecord(e, data.size());
+  e.flags &= static_cast<std::uint16_t>(~zf::kFlagDataDescriptor);  // sizes are known
+  std::uint64_t offset = size_;
+  append(bytesOf(localHeader(e)));
+  append(bytesOf(e.name));
+  append(data);
   written_.push_back({std::move(e), offset});
 }
 
@@ -174,6 +207,73 @@ void ZipWriter::addStored(std::string_view name, std::string_view content, DosDa
   e.crc = crcOf(data);
   e.compressedSize = e.uncompressedSize = content.size();
   addRecord(std::move(e), data);
+}
+
+void ZipWriter::beginStored(std::string_view name, DosDateTime when, Entry kind) {
+  if (open_) throw std::logic_error("an entry is already open");
+  ZipEntry e = freshEntry(name, when);
+  e.method = zf::kStored;
+  checkRecord(e, 0);
+  // The header is patched in place later: it must lie within one piece.
+  if (kPieceBytes - current_.size() < zf::local::kSize) closePiece();
+  OpenEntry open{{std::move(e), size_}, kind, nextIndex_, current_.size(), 0};
+  append(bytesOf(localHeader(open.entry)));
+  append(bytesOf(open.entry.name));
+  open_ = std::move(open);
+}
+
+void ZipWriter::write(std::string_view content) {
+  if (!open_) throw std::logic_error("no entry is open");
+  auto data = bytesOf(content);
+  open_->crc = crcOf(data, open_->crc);
+  open_->entry.compressedSize = open_->entry.uncompressedSize += data.size();
+  append(data);
+}
+
+void ZipWriter::patchHeader(const OpenEntry& open) {
+  Record<zf::local::kSize> header = localHeader(open.entry);
+  std::vector<std::uint8_t>* bytes = open.headerPiece == nextIndex_ ? &current_ : nullptr;
+  for (auto& p : pieces_) {
+    if (p.index == open.headerPiece) bytes = &p.bytes;
+  }
+  if (!bytes || open.headerAt + header.size() > bytes->size())
+    throw std::logic_error("the header's piece was handed out");
+  std::copy(header.begin(), header.end(), bytes->begin() + open.headerAt);
+}
+
+void ZipWriter::endStored() {
+  if (!open_) throw std::logic_error("no entry is open");
+  OpenEntry open = std::move(*open_);
+  open_.reset();
+  open.entry.crc = open.crc;
+  // Checked as addStored checks it, against the archive as it stood before the entry.
+  std::uint64_t after = size_;
+  size_ = open.localOffset;
+  checkRecord(open.entry, open.entry.uncompressedSize);
+  size_ = after;
+  patchHeader(open);
+  written_.push_back(std::move(open));
+}
+
+void ZipWriter::dropStored() {
+  if (!open_ || open_->kind != Entry::Tentative) throw std::logic_error("no tentative entry");
+  OpenEntry open = std::move(*open_);
+  open_.reset();
+  // Every piece from the header's on is still here: cut back to where the header began.
+  if (open.headerPiece < nextIndex_) {
+    std::erase_if(pieces_, [&](const OutputPiece& p) { return p.index > open.headerPiece; });
+    auto it = std::find_if(pieces_.begin(), pieces_.end(),
+                           [&](const OutputPiece& p) { return p.index == open.headerPiece; });
+    if (it == pieces_.end()) {
+      current_.clear();
+    } else {
+      current_ = std::move(it->bytes);
+      pieces_.erase(it);
+    }
+    nextIndex_ = open.headerPiece;
+  }
+  current_.resize(open.headerAt);
+  size_ = open.localOffset;
 }
 
 void ZipWriter::addDeflated(std::string_view name, const DeflatedContent& content,
@@ -200,9 +300,10 @@ void ZipWriter::addRawCopy(const ZipEntry& source, std::span<const std::uint8_t>
   addRecord(source, data);
 }
 
-std::vector<std::uint8_t> ZipWriter::finish(std::string_view archiveComment) {
+void ZipWriter::close(std::string_view archiveComment) {
+  if (open_) throw std::logic_error("an entry is still open");
   if (archiveComment.size() > zf::end::kMaxComment) refuseTooMuch();
-  std::uint64_t dirOffset = out_.size();
+  std::uint64_t dirOffset = size_;
   for (const auto& w : written_) {
     const ZipEntry& e = w.entry;
     Record<zf::central::kSize> record{};
@@ -215,12 +316,12 @@ std::vector<std::uint8_t> ZipWriter::finish(std::string_view archiveComment) {
     set(record, zf::central::kInternalAttributes, e.internalAttributes);
     set(record, zf::central::kExternalAttributes, e.externalAttributes);
     set(record, zf::central::kLocalHeaderOffset, w.localOffset);
-    append(out_, record);
-    putText(out_, e.name);
-    putText(out_, e.comment);
+    append(bytesOf(record));
+    append(bytesOf(e.name));
+    append(bytesOf(e.comment));
   }
-  std::uint64_t dirSize = out_.size() - dirOffset;
-  if (out_.size() >= zf::kSaturated32) refuseTooMuch();
+  std::uint64_t dirSize = size_ - dirOffset;
+  if (size_ >= zf::kSaturated32) refuseTooMuch();
   Record<zf::end::kSize> end{};
   set(end, zf::end::kSignatureField, zf::end::kSignature);
   set(end, zf::end::kDisk, 0);
@@ -230,10 +331,23 @@ std::vector<std::uint8_t> ZipWriter::finish(std::string_view archiveComment) {
   set(end, zf::end::kDirectorySize, dirSize);
   set(end, zf::end::kDirectoryOffset, dirOffset);
   set(end, zf::end::kCommentLength, archiveComment.size());
-  append(out_, end);
-  putText(out_, archiveComment);
+  append(bytesOf(end));
+  append(bytesOf(archiveComment));
   written_.clear();
-  return std::move(out_);
+  closePiece();
+}
+
+std::vector<std::uint8_t> ZipWriter::finish(std::string_view archiveComment) {
+  close(archiveComment);
+  std::vector<OutputPiece> pieces = takePieces();
+  std::sort(pieces.begin(), pieces.end(),
+            [](const OutputPiece& a, const OutputPiece& b) { return a.index < b.index; });
+  std::size_t total = 0;
+  for (const auto& p : pieces) total += p.bytes.size();
+  std::vector<std::uint8_t> out;
+  out.reserve(total);
+  for (const auto& p : pieces) out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+  return out;
 }
 
 }  // namespace qarvo
