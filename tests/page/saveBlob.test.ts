@@ -32,18 +32,29 @@ describe("saveBlob in the desktop window", () => {
     expect(await saveBlob(content("ဆa"), "a.txt")).toBe(true);
     const [cmd, body, options] = invoke.mock.calls[1];
     expect(cmd).toBe("plugin:fs|write_file");
-    expect(ArrayBuffer.isView(body)).toBe(true);
-    expect(Array.from(body as Uint8Array)).toEqual(Array.from(new TextEncoder().encode("ဆa")));
+    const pieces = body as Uint8Array[];
+    expect(pieces).toHaveLength(1);
+    expect(Array.from(pieces[0])).toEqual(Array.from(new TextEncoder().encode("ဆa")));
     expect(options).toEqual({
       headers: { path: "C%3A%5CData%5CMy%20files%5Ca.txt", options: "undefined" },
     });
   });
 
-  it("writes converted bytes as they are, without copying them", async () => {
+  it("hands converted pieces to the bridge as they are, never joined or copied", async () => {
     const invoke = savingHost("/tmp/a-unicode.docx");
-    const bytes = new Uint8Array([0x50, 0x4b, 3, 4, 0, 255]);
-    expect(await saveBlob({ pieces: [bytes], mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
-    expect(invoke.mock.calls[1][1]).toBe(bytes);
+    const pieces = [new Uint8Array([0x50, 0x4b, 3, 4]), new Uint8Array(0), new Uint8Array([0, 255])];
+    expect(await saveBlob({ pieces, mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
+    const sent = invoke.mock.calls[1][1] as Uint8Array[];
+    expect(sent).toHaveLength(pieces.length);
+    sent.forEach((piece, i) => expect(piece).toBe(pieces[i]));
+  });
+
+  it("writes an empty result as one empty body", async () => {
+    const invoke = savingHost("/tmp/empty.txt");
+    expect(await saveBlob({ pieces: [], mediaType: "text/plain" }, "empty.txt")).toBe(true);
+    const body = invoke.mock.calls[1][1] as Uint8Array;
+    expect(body).toBeInstanceOf(Uint8Array);
+    expect(body.byteLength).toBe(0);
   });
 
   it("encodes every character outside the unreserved set", async () => {
