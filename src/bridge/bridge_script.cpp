@@ -30,6 +30,7 @@ constexpr const char* kTemplate = R"JS((() => {
   const B = @BODY@;
   const PIECE = @PIECE@;
   const IN_FLIGHT = 4;
+  const MESSAGE_BYTES = @MESSAGE_BYTES@;
   let direct = true;
   const id = () => {
     const a = new Uint32Array(1);
@@ -49,6 +50,13 @@ constexpr const char* kTemplate = R"JS((() => {
   };
   const viaMessage = (cmd, args, headers, fields) => {
     const isBytes = args instanceof Uint8Array || args instanceof ArrayBuffer;
+    // Bytes as numbers take up to four characters each: past what the host parses of a message,
+    // building them would only keep the page busy for nothing.
+    const length = isPieces(args) ? args.reduce((sum, p) => sum + p.byteLength, 0)
+      : isBytes ? args.byteLength : 0;
+    if (length > MESSAGE_BYTES) {
+      return Promise.reject("request body is larger than the message channel carries");
+    }
     // The message path carries bytes as numbers, pieces one after another.
     const payload = isPieces(args) ? args.flatMap((p) => Array.from(p))
       : isBytes ? Array.from(new Uint8Array(args)) : (args === undefined ? {} : args);
@@ -154,6 +162,7 @@ std::string bridgeScript(const std::string& key) {
                          {"length", kBodyLengthHeader}};
   replaceAll(script, "@BODY@", body.dump());
   replaceAll(script, "@PIECE@", std::to_string(kBodyPieceBytes));
+  replaceAll(script, "@MESSAGE_BYTES@", std::to_string(kMaxJsonBodyBytes / 4));
   return script;
 }
 

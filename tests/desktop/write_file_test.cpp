@@ -347,7 +347,7 @@ TEST(WriteFile, AWriteKilledAtAnyMomentLeavesOldOrNew) {
   const std::size_t size = 24 << 20;
   std::map<char, std::size_t> sizes{{'o', size}, {'n', size}};
   int sawNew = 0;
-  for (int delayMs : {0, 2, 5, 10, 20, 40, 80}) {
+  for (int delayMs : {0, 10, 40, 100, 250, 600}) {
     ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, filled(size, 'o'))).ok);
     pid_t child = ::fork();
     if (child == 0) {
@@ -364,7 +364,7 @@ TEST(WriteFile, AWriteKilledAtAnyMomentLeavesOldOrNew) {
   }
   ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, filled(1, 'x'))).ok);
   EXPECT_EQ(entriesIn(s.dir.path), 1);
-  std::cout << sawNew << " of 7 killed writes had completed\n";
+  std::cout << sawNew << " of 6 killed writes had completed\n";
 }
 
 // What is not a regular file is refused at once, even a pipe with nobody reading it.
