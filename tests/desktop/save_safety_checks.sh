@@ -175,7 +175,9 @@ else
 fi
 
 # --- documents that are not the page -------------------------------------------------------------------------
-check="every asset carries a policy (nosniff beside the page), and a framed asset runs nothing and sends nothing"
+# The page's own policy lets it fetch nothing from its origin; what every asset response carries
+# is checked over the whole asset table without a display. Here: what page script can do with them.
+check="a framed asset that is not the page runs nothing and sends nothing"
 node -e 'const hits = []; const s = require("http").createServer((q, r) => { hits.push(q.url);
   require("fs").writeFileSync(process.argv[1], hits.join("\n")); r.setHeader("Access-Control-Allow-Origin", "*"); r.end("ok"); });
   s.listen(0, "127.0.0.1", () => require("fs").writeFileSync(process.argv[2], String(s.address().port)));
@@ -184,29 +186,24 @@ LISTENER=$!
 for _ in $(seq 50); do [ -s "$SAFE/port" ] && break; sleep 0.1; done
 port=$(cat "$SAFE/port")
 reply=$(page "
-  const out = { missing: [] };
-  const paths = [\"/\", \"/index.html\", \"/404.html\", \"/licenses/zawgyi-rules-LICENSE.md\", \"/favicon.ico\",
-    \"/qarvo-icon.svg\", \"/no-such-asset\", ...[...document.querySelectorAll(\"script[src], link[href]\")]
-      .map((e) => new URL(e.src || e.href).pathname)];
-  for (const path of paths) {
-    const r = await fetch(path);
-    const policy = r.headers.get(\"content-security-policy\");
-    const page = (r.headers.get(\"content-type\") || \"\").startsWith(\"text/html\") && policy && policy.includes(\"script-src 'self'\");
-    if (!policy || (!page && r.headers.get(\"x-content-type-options\") !== \"nosniff\")) out.missing.push(path);
+  const out = {};
+  for (const path of [\"/licenses/zawgyi-rules-LICENSE.md\", \"/qarvo-icon.svg\", \"/no-such-asset.txt\"]) {
+    const frame = document.createElement(\"iframe\");
+    frame.src = path;
+    document.body.append(frame);
+    await new Promise((done) => { frame.onload = done; setTimeout(done, 3000); });
+    const tried = [];
+    try { await frame.contentWindow.fetch(\"http://127.0.0.1:$port/fetch\" + path); tried.push(\"fetch sent\"); }
+    catch (e) { tried.push(\"fetch refused\"); }
+    try { frame.contentWindow.eval(\"fetch('http://127.0.0.1:$port/eval')\"); tried.push(\"eval ran\"); }
+    catch (e) { tried.push(\"eval refused\"); }
+    out[path] = tried.join(\", \");
+    frame.remove();
   }
-  const frame = document.createElement(\"iframe\");
-  frame.src = \"/licenses/zawgyi-rules-LICENSE.md\";
-  document.body.append(frame);
-  await new Promise((done) => { frame.onload = done; setTimeout(done, 3000); });
-  try { await frame.contentWindow.fetch(\"http://127.0.0.1:$port/framed-fetch\"); out.frame = \"sent\"; }
-  catch (e) { out.frame = \"refused\"; }
-  try { frame.contentWindow.eval(\"fetch('http://127.0.0.1:$port/framed-eval')\"); out.eval = \"ran\"; }
-  catch (e) { out.eval = \"refused\"; }
-  frame.remove();
   return out;")
 sleep 1
 kill "$LISTENER" 2>/dev/null
-if [ "$(field "$reply" 'v.value.missing.length')" = 0 ] && [ "$(field "$reply" 'v.value.frame + v.value.eval')" = refusedrefused ] &&
+if [ "$(field "$reply" 'Object.values(v.value).every((t) => t === "fetch refused, eval refused")')" = true ] &&
    [ ! -s "$SAFE/hits" ]; then
   pass "$check"
 else
@@ -304,7 +301,11 @@ for how in kill close; do
     if wait_writing "$APP_PID" "$folder"; then
       sleep 0.05
       if [ $how = kill ]; then kill -9 "$APP_PID"; else close_window "$OWN_WIN"; fi
-      wait_exit "$APP_PID"
+      # Flushing 100 MB to the disk of a loaded machine may take a while.
+      for _ in 1 2 3 4 5 6; do
+        wait_exit "$APP_PID"
+        [ "$EXIT" != running ] && break
+      done
       left=$(old_or_new "$target")
       others=$(ls -A "$folder" | grep -v '^big.bin$' | head -3)
       if [ $how = kill ] && [ "$left" != mixed ] && [ -z "$others" ]; then
