@@ -46,16 +46,16 @@ BodyPieces::~BodyPieces() {
   if (sweeper_.joinable()) sweeper_.join();
 }
 
-std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id,
-                                                         std::size_t offset, std::size_t length,
-                                                         std::size_t total) {
+std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, std::size_t offset,
+                                                         std::size_t length, std::size_t total) {
   if (length == 0 || length > kMaxPieceBytes) {
     return "a request body piece must hold 1 to " + std::to_string(kMaxPieceBytes) + " bytes";
   }
   if (total > kMaxBodyBytes) {
     return "request body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
   }
-  if (offset > total || length > total - offset) return "a request body piece lies outside its body";
+  if (offset > total || length > total - offset)
+    return "a request body piece lies outside its body";
   std::lock_guard guard(lock_);
   auto& body = bodies_[id];
   if (!body) {

@@ -17,7 +17,7 @@ struct RequestIntake {
     Read,      // the body into a buffer of its own, at most `limit` bytes, then the handler
     ReadInto,  // the body straight into `into`: exactly `limit` bytes, then `filled`'s answer
   } kind = Kind::Drop;
-  HostAnswer answer;       // Answer; for Read and ReadInto, the answer to a body over `limit`
+  HostAnswer answer;  // Answer; for Read and ReadInto, the answer to a body over `limit`
   std::size_t limit = 0;
   std::uint8_t* into = nullptr;
   // ReadInto: told whether exactly `limit` bytes came; its answer is the request's.

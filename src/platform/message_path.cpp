@@ -36,8 +36,8 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
     g_free(text);
     if (tooLarge) {
       reply(to, context,
-            HostAnswer::failure("request body is larger than " +
-                                std::to_string(kMaxJsonBodyBytes) + " bytes"));
+            HostAnswer::failure("request body is larger than " + std::to_string(kMaxJsonBodyBytes) +
+                                " bytes"));
       g_object_unref(context);
       return;
     }

@@ -57,8 +57,8 @@ struct WindowOptions {
   bool decorations = true;
   bool focus = true;
   bool center = false;
-  std::string url;                   // the first page, "qarvo://localhost/index.html"
-  std::vector<std::string> scripts;  // injected into every page, in order, before its own
+  std::string url;                        // the first page, "qarvo://localhost/index.html"
+  std::vector<std::string> scripts;       // injected into every page, in order, before its own
   std::vector<std::string> frameScripts;  // likewise, and into every frame of it too
   std::optional<WindowIcon> icon;
 };

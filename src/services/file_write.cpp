@@ -171,8 +171,8 @@ int reserve(int fd, off_t from, size_t length) {
 int writeAll(int fd, std::span<const std::uint8_t> bytes, off_t at) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                         at + static_cast<off_t>(done));
+    ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -365,8 +365,7 @@ std::optional<std::string> writeFileBytes(const std::string& path,
                               createMode, !exists);
     if (r.inPlace) return writeInPlace(path, existing, st, bytes, false);
     // A file that appeared meanwhile under the name a new file was to take: replace it instead.
-    if (r.failure && !exists && !o.createNew &&
-        *r.failure == openFailure(path, EEXIST)) {
+    if (r.failure && !exists && !o.createNew && *r.failure == openFailure(path, EEXIST)) {
       continue;
     }
     return r.failure;

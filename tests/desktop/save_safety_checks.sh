@@ -25,7 +25,10 @@ HEADERS='
 # prints its path (empty when no dialog came).
 choose_file() { # $1: answer name, $2: the file's path
   save_in_background "$1" "{ defaultPath: $(js_string "$(basename "$2")") }"
-  if ! wait_dialog "Save File"; then return 1; fi
+  if ! wait_dialog "Save File"; then
+    echo "no save dialog for $2: $(cat "$WORK/$1.json" 2>/dev/null)" >&2
+    return 1
+  fi
   type_into_dialog "$DIALOG" "$2"
   field "$(answer_of "$1")" 'v.value'
 }
@@ -266,10 +269,14 @@ own_program() { # $1: log name, then a launcher and its arguments (may be empty)
     [ -n "$OWN_WIN" ] && break
     sleep 0.1
   done
+  # The web view's inspector is asked for the page only once the page has had time to load: an
+  # early connection can take the inspector down with the program.
+  sleep 3
   for _ in $(seq 100); do
-    [ "$(field "$(page 'return typeof window.__qarvoBridge;')" 'v.value')" = object ] && return 0
+    [ "$(field "$(page 'return typeof window.__qarvoBridge;')" 'v.value' 2>/dev/null)" = object ] && return 0
     sleep 0.2
   done
+  echo "no page in the program $APP_PID (window \"$OWN_WIN\"): $(head -c 300 "$WORK/$name.err")" >&2
   return 1
 }
 back_to_first() { INSPECT_PORT=$FIRST_PORT APP_PID=$FIRST_PID; }

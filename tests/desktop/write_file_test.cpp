@@ -11,9 +11,9 @@
 
 #include <csignal>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <thread>
-#include <iostream>
 
 #include "services/file_service.h"
 #include "temp_folder.h"
@@ -372,10 +372,12 @@ TEST(WriteFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
   Scoped s;
   ASSERT_EQ(::mkfifo(s.chosen.c_str(), 0600), 0);
   HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
-  EXPECT_EQ(a.error, "failed to open file at path: " + s.chosen + " with error: not a regular file");
+  EXPECT_EQ(a.error,
+            "failed to open file at path: " + s.chosen + " with error: not a regular file");
   int reader = ::open(s.chosen.c_str(), O_RDONLY | O_NONBLOCK);
   a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
-  EXPECT_EQ(a.error, "failed to open file at path: " + s.chosen + " with error: not a regular file");
+  EXPECT_EQ(a.error,
+            "failed to open file at path: " + s.chosen + " with error: not a regular file");
   char buffer[8];
   EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
   ::close(reader);
@@ -387,8 +389,7 @@ TEST(WriteFile, TheReplacementKeepsModeAndAttributes) {
   Scoped s;
   test::writeText(s.chosen, "old");
   ::chmod(s.chosen.c_str(), 0604);
-  const bool attributes =
-      ::setxattr(s.chosen.c_str(), "user.origin", "typed", 5, 0) == 0;
+  const bool attributes = ::setxattr(s.chosen.c_str(), "user.origin", "typed", 5, 0) == 0;
   struct stat before {};
   ::stat(s.chosen.c_str(), &before);
   ASSERT_TRUE(succeeds(writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")))));
