@@ -32,15 +32,21 @@ describe("saveBlob in the desktop window", () => {
     expect(await saveBlob(content("ဆa"), "a.txt")).toBe(true);
     const [cmd, body, options] = invoke.mock.calls[1];
     expect(cmd).toBe("plugin:fs|write_file");
-    const pieces = body as Uint8Array[];
-    expect(pieces).toHaveLength(1);
-    expect(Array.from(pieces[0])).toEqual(Array.from(new TextEncoder().encode("ဆa")));
+    expect(ArrayBuffer.isView(body)).toBe(true);
+    expect(Array.from(body as Uint8Array)).toEqual(Array.from(new TextEncoder().encode("ဆa")));
     expect(options).toEqual({
       headers: { path: "C%3A%5CData%5CMy%20files%5Ca.txt", options: "undefined" },
     });
   });
 
-  it("hands converted pieces to the bridge as they are, never joined or copied", async () => {
+  it("writes one converted piece as the body itself, without copying it", async () => {
+    const invoke = savingHost("/tmp/a-unicode.docx");
+    const bytes = new Uint8Array([0x50, 0x4b, 3, 4, 0, 255]);
+    expect(await saveBlob({ pieces: [bytes], mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
+    expect(invoke.mock.calls[1][1]).toBe(bytes);
+  });
+
+  it("hands several converted pieces to the bridge as they are, never joined or copied", async () => {
     const invoke = savingHost("/tmp/a-unicode.docx");
     const pieces = [new Uint8Array([0x50, 0x4b, 3, 4]), new Uint8Array(0), new Uint8Array([0, 255])];
     expect(await saveBlob({ pieces, mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
