@@ -16,8 +16,8 @@ namespace {
 // message for the rest of the run. An answer is {ok, value} or {ok: false, error}; a failure
 // rejects with the bare text.
 //
-// A body given as an array of byte arrays (a converted file, in the pieces it was produced in)
-// travels in pieces of at most PIECE bytes, a few at a time, each its own request naming the body,
+// A body given as an array of byte arrays (a converted file, in the pieces it was produced in), or
+// one byte array larger than a piece, travels in pieces of at most PIECE bytes, a few at a time, each its own request naming the body,
 // its offset and length; the command's own request then names the body and brings none. Large
 // single requests are slow in the web view, and the pieces are never joined in the page: each is a
 // view of the caller's bytes.
@@ -71,6 +71,7 @@ constexpr const char* kTemplate = R"JS((() => {
     return response.json();
   };
   const viaFetch = (cmd, args, headers, fields) => {
+    if (args instanceof Uint8Array && args.byteLength > PIECE) args = [args];
     if (isPieces(args) && (args.length > 1 || args[0].byteLength > PIECE)) {
       return viaPieces(cmd, args, headers, fields);
     }

@@ -308,11 +308,18 @@ for how in kill close; do
     if wait_writing "$APP_PID" "$folder"; then
       sleep 0.05
       if [ $how = kill ]; then kill -9 "$APP_PID"; else close_window "$OWN_WIN"; fi
-      # Flushing 100 MB to the disk of a loaded machine may take a while.
-      for _ in 1 2 3 4 5 6; do
-        wait_exit "$APP_PID"
-        [ "$EXIT" != running ] && break
+      # Flushing 100 MB to the disk of a loaded machine may take a while. A process that has ended
+      # but is not yet reaped still answers kill -0: its state tells.
+      EXIT=running
+      for _ in $(seq 600); do
+        if ! grep -q '^State:[[:space:]]*[^Z]' "/proc/$APP_PID/status" 2>/dev/null; then
+          wait "$APP_PID"
+          EXIT=$?
+          break
+        fi
+        sleep 0.1
       done
+      [ "$EXIT" = running ] && EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); $(tail -c 300 "$WORK/$how-mid-save.err"))"
       left=$(old_or_new "$target")
       others=$(ls -A "$folder" | grep -v '^big.bin$' | head -3)
       if [ $how = kill ] && [ "$left" != mixed ] && [ -z "$others" ]; then
