@@ -319,7 +319,11 @@ for how in kill close; do
         fi
         sleep 0.1
       done
-      [ "$EXIT" = running ] && EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); $(tail -c 300 "$WORK/$how-mid-save.err"))"
+      if [ "$EXIT" = running ]; then
+        # What the program waits on, for whoever reads the failure.
+        timeout 60 gdb -p "$APP_PID" -batch -ex "thread apply all bt 20" >"$SHOTS/close-during-save.txt" 2>&1
+        EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); threads in build/screenshots/close-during-save.txt)"
+      fi
       left=$(old_or_new "$target")
       others=$(ls -A "$folder" | grep -v '^big.bin$' | head -3)
       if [ $how = kill ] && [ "$left" != mixed ] && [ -z "$others" ]; then
