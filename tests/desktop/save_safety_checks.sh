@@ -304,6 +304,8 @@ for how in kill close; do
   mkdir -p "$folder"
   if own_program "$how-mid-save" && target=$(choose_file "$how-big" "$folder/big.bin") && [ -n "$target" ]; then
     cp "$SAFE/old.bin" "$target"
+    # The program's window as it is now, after the dialog, found before the clock starts.
+    OWN_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
     page "return ($BIG_WRITE)($(js_string "$target"));" >/dev/null
     if wait_writing "$APP_PID" "$folder"; then
       sleep 0.05
@@ -322,7 +324,7 @@ for how in kill close; do
       if [ "$EXIT" = running ]; then
         # What the program waits on, for whoever reads the failure.
         timeout 60 gdb -p "$APP_PID" -batch -ex "thread apply all bt 20" >"$SHOTS/close-during-save.txt" 2>&1
-        EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); threads in build/screenshots/close-during-save.txt)"
+        EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); window \"$OWN_WIN\"; threads in build/screenshots/close-during-save.txt)"
       fi
       left=$(old_or_new "$target")
       others=$(ls -A "$folder" | grep -v '^big.bin$' | head -3)
