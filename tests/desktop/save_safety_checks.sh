@@ -265,7 +265,7 @@ own_program() { # $1: log name, then a launcher and its arguments (may be empty)
   APP_PID=$!
   OWN_WIN=""
   for _ in $(seq 200); do
-    OWN_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
+    OWN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
     [ -n "$OWN_WIN" ] && break
     sleep 0.1
   done
@@ -305,7 +305,7 @@ for how in kill close; do
   if own_program "$how-mid-save" && target=$(choose_file "$how-big" "$folder/big.bin") && [ -n "$target" ]; then
     cp "$SAFE/old.bin" "$target"
     # The program's window as it is now, after the dialog, found before the clock starts.
-    OWN_WIN=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
+    OWN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
     page "return ($BIG_WRITE)($(js_string "$target"));" >/dev/null
     if wait_writing "$APP_PID" "$folder"; then
       sleep 0.05
