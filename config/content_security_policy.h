@@ -20,6 +20,11 @@ inline constexpr std::string_view kContentSecurityPolicy =
     "worker-src 'self'; connect-src ipc: http://qarvo-ipc.localhost";
 static_assert(kContentSecurityPolicy.ends_with(kIpcEndpointOrigin));
 
+// Every response of the asset scheme that is not the page itself: served as a document (framed by
+// page script, say), it may run no script, load nothing and open no connection, and it is an
+// origin of its own.
+inline constexpr std::string_view kAssetPolicy = "default-src 'none'; sandbox";
+
 // Written as the value of a nonce attribute; each occurrence is replaced by a fresh nonce when the
 // page is served. The generator puts the style token on every inline style element.
 inline constexpr std::string_view kScriptNoncePlaceholder = "__QARVO_SCRIPT_NONCE__";

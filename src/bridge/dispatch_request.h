@@ -29,6 +29,16 @@ struct Dispatch {
   CommandTask task;
 };
 
+// The checks that need nothing but the address and headers, up to finding the command's handler:
+// a Run result carries the handler and the command's name.
+struct Screening {
+  Dispatch::Kind kind = Dispatch::Kind::Drop;
+  HostAnswer answer;
+  const CommandHandler* handler = nullptr;
+  std::string commandName;
+};
+Screening screenRequest(const Bridge& bridge, const HostRequest& request);
+
 // Takes the request by value so that a command can keep its body (a whole file to be written)
 // without copying it.
 Dispatch dispatchRequest(const Bridge& bridge, HostRequest request);

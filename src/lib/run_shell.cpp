@@ -7,6 +7,10 @@
 #include <string_view>
 #include <thread>
 
+#include "bridge/admit_request.h"
+#include "bridge/body_guard_script.h"
+#include "bridge/body_limits.h"
+#include "bridge/body_pieces.h"
 #include "bridge/bridge_script.h"
 #include "bridge/dispatch_request.h"
 #include "bridge/worker_pool.h"
@@ -18,6 +22,7 @@
 #include "platform/platform.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"
+#include "services/writes_in_flight.h"
 
 namespace qarvo {
 
@@ -32,6 +37,7 @@ struct App {
   SharedStates states;
   Bridge bridge;
   std::unique_ptr<WorkerPool> pool;
+  BodyPieces pieces{kPieceIdleLimit};
 };
 
 unsigned workerCount() {
@@ -47,11 +53,22 @@ platform::AssetHandler assetHandler(App& app) {
   };
 }
 
-platform::IpcHandler ipcHandler(App& app) {
-  return [&app](HostRequest request, platform::IpcResponder respond) {
+platform::IpcHandlers ipcHandlers(App& app) {
+  platform::IpcHandlers handlers;
+  handlers.admit = [&app](const HostRequest& request) {
+    return admitRequest(app.bridge, app.pieces, request);
+  };
+  handlers.handle = [&app](HostRequest request, platform::IpcResponder respond) {
+    if (screenRequest(app.bridge, request).kind == Dispatch::Kind::Run) {
+      if (auto failure = attachPieces(app.pieces, request)) {
+        respond(std::move(*failure));
+        return;
+      }
+    }
     Dispatch d = dispatchRequest(app.bridge, std::move(request));
     switch (d.kind) {
       case Dispatch::Kind::Drop:
+        respond(std::nullopt);
         return;
       case Dispatch::Kind::Answer:
         respond(std::move(d.answer));
@@ -62,6 +79,8 @@ platform::IpcHandler ipcHandler(App& app) {
         return;
     }
   };
+  handlers.pageGone = [&app] { app.pieces.clear(); };
+  return handlers;
 }
 
 std::vector<std::string> pageScripts(const App& app) {
@@ -81,7 +100,8 @@ void createWindows(App& app) {
           "installed");
     }
     window.scripts = pageScripts(app);
-    if (auto failure = platform::createMainWindow(window, assetHandler(app), ipcHandler(app))) {
+    window.frameScripts = {bodyGuardScript()};
+    if (auto failure = platform::createMainWindow(window, assetHandler(app), ipcHandlers(app))) {
       panic("Failed to setup app: " + *failure);
     }
   }
@@ -119,7 +139,9 @@ void runShell() {
     app->builder.setupHook();
   });
 
-  // Nothing is open at this point that needs closing; the workers are left to the process's end.
+  // A save the page was promised finishes before the program ends, whatever closed the window.
+  // Nothing else open at this point needs closing; the workers are left to the process's end.
+  waitForWritesInFlight();
   std::fflush(nullptr);
   std::exit(code);
 }

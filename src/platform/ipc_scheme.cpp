@@ -1,6 +1,7 @@
 // The bridge's direct path: a POST to the ipc scheme whose body is the argument object or the raw
 // bytes, with the header fields beside it. The labels and the page address come from the web view
-// itself, never from what the page writes into the request.
+// itself, never from what the page writes into the request. The shell looks at every request's
+// address and headers before one byte of the body is read, and bounds what is read.
 #include <libsoup/soup.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "bridge/decode_request.h"
 #include "config/origins.h"
 #include "platform/web_view.h"
+#include "text/percent_decoding.h"
 
 namespace qarvo::platform {
 
@@ -23,32 +25,56 @@ std::string originOf(const std::string& uri) {
   return uri.substr(0, end);
 }
 
-// A file write carries the whole file, and the web view does not say how long the body is. It is
-// read into blocks that are never zero-filled, then copied once into a buffer of its exact size:
-// a buffer grown by doubling would touch and copy about twice as much memory.
-Bytes readBody(WebKitURISchemeRequest* request) {
+// Fills `into` from the stream up to `room` bytes; answers how many came and whether the stream
+// held more than that.
+struct Filled {
+  size_t bytes = 0;
+  bool more = false;
+  bool failed = false;
+};
+
+Filled fill(GInputStream* stream, std::uint8_t* into, size_t room) {
+  Filled f;
+  while (f.bytes < room) {
+    gssize n = g_input_stream_read(stream, into + f.bytes, room - f.bytes, nullptr, nullptr);
+    if (n < 0) f.failed = true;
+    if (n <= 0) return f;
+    f.bytes += size_t(n);
+  }
+  std::uint8_t probe = 0;
+  gssize n = g_input_stream_read(stream, &probe, 1, nullptr, nullptr);
+  f.more = n > 0;
+  f.failed = n < 0;
+  return f;
+}
+
+// The web view does not say how long the body is. It is read into blocks that are never
+// zero-filled, up to one byte past `limit` (which tells a body over it), then copied once into a
+// buffer of its exact size: a buffer grown by doubling would touch and copy about twice as much
+// memory. nullopt: over the limit, or the stream failed.
+std::optional<Bytes> readBody(GInputStream* stream, size_t limit) {
   Bytes body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
   constexpr size_t kBlockBytes = size_t{8} << 20;
   std::vector<std::pair<std::unique_ptr<std::uint8_t[]>, size_t>> blocks;
   size_t total = 0;
   for (bool more = true; more;) {
-    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes]);
+    const size_t room = std::min(kBlockBytes, limit + 1 - total);
+    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[room]);
     size_t filled = 0;
-    while (filled < kBlockBytes) {
-      gssize n =
-          g_input_stream_read(stream, block.get() + filled, kBlockBytes - filled, nullptr, nullptr);
-      if (n <= 0) {
+    while (filled < room) {
+      gssize n = g_input_stream_read(stream, block.get() + filled, room - filled, nullptr, nullptr);
+      if (n < 0) return std::nullopt;
+      if (n == 0) {
         more = false;
         break;
       }
-      filled += static_cast<size_t>(n);
+      filled += size_t(n);
     }
     total += filled;
+    if (total > limit) return std::nullopt;
     if (filled > 0) blocks.emplace_back(std::move(block), filled);
   }
-  g_object_unref(stream);
   body.reserve(total);
   for (auto& [block, filled] : blocks) {
     body.insert(body.end(), block.get(), block.get() + filled);
@@ -68,6 +94,33 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& orig
   finishSchemeRequest(request, status, headers, body.data(), body.size());
 }
 
+void answer(WebKitURISchemeRequest* request, const std::string& origin, const HostAnswer& a) {
+  finish(request, a.ok ? 200 : 400, origin, answerEnvelope(a), false);
+}
+
+HostRequest headersOf(WebKitURISchemeRequest* request, WebKitWebView* view) {
+  const char* page = webkit_web_view_get_uri(view);
+  HostRequest host;
+  host.pageUrl = page ? page : "";
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::string prefix = std::string(kIpcScheme) + "://localhost/";
+  std::string encoded = uri.rfind(prefix, 0) == 0 ? uri.substr(prefix.size()) : "";
+  encoded = encoded.substr(0, encoded.find_first_of("?#"));
+  host.commandKey = percentDecode(encoded);
+  host.windowLabel = mainLabel();
+  host.webviewLabel = mainLabel();
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers) {
+    soup_message_headers_foreach(
+        headers,
+        [](const char* name, const char* value, gpointer map) {
+          addRequestHeader(*static_cast<HostRequest*>(map), name, value);
+        },
+        &host);
+  }
+  return host;
+}
+
 void onRequest(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
@@ -75,40 +128,53 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
       refuseSchemeRequest(request);
       return;
     }
-    const char* page = webkit_web_view_get_uri(view);
-    HostRequest host;
-    host.pageUrl = page ? page : "";
+    HostRequest host = headersOf(request, view);
     const std::string origin = originOf(host.pageUrl);
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (method && g_ascii_strcasecmp(method, "OPTIONS") == 0) {
       finish(request, 204, origin, "", true);
       return;
     }
-    std::string uri = webkit_uri_scheme_request_get_uri(request);
-    std::string prefix = std::string(kIpcScheme) + "://localhost/";
-    std::string encoded = uri.rfind(prefix, 0) == 0 ? uri.substr(prefix.size()) : "";
-    encoded = encoded.substr(0, encoded.find_first_of("?#"));
-    if (char* decoded = g_uri_unescape_string(encoded.c_str(), nullptr)) {
-      host.commandKey = decoded;
-      g_free(decoded);
+    // The bridge only ever posts; nothing else is a command.
+    if (!method || g_ascii_strcasecmp(method, "POST") != 0) {
+      refuseSchemeRequest(request);
+      return;
     }
-    host.windowLabel = mainLabel();
-    host.webviewLabel = mainLabel();
-    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-    if (headers) {
-      soup_message_headers_foreach(
-          headers,
-          [](const char* name, const char* value, gpointer map) {
-            addRequestHeader(*static_cast<HostRequest*>(map), name, value);
-          },
-          &host);
+    auto& ipc = *static_cast<IpcHandlers*>(data);
+    RequestIntake intake = ipc.admit(host);
+    switch (intake.kind) {
+      case RequestIntake::Kind::Drop:
+        refuseSchemeRequest(request);
+        return;
+      case RequestIntake::Kind::Answer:
+        answer(request, origin, intake.answer);
+        return;
+      case RequestIntake::Kind::ReadInto: {
+        GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+        Filled f = stream ? fill(stream, intake.into, intake.limit) : Filled{};
+        if (stream) g_object_unref(stream);
+        answer(request, origin, intake.filled(!f.failed && !f.more && f.bytes == intake.limit));
+        return;
+      }
+      case RequestIntake::Kind::Read:
+        break;
     }
-    setSchemeBody(host, readBody(request));
-    auto& handler = *static_cast<IpcHandler*>(data);
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+    std::optional<Bytes> body = readBody(stream, intake.limit);
+    if (stream) g_object_unref(stream);
+    if (!body) {
+      answer(request, origin, intake.answer);
+      return;
+    }
+    setSchemeBody(host, std::move(*body));
     g_object_ref(request);
-    handler(std::move(host), [request, origin](HostAnswer answer) {
-      postToMainThread([request, origin, answer = std::move(answer)] {
-        finish(request, answer.ok ? 200 : 400, origin, answerEnvelope(answer), false);
+    ipc.handle(std::move(host), [request, origin](std::optional<HostAnswer> reply) {
+      postToMainThread([request, origin, reply = std::move(reply)] {
+        if (reply) {
+          answer(request, origin, *reply);
+        } else {
+          refuseSchemeRequest(request);
+        }
         g_object_unref(request);
       });
     });
@@ -117,10 +183,10 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void registerIpcScheme(WebKitWebContext* context, IpcHandler handler) {
-  auto* kept = new IpcHandler(std::move(handler));
+void registerIpcScheme(WebKitWebContext* context, IpcHandlers handlers) {
+  auto* kept = new IpcHandlers(std::move(handlers));
   webkit_web_context_register_uri_scheme(context, std::string(kIpcScheme).c_str(), onRequest, kept,
-                                         [](gpointer p) { delete static_cast<IpcHandler*>(p); });
+                                         [](gpointer p) { delete static_cast<IpcHandlers*>(p); });
 }
 
 }  // namespace qarvo::platform

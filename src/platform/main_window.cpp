@@ -44,7 +44,7 @@ WebKitWebView* mainWebView() { return view; }
 const std::string& mainLabel() { return label; }
 
 std::optional<std::string> createMainWindow(const WindowOptions& options, AssetHandler assets,
-                                            IpcHandler ipc) {
+                                            IpcHandlers ipc) {
   label = options.label;
   WebKitWebView* web = createWebView(options, std::move(assets), std::move(ipc));
   if (!web) return std::string("the web view could not be created");

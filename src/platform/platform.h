@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/host_request.h"
+#include "lib/request_intake.h"
 #include "lib/window_icon.h"
 #include "platform/save_dialog_plan.h"
 
@@ -31,10 +32,18 @@ struct AssetResponse {
 // view on the main thread.
 using AssetResponder = std::function<void(AssetResponse)>;
 using AssetHandler = std::function<void(AssetRequest, AssetResponder)>;
-// Never calling `respond` leaves the request unanswered, which is what a request with the wrong
-// bridge key gets.
-using IpcResponder = std::function<void(HostAnswer)>;
+// `respond` is called once for every request, from any thread; nullopt releases the request
+// without an answer, which is what a request with the wrong bridge key gets.
+using IpcResponder = std::function<void(std::optional<HostAnswer>)>;
 using IpcHandler = std::function<void(HostRequest, IpcResponder)>;
+// The ipc scheme asks `admit` how to take a request in before it reads the body, then hands the
+// request with its body to `handle`. `pageGone` is told when the page has gone (its web process
+// ended), so that what it was sending can be released.
+struct IpcHandlers {
+  std::function<RequestIntake(const HostRequest&)> admit;
+  IpcHandler handle;
+  std::function<void()> pageGone;
+};
 
 struct WindowOptions {
   std::string label;
@@ -48,8 +57,9 @@ struct WindowOptions {
   bool decorations = true;
   bool focus = true;
   bool center = false;
-  std::string url;                   // the first page, "qarvo://localhost/index.html"
-  std::vector<std::string> scripts;  // injected into every page, in order, before its own
+  std::string url;                        // the first page, "qarvo://localhost/index.html"
+  std::vector<std::string> scripts;       // injected into every page, in order, before its own
+  std::vector<std::string> frameScripts;  // likewise, and into every frame of it too
   std::optional<WindowIcon> icon;
 };
 
@@ -62,7 +72,7 @@ void showMissingRuntimeDialog();
 
 // Creates the window and its web view and starts loading `url`. Closing it ends the event loop.
 std::optional<std::string> createMainWindow(const WindowOptions& window, AssetHandler assets,
-                                            IpcHandler ipc);
+                                            IpcHandlers ipc);
 
 // Runs the event loop on the calling (main) thread: `onReady` on its first turn, then until the
 // last window is closed. Returns the loop's exit code. An exception thrown by a handler inside the

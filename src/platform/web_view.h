@@ -7,14 +7,14 @@
 
 namespace qarvo::platform {
 
-WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, IpcHandler ipc);
+WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, IpcHandlers ipc);
 
 // The schemes answer only the web view created here.
 bool isOwnWebView(WebKitWebView* candidate);
 
 void registerAssetScheme(WebKitWebContext* context, AssetHandler handler);
-void registerIpcScheme(WebKitWebContext* context, IpcHandler handler);
-void registerMessagePath(WebKitUserContentManager* manager, IpcHandler handler);
+void registerIpcScheme(WebKitWebContext* context, IpcHandlers handlers);
+void registerMessagePath(WebKitUserContentManager* manager, IpcHandlers handlers);
 
 void finishSchemeRequest(WebKitURISchemeRequest* request, int status,
                          const std::vector<std::pair<std::string, std::string>>& headers,

@@ -61,6 +61,13 @@ std::string lookupKey(std::string_view candidate) {
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
+// What every response but the page carries: its policy, and the promise that it is taken only as
+// the type it is served as.
+void addAssetHeaders(ServedAsset& response, std::string policy) {
+  response.headers.emplace_back("Content-Security-Policy", std::move(policy));
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+}
+
 }  // namespace
 
 ServedAsset serveAsset(const EmbeddedAssetTable& table, const ShellConfig& config,
@@ -89,6 +96,7 @@ ServedAsset serveAsset(const EmbeddedAssetTable& table, const ShellConfig& confi
   if (!body) {
     response.status = 500;
     response.headers.emplace_back("Content-Type", "text/plain");
+    addAssetHeaders(response, std::string(kAssetPolicy));
     response.body = bytesOf("asset not found: " + name);
     return response;
   }
@@ -111,7 +119,16 @@ ServedAsset serveAsset(const EmbeddedAssetTable& table, const ShellConfig& confi
   if (!name.ends_with(".svg")) type = sniffContentType(*body);
   if (type.empty() || type == "text/plain") type = typeByExtension(name);
   response.headers.emplace_back("Content-Type", std::string(type));
-  if (policy) response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
+  if (found.ends_with(".html")) {
+    // A page: the policy completed for it, or none where none is configured.
+    if (policy) response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
+  } else if (type == "text/javascript" && config.contentSecurityPolicy) {
+    // A script may be started as a worker, which runs under its own response's policy: the
+    // page's rules, so that it can load the page's modules and compile their WebAssembly.
+    addAssetHeaders(response, *config.contentSecurityPolicy);
+  } else {
+    addAssetHeaders(response, std::string(kAssetPolicy));
+  }
   response.body = std::move(*body);
   return response;
 }

@@ -16,7 +16,8 @@ namespace qarvo {
 
 struct ServedAsset {
   int status = 200;
-  // "Access-Control-Allow-Origin", "Content-Type", then for pages "Content-Security-Policy".
+  // "Access-Control-Allow-Origin", "Content-Type", "Content-Security-Policy" (the page's completed
+  // policy, or the asset policy), then, for everything but the page, "X-Content-Type-Options".
   std::vector<std::pair<std::string, std::string>> headers;
   std::vector<std::uint8_t> body;
 };

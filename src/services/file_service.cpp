@@ -6,6 +6,7 @@
 #include "services/file_write.h"
 #include "services/write_file_options.h"
 #include "services/write_path.h"
+#include "services/writes_in_flight.h"
 
 namespace qarvo {
 
@@ -91,7 +92,10 @@ Service makeFileService(std::shared_ptr<FileScope> scope) {
     return std::optional<std::string>{};
   };
   s.commands["write_file"] = [scope](HostRequest request) {
-    return runTask([scope, request = std::move(request)] { return writeFile(*scope, request); });
+    // Counted from here, so that the program's end waits for a write the page has been promised.
+    return runTask([scope, ticket = acceptWrite(), request = std::move(request)] {
+      return writeFile(*scope, request);
+    });
   };
   return s;
 }

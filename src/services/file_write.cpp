@@ -1,13 +1,20 @@
 #include "services/file_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "services/file_scope.h"
+#include "services/path_locks.h"
 
 namespace qarvo {
 
@@ -17,56 +24,155 @@ std::string systemError(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string openFailure(const std::string& path, const std::string& reason) {
+  return "failed to open file at path: " + path + " with error: " + reason;
+}
+
 std::string openFailure(const std::string& path, int code) {
-  return "failed to open file at path: " + path + " with error: " + systemError(code);
+  return openFailure(path, systemError(code));
 }
 
 std::string writeFailure(const std::string& path, int code) {
   return "failed to write bytes to file at path: " + path + " with error: " + systemError(code);
 }
 
-struct Opened {
-  int fd = -1;
-  bool created = false;  // by this call, so a failure removes it again
-  int error = 0;
+int errorOf(int result) { return result == 0 ? 0 : errno; }
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  bool open() const { return fd_ >= 0; }
+  void adopt(int fd) {
+    reset();
+    fd_ = fd;
+  }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // The one close whose failure counts: it may report a write the system deferred.
+  int close() {
+    int code = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    return code;
+  }
+
+ private:
+  int fd_;
 };
 
-// Never truncates: the old contents stay until the new ones have their room. Creating is a
-// separate exclusive step, so this call knows whether the file is its own.
-Opened openForWrite(const std::string& target, const WriteFileOptions& o, mode_t mode) {
-  constexpr int kBase = O_WRONLY | O_CLOEXEC;
-  auto create = [&] {
-    int fd = ::open(target.c_str(), kBase | O_CREAT | O_EXCL, mode);
-    return fd >= 0 ? Opened{fd, true, 0} : Opened{-1, false, errno};
-  };
-  if (o.createNew) return create();
-  constexpr int kRaces = 4;  // another program creating or removing the name meanwhile
-  Opened last;
-  for (int attempt = 0; attempt < kRaces; ++attempt) {
-    int fd = ::open(target.c_str(), kBase);
-    if (fd >= 0) return {fd, false, 0};
-    if (errno != ENOENT || !o.create) return {-1, false, errno};
-    last = create();
-    if (last.fd >= 0 || last.error != EEXIST) return last;
-  }
-  return last;
+// A name beside the target that only a write of this program gives: ".<name>.qarvo-<pid>-<hex>".
+// It exists only where the system cannot make a file without a name, and for the moment between
+// naming the complete new file and renaming it over the target.
+std::string tempPrefix(const std::string& base) { return "." + base + ".qarvo-"; }
+
+std::string tempName(const std::string& base) {
+  std::uint64_t random = 0;
+  if (::getrandom(&random, sizeof random, 0) != sizeof random) random = std::uint64_t(::getpid());
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+  return tempPrefix(base) + std::to_string(::getpid()) + "-" + hex;
 }
 
-// A file system that cannot reserve space still gets the write, without the guarantee.
+// Names a write of a process that no longer runs left behind (killed in that moment): the next
+// write of the same file removes them.
+void removeStaleTemps(int dir, const std::string& base) {
+  int copy = ::dup(dir);
+  if (copy < 0) return;
+  DIR* listing = ::fdopendir(copy);
+  if (!listing) {
+    ::close(copy);
+    return;
+  }
+  const std::string prefix = tempPrefix(base);
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(listing)) {
+    std::string name = entry->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    std::string rest = name.substr(prefix.size());
+    size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos) continue;
+    pid_t owner = 0;
+    try {
+      owner = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+    } catch (...) {
+      continue;
+    }
+    if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH) stale.push_back(name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : stale) ::unlinkat(dir, name.c_str(), 0);
+}
+
+// The new contents' file, in the target's folder so that a rename can put it in place.
+struct NewFile {
+  Fd fd;
+  std::string name;  // empty while it has no name (made with O_TMPFILE)
+  int error = 0;     // why none could be made
+};
+
+void makeNewFile(int dir, const std::string& base, mode_t mode, NewFile& out) {
+  int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    out.fd.adopt(fd);
+    return;
+  }
+  // File systems without nameless files answer one of these; everything else (no right to add a
+  // name, a read-only or full file system) fails the named file just the same.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+    out.error = errno;
+    return;
+  }
+  constexpr int kNameClashes = 8;
+  for (int attempt = 0; attempt < kNameClashes; ++attempt) {
+    std::string name = tempName(base);
+    fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      out.fd.adopt(fd);
+      out.name = name;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  out.error = errno;
+}
+
+void discard(int dir, NewFile& file) {
+  file.fd.reset();
+  if (!file.name.empty()) ::unlinkat(dir, file.name.c_str(), 0);
+  file.name.clear();
+}
+
+// Gives a nameless new file a name beside the target.
+int nameNewFile(int dir, const std::string& base, NewFile& file) {
+  if (!file.name.empty()) return 0;
+  std::string name = tempName(base);
+  if (::linkat(file.fd.get(), "", dir, name.c_str(), AT_EMPTY_PATH) != 0) {
+    std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
+    if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+  }
+  file.name = name;
+  return 0;
+}
+
+// A file system that cannot reserve room (many network and FUSE ones) still gets the write, only
+// without the promise; a refusal for want of room is the failure.
 int reserve(int fd, off_t from, size_t length) {
   if (length == 0) return 0;
-  int code = ::posix_fallocate(fd, from, static_cast<off_t>(length));
-  return code == EOPNOTSUPP || code == ENOSYS || code == EINVAL ? 0 : code;
+  if (::fallocate(fd, 0, from, static_cast<off_t>(length)) == 0) return 0;
+  int code = errno;
+  return code == ENOSPC || code == EDQUOT || code == EFBIG ? code : 0;
 }
 
-// One pass over the caller's bytes, straight from its buffer. Pipes and devices take write(),
-// files pwrite() at `at`.
-int writeAll(int fd, std::span<const std::uint8_t> bytes, bool seekable, off_t at) {
+int writeAll(int fd, std::span<const std::uint8_t> bytes, off_t at) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = seekable ? ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                    at + static_cast<off_t>(done))
-                         : ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -76,7 +182,150 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes, bool seekable, off_t a
   return 0;
 }
 
-int errorOf(int result) { return result == 0 ? 0 : errno; }
+// The old file's extended attributes, those this user may set (user ones, access lists of a file
+// the user owns); the rest stay behind, as a copy by the user would leave them.
+void copyAttributes(int from, int to) {
+  ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size <= 0) return;
+  std::vector<char> names(static_cast<size_t>(size));
+  size = ::flistxattr(from, names.data(), names.size());
+  if (size <= 0) return;
+  std::vector<char> value;
+  for (size_t at = 0; at < size_t(size);) {
+    const char* name = names.data() + at;
+    at += std::strlen(name) + 1;
+    ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+    if (length < 0) continue;
+    value.resize(static_cast<size_t>(length));
+    length = ::fgetxattr(from, name, value.data(), value.size());
+    if (length >= 0) (void)::fsetxattr(to, name, value.data(), size_t(length), 0);
+  }
+}
+
+// Opens what is at the target without waiting on it and without touching its contents: the open
+// is the test that this user may write it, as a write in place would be.
+int openExisting(const std::string& target, Fd& fd, struct stat& st) {
+  int raw = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (raw < 0) return errno;
+  fd.adopt(raw);
+  return errorOf(::fstat(raw, &st));
+}
+
+std::optional<std::string> writeInPlace(const std::string& path, Fd& fd, const struct stat& st,
+                                        std::span<const std::uint8_t> bytes, bool append) {
+  const off_t oldSize = st.st_size;
+  const off_t start = append ? oldSize : 0;
+  int code = reserve(fd.get(), start, bytes.size());
+  bool overwriting = false;  // old bytes may be gone from here on
+  if (code == 0) {
+    overwriting = !append && oldSize > 0;
+    code = writeAll(fd.get(), bytes, start);
+  }
+  if (code == 0 && !append) code = errorOf(::ftruncate(fd.get(), off_t(bytes.size())));
+  if (code == 0) code = errorOf(::fsync(fd.get()));
+  // Before the first old byte was overwritten, or when only appending, the old length is the old
+  // contents whole.
+  if (code != 0 && !overwriting) (void)!::ftruncate(fd.get(), oldSize);
+  int closed = fd.close();
+  if (code == 0) code = closed;
+  if (code != 0) return writeFailure(path, code);
+  return std::nullopt;
+}
+
+struct Folder {
+  Fd fd;
+  std::string base;  // the target's own name in it
+};
+
+int openFolder(const std::string& target, Folder& folder) {
+  std::filesystem::path p(target);
+  std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+  folder.base = p.filename().string();
+  int raw = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (raw < 0) return errno;
+  folder.fd.adopt(raw);
+  return 0;
+}
+
+// What happened to a replacement: done, failed with a text, or not possible here, so the caller
+// writes in place.
+struct Replaced {
+  bool inPlace = false;
+  std::optional<std::string> failure;
+};
+
+Replaced replaceWhole(const std::string& path, Folder& folder, int oldFd, const struct stat* old,
+                      std::span<const std::uint8_t> bytes, mode_t createMode, bool exclusive) {
+  const int dir = folder.fd.get();
+  removeStaleTemps(dir, folder.base);
+  NewFile file;
+  makeNewFile(dir, folder.base, old ? 0600 : createMode, file);
+  if (!file.fd.open()) {
+    if (old && (file.error == EACCES || file.error == EPERM || file.error == EROFS)) {
+      return {true, std::nullopt};
+    }
+    return {false, openFailure(path, file.error)};
+  }
+  if (old) {
+    struct stat mine {};
+    int code = errorOf(::fstat(file.fd.get(), &mine));
+    if (code == 0 && (mine.st_uid != old->st_uid || mine.st_gid != old->st_gid)) {
+      code = errorOf(::fchown(file.fd.get(), old->st_uid, old->st_gid));
+    }
+    if (code == 0) code = errorOf(::fchmod(file.fd.get(), old->st_mode & 07777));
+    if (code != 0) {
+      // The file is someone else's (or its group is not this user's): only writing it where it
+      // is keeps it theirs.
+      discard(dir, file);
+      return {true, std::nullopt};
+    }
+    copyAttributes(oldFd, file.fd.get());
+  }
+  int code = writeAll(file.fd.get(), bytes, 0);
+  if (code == 0) code = errorOf(::fsync(file.fd.get()));
+  if (code != 0) {
+    discard(dir, file);
+    return {false, writeFailure(path, code)};
+  }
+
+  const char* target = folder.base.c_str();
+  if (exclusive && file.name.empty()) {
+    // A new file takes its name only if nobody else took it meanwhile.
+    std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
+    if (::linkat(file.fd.get(), "", dir, target, AT_EMPTY_PATH) == 0 ||
+        ::linkat(AT_FDCWD, self.c_str(), dir, target, AT_SYMLINK_FOLLOW) == 0) {
+      (void)::fsync(dir);
+      return {false, std::nullopt};
+    }
+    code = errno;
+    if (code == EEXIST) {
+      discard(dir, file);
+      return {false, openFailure(path, code)};
+    }
+  }
+  code = nameNewFile(dir, folder.base, file);
+  if (code == 0 && exclusive) {
+    code = errorOf(::linkat(dir, file.name.c_str(), dir, target, 0));
+    if (code == 0) ::unlinkat(dir, file.name.c_str(), 0);
+    if (code == EEXIST) {
+      discard(dir, file);
+      return {false, openFailure(path, code)};
+    }
+  } else if (code == 0) {
+    code = errorOf(::renameat(dir, file.name.c_str(), dir, target));
+  }
+  if (code != 0) {
+    discard(dir, file);
+    // A sticky folder may refuse to replace another user's file by name.
+    if (old && (code == EPERM || code == EACCES)) return {true, std::nullopt};
+    return {false, writeFailure(path, code)};
+  }
+  file.name.clear();
+  (void)::fsync(dir);  // the new name itself is then on the disk too
+  return {false, std::nullopt};
+}
+
+std::string notRegular(const std::string& path) { return openFailure(path, "not a regular file"); }
 
 }  // namespace
 
@@ -84,35 +333,44 @@ std::optional<std::string> writeFileBytes(const std::string& path,
                                           std::span<const std::uint8_t> bytes,
                                           const std::optional<WriteFileOptions>& options) {
   const WriteFileOptions o = options.value_or(WriteFileOptions{});
-  const mode_t mode = o.mode ? static_cast<mode_t>(*o.mode & 07777) : 0666;
+  const mode_t createMode = o.mode ? static_cast<mode_t>(*o.mode & 07777) : 0666;
   // The file the scope test passed: behind a link its target, so the link itself stays a link.
   const std::string target = scopeTestForm(path);
-  const Opened file = openForWrite(target, o, mode);
-  if (file.fd < 0) return openFailure(path, file.error);
+  const auto held = lockPath(target);
 
-  struct stat st {};
-  int code = errorOf(::fstat(file.fd, &st));
-  const bool regular = code == 0 && S_ISREG(st.st_mode);
-  const off_t oldSize = regular ? st.st_size : 0;
-  const off_t start = o.append ? oldSize : 0;
-  bool overwriting = false;  // old bytes may be gone from here on
-  if (code == 0 && regular) code = reserve(file.fd, start, bytes.size());
-  if (code == 0) {
-    overwriting = !o.append && oldSize > 0;
-    code = writeAll(file.fd, bytes, regular, start);
+  if (o.createNew) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) return openFailure(path, EEXIST);
   }
-  if (code == 0 && regular && !o.append) {
-    code = errorOf(::ftruncate(file.fd, static_cast<off_t>(bytes.size())));
+  constexpr int kRaces = 4;  // another program creating or removing the name meanwhile
+  for (int attempt = 0; attempt < kRaces; ++attempt) {
+    Fd existing;
+    struct stat st {};
+    int code = o.createNew ? ENOENT : openExisting(target, existing, st);
+    if (code == 0 && !S_ISREG(st.st_mode)) return notRegular(path);
+    if (code != 0 && code != ENOENT) {
+      return code == ENXIO ? notRegular(path) : openFailure(path, code);
+    }
+    const bool exists = code == 0;
+    if (!exists && !o.create && !o.createNew) return openFailure(path, ENOENT);
+    if (exists && (o.append || st.st_nlink > 1)) {
+      return writeInPlace(path, existing, st, bytes, o.append);
+    }
+    Folder folder;
+    if (int failed = openFolder(target, folder)) {
+      if (exists) return writeInPlace(path, existing, st, bytes, false);
+      return openFailure(path, failed);
+    }
+    Replaced r = replaceWhole(path, folder, existing.get(), exists ? &st : nullptr, bytes,
+                              createMode, !exists);
+    if (r.inPlace) return writeInPlace(path, existing, st, bytes, false);
+    // A file that appeared meanwhile under the name a new file was to take: replace it instead.
+    if (r.failure && !exists && !o.createNew && *r.failure == openFailure(path, EEXIST)) {
+      continue;
+    }
+    return r.failure;
   }
-  // Before the first old byte was overwritten, or when only appending, the old length is the old
-  // contents whole.
-  if (code != 0 && regular && !file.created && !overwriting) (void)!::ftruncate(file.fd, oldSize);
-  if (::close(file.fd) != 0 && code == 0) code = errno;
-  if (code != 0) {
-    if (file.created) ::unlink(target.c_str());
-    return writeFailure(path, code);
-  }
-  return std::nullopt;
+  return openFailure(path, EEXIST);
 }
 
 }  // namespace qarvo

@@ -10,12 +10,18 @@
 
 namespace qarvo {
 
-// Writes the file in place, so it keeps its owner, group, mode and every hard link, and a folder
-// that takes no new names (sticky, shared, immutable) is no obstacle. Room for the new contents is
-// reserved before any old byte is touched: a full disk or a quota fails with the old contents whole
-// (on file systems that can reserve), a failed append is cut back, and a file this call created is
-// removed again. A text is the failure the page receives ("failed to open file at path: …" or
-// "failed to write bytes to file at path: …"); nullopt means every byte is in the file.
+// Replaces the file whole: the new bytes go to a file of their own in the same folder, are
+// flushed, take the old file's mode, owner, group and extended attributes, and are then renamed
+// over it, so that at every moment (a crash, a kill, a full disk) the file is either all old or
+// all new. A killed write leaves no file beside it: the new file has no name until it is complete.
+// Only where that cannot work is the file written where it is: a file with other hard links (they
+// must see the new contents), a folder this user may not add names to, an owner or group the new
+// file cannot be given. Then every new byte is at hand and the room for them is reserved before
+// the first old byte is overwritten. Appending writes in place; a failed append is cut back.
+// What is not a regular file (a pipe, a device) is refused without ever waiting on it. Writes to
+// one path run one after another. A text is the failure the page receives ("failed to open file
+// at path: …" or "failed to write bytes to file at path: …"); nullopt means every byte is in the
+// file.
 std::optional<std::string> writeFileBytes(const std::string& path,
                                           std::span<const std::uint8_t> bytes,
                                           const std::optional<WriteFileOptions>& options);

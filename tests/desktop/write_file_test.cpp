@@ -6,11 +6,14 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <thread>
 
 #include "services/file_service.h"
 #include "temp_folder.h"
@@ -296,6 +299,134 @@ TEST(WriteFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
   }));
   EXPECT_EQ(test::readAll(s.chosen), "old");
   EXPECT_EQ(entriesIn(s.dir.path), 1);
+}
+
+}  // namespace
+}  // namespace qarvo
+
+namespace qarvo {
+namespace {
+
+Bytes filled(std::size_t size, char c) { return Bytes(size, std::uint8_t(c)); }
+
+// The file is exactly one of the writes: every byte the same and the size the one that byte was
+// written with.
+std::optional<char> whichWrite(const std::string& path, const std::map<char, std::size_t>& sizes) {
+  std::string all = test::readAll(path);
+  if (all.empty()) return std::nullopt;
+  auto size = sizes.find(all[0]);
+  if (size == sizes.end() || all.size() != size->second) return std::nullopt;
+  if (all.find_first_not_of(all[0]) != std::string::npos) return std::nullopt;
+  return all[0];
+}
+
+TEST(WriteFile, ConcurrentWritesLeaveExactlyOneOfThem) {
+  for (const char* kind : {"replaced", "hard-linked"}) {
+    Scoped s;
+    test::writeText(s.chosen, "old");
+    if (std::string(kind) == "hard-linked") fs::create_hard_link(s.chosen, s.dir / "link");
+    std::map<char, std::size_t> sizes;
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 8; ++i) {
+      const char c = char('A' + i);
+      sizes[c] = std::size_t(3 + 3 * i) << 20;
+      writers.emplace_back([&s, c, size = sizes[c]] {
+        EXPECT_TRUE(succeeds(writeFile(s.scope, writeRequest(s.chosen, filled(size, c)))));
+      });
+    }
+    for (auto& w : writers) w.join();
+    EXPECT_TRUE(whichWrite(s.chosen, sizes)) << kind;
+    EXPECT_EQ(entriesIn(s.dir.path), std::string(kind) == "hard-linked" ? 2 : 1) << kind;
+  }
+}
+
+// A write killed at any moment leaves the old contents or the new ones, never a mix, and no file
+// beside them once the next write has run.
+TEST(WriteFile, AWriteKilledAtAnyMomentLeavesOldOrNew) {
+  Scoped s;
+  const std::size_t size = 24 << 20;
+  std::map<char, std::size_t> sizes{{'o', size}, {'n', size}};
+  int sawNew = 0;
+  for (int delayMs : {0, 10, 40, 100, 250, 600}) {
+    ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, filled(size, 'o'))).ok);
+    pid_t child = ::fork();
+    if (child == 0) {
+      (void)writeFile(s.scope, writeRequest(s.chosen, filled(size, 'n')));
+      ::pause();
+      ::_exit(0);
+    }
+    ::usleep(useconds_t(delayMs * 1000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    auto left = whichWrite(s.chosen, sizes);
+    ASSERT_TRUE(left) << "after " << delayMs << " ms the file is a mix";
+    sawNew += *left == 'n';
+  }
+  ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, filled(1, 'x'))).ok);
+  EXPECT_EQ(entriesIn(s.dir.path), 1);
+  std::cout << sawNew << " of 6 killed writes had completed\n";
+}
+
+// What is not a regular file is refused at once, even a pipe with nobody reading it.
+TEST(WriteFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  Scoped s;
+  ASSERT_EQ(::mkfifo(s.chosen.c_str(), 0600), 0);
+  HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
+  EXPECT_EQ(a.error,
+            "failed to open file at path: " + s.chosen + " with error: not a regular file");
+  int reader = ::open(s.chosen.c_str(), O_RDONLY | O_NONBLOCK);
+  a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
+  EXPECT_EQ(a.error,
+            "failed to open file at path: " + s.chosen + " with error: not a regular file");
+  char buffer[8];
+  EXPECT_LE(::read(reader, buffer, sizeof buffer), 0);
+  ::close(reader);
+}
+
+// The replacement keeps what the user set on the old file: its mode and extended attributes; a
+// new file takes the mode asked for.
+TEST(WriteFile, TheReplacementKeepsModeAndAttributes) {
+  Scoped s;
+  test::writeText(s.chosen, "old");
+  ::chmod(s.chosen.c_str(), 0604);
+  const bool attributes = ::setxattr(s.chosen.c_str(), "user.origin", "typed", 5, 0) == 0;
+  struct stat before {};
+  ::stat(s.chosen.c_str(), &before);
+  ASSERT_TRUE(succeeds(writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")))));
+  struct stat after {};
+  ::stat(s.chosen.c_str(), &after);
+  EXPECT_EQ(test::readAll(s.chosen), "new");
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not written over
+  if (attributes) {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(s.chosen.c_str(), "user.origin", value, sizeof value), 5);
+    EXPECT_STREQ(value, "typed");
+  }
+  Scoped fresh;
+  ASSERT_TRUE(succeeds(
+      writeFile(fresh.scope, writeRequest(fresh.chosen, bytesOf("x"), R"({"mode":384})"))));
+  struct stat made {};
+  ::stat(fresh.chosen.c_str(), &made);
+  EXPECT_EQ(made.st_mode & 0777, 0600u);
+}
+
+// A name left by a write whose process was killed between naming the new file and renaming it
+// goes with the next write of that file; one of a program still running stays.
+TEST(WriteFile, TheNextWriteRemovesWhatAKilledWriteLeft) {
+  Scoped s;
+  test::writeText(s.chosen, "old");
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string stale = s.dir / (".out.txt.qarvo-" + std::to_string(gone) + "-00ff");
+  const std::string running = s.dir / (".out.txt.qarvo-" + std::to_string(::getpid()) + "-00ff");
+  const std::string other = s.dir / ".other.txt.qarvo-1-00ff";
+  for (const auto& p : {stale, running, other}) test::writeText(p, "left");
+  ASSERT_TRUE(succeeds(writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")))));
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(other));
 }
 
 }  // namespace

@@ -39,11 +39,28 @@ describe("saveBlob in the desktop window", () => {
     });
   });
 
-  it("writes converted bytes as they are, without copying them", async () => {
+  it("writes one converted piece as the body itself, without copying it", async () => {
     const invoke = savingHost("/tmp/a-unicode.docx");
     const bytes = new Uint8Array([0x50, 0x4b, 3, 4, 0, 255]);
     expect(await saveBlob({ pieces: [bytes], mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
     expect(invoke.mock.calls[1][1]).toBe(bytes);
+  });
+
+  it("hands several converted pieces to the bridge as they are, never joined or copied", async () => {
+    const invoke = savingHost("/tmp/a-unicode.docx");
+    const pieces = [new Uint8Array([0x50, 0x4b, 3, 4]), new Uint8Array(0), new Uint8Array([0, 255])];
+    expect(await saveBlob({ pieces, mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
+    const sent = invoke.mock.calls[1][1] as Uint8Array[];
+    expect(sent).toHaveLength(pieces.length);
+    sent.forEach((piece, i) => expect(piece).toBe(pieces[i]));
+  });
+
+  it("writes an empty result as one empty body", async () => {
+    const invoke = savingHost("/tmp/empty.txt");
+    expect(await saveBlob({ pieces: [], mediaType: "text/plain" }, "empty.txt")).toBe(true);
+    const body = invoke.mock.calls[1][1] as Uint8Array;
+    expect(body).toBeInstanceOf(Uint8Array);
+    expect(body.byteLength).toBe(0);
   });
 
   it("encodes every character outside the unreserved set", async () => {

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "assets/embedded_asset_table.h"
+#include "config/content_security_policy.h"
 #include "config/origins.h"
 #include "config/shell_config.h"
 
@@ -80,8 +81,40 @@ TEST(ServeAsset, FindsEachAddressByItsFallbackChain) {
     EXPECT_EQ(r.headers[1].second, c.type) << c.address;
     EXPECT_EQ(body(r), stored(c.served)) << c.address;  // the application page has no placeholder
     bool page = std::string_view(c.served).ends_with(".html");
-    EXPECT_EQ(r.headers.size(), page ? 3u : 2u) << c.address;
+    EXPECT_EQ(r.headers.size(), page ? 3u : 4u) << c.address;
   }
+}
+
+// Any response but the page, framed or opened as a document by page script, may run nothing and
+// reach nothing; a script keeps the page's rules for when it runs as a worker. Every asset of the
+// table, and a miss.
+TEST(ServeAsset, EveryResponseCarriesAPolicyAndAssetsAreNeverSniffed) {
+  const ShellConfig config = buildShellConfig();
+  std::vector<std::string> addresses;
+  walk(builtAssetTable(), [&](std::string_view path, std::span<const std::uint8_t>) {
+    addresses.push_back(kOrigin + std::string(path));
+  });
+  ASSERT_GT(addresses.size(), 10u);
+  for (const std::string& address : addresses) {
+    ServedAsset r = serve(address);
+    const std::string policy = header(r, "Content-Security-Policy");
+    const std::string type = header(r, "Content-Type");
+    if (address.ends_with(".html")) {
+      EXPECT_NE(policy.find("script-src 'self'"), std::string::npos) << address;
+      EXPECT_EQ(header(r, "X-Content-Type-Options"), "<absent>") << address;
+      continue;
+    }
+    EXPECT_EQ(header(r, "X-Content-Type-Options"), "nosniff") << address;
+    if (type == "text/javascript") {
+      EXPECT_EQ(policy, *config.contentSecurityPolicy) << address;
+    } else {
+      EXPECT_EQ(policy, kAssetPolicy) << address << " " << type;
+    }
+  }
+  EmbeddedAssetTable empty;
+  ServedAsset miss = serveAsset(empty, config, kOrigin + "/x", kOrigin);
+  EXPECT_EQ(header(miss, "Content-Security-Policy"), kAssetPolicy);
+  EXPECT_EQ(header(miss, "X-Content-Type-Options"), "nosniff");
 }
 
 TEST(ServeAsset, PagesCarryTheCompletedPolicy) {

@@ -2,22 +2,14 @@
 // percent-encoded so that any character of a path survives the trip.
 import { invoke } from "./invoke";
 
+// One piece goes as the body itself; several go to the bridge as they are: it sends a large body
+// in pieces of its own and the host joins them, so the page never holds the file in one buffer.
 export async function writeFile(path: string, pieces: readonly Uint8Array[]): Promise<void> {
-  // One body for now: the pieces are joined here until the bridge carries them as they are.
-  const bytes = pieces.length === 1 ? pieces[0] : joined(pieces);
-  await invoke("plugin:fs|write_file", bytes, {
+  const body =
+    pieces.length === 0 ? new Uint8Array(0) : pieces.length === 1 ? pieces[0] : [...pieces];
+  await invoke("plugin:fs|write_file", body, {
     // The page passes no write options; their JSON form is then the text "undefined", which the
     // host reads as "none".
     headers: { path: encodeURIComponent(path), options: "undefined" },
   });
-}
-
-function joined(pieces: readonly Uint8Array[]): Uint8Array {
-  const all = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
-  let at = 0;
-  for (const piece of pieces) {
-    all.set(piece, at);
-    at += piece.length;
-  }
-  return all;
 }

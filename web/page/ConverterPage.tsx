@@ -1,6 +1,7 @@
 // The application's one page component: it holds every piece of interface state and renders the
 // whole window from it. Conversion is recomputed on every render, with no cache or debounce.
 import { useLayoutEffect, useRef, useState } from "react";
+import { restartNotice } from "../host/restartNotice";
 import { saveBlob } from "../host/saveBlob";
 import type { Engine } from "./engine";
 import { convertFile } from "./fileConversion";
@@ -47,6 +48,9 @@ export function ConverterPage({ engine }: ConverterPageProps) {
   useLayoutEffect(() => {
     const typedEarly = legacyBox.current?.value ?? "";
     if (typedEarly !== "") setLegacyText(typedEarly);
+    // After the host had to load the page again, the message line says so.
+    const notice = restartNotice();
+    if (notice !== "") setStatusMessage(notice);
   }, []);
 
   const unicodeText = engine.convertText(legacyText, converterId);

@@ -1,0 +1,427 @@
+# What a save must survive and what no request from the page may do to the program, in the real
+# window; sourced by ./run after hostile_page_checks.sh (whose helpers it uses) while the first
+# window ($WIN, program $APP_PID) is open. The later checks start programs of their own, kill them
+# and close them in the middle of a save.
+
+SAFE=$WORK/safe
+mkdir -p "$SAFE"
+js_string() { node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$1"; }
+
+# The page's bridge headers, as page script can learn them by watching one call; every raw request
+# below starts from them.
+HEADERS='
+  const realFetch = window.fetch;
+  let seen;
+  window.fetch = (url, init) => { seen = { url, init }; return realFetch(url, init); };
+  try { await window.__qarvoBridge.invoke("plugin:app|version", {}); } finally { window.fetch = realFetch; }
+  const endpoint = (command) => seen.url.replace(/[^/]*$/, encodeURIComponent(command));
+  const headers = (more) => Object.assign({}, seen.init.headers, more || {});
+  const settled = (promise, ms = 8000) => Promise.race([
+    promise.then((r) => r.json().then((j) => "answered " + JSON.stringify(j), () => "answered " + r.status),
+                 (e) => "failed " + String(e)),
+    new Promise((done) => setTimeout(() => done("pending"), ms))]);'
+
+# Chooses a new file in the save dialog of the program whose inspector is on $INSPECT_PORT and
+# prints its path (empty when no dialog came).
+choose_file() { # $1: answer name, $2: the file's path
+  save_in_background "$1" "{ defaultPath: $(js_string "$(basename "$2")") }"
+  if ! wait_dialog "Save File"; then
+    echo "no save dialog for $2: $(cat "$WORK/$1.json" 2>/dev/null)" >&2
+    return 1
+  fi
+  type_into_dialog "$DIALOG" "$2"
+  field "$(answer_of "$1")" 'v.value'
+}
+
+# Body pieces as the page script builds them: piece i of `sizes` holds bytes (seed + i * 31 + k) % 251.
+PIECES='const pieces = (sizes, seed) => sizes.map((n, i) => {
+  const p = new Uint8Array(n);
+  for (let k = 0; k < n; k++) p[k] = (seed + i * 31 + k) % 251;
+  return p; });'
+expected_pieces() { # $1: sizes as a JSON array, $2: seed, $3: output file
+  node -e '
+    const [sizes, seed, out] = [JSON.parse(process.argv[1]), Number(process.argv[2]), process.argv[3]];
+    const parts = sizes.map((n, i) => { const p = Buffer.alloc(n);
+      for (let k = 0; k < n; k++) p[k] = (seed + i * 31 + k) % 251; return p; });
+    require("fs").writeFileSync(out, Buffer.concat(parts));' "$1" "$2" "$3"
+}
+WRITE_PIECES='(path, list) => window.__qarvoBridge.invoke("plugin:fs|write_file", list,
+  { headers: { path: encodeURIComponent(path), options: "undefined" } })'
+
+# --- a body in pieces -------------------------------------------------------------------------------
+check="a body in pieces is written byte for byte as the one body, in requests of at most 16 MiB"
+target=$(choose_file pieces "$SAFE/pieces.bin")
+if [ -n "$target" ]; then
+  sizes='[1, 17000000, 0, 9437184, 20000003, 5]'
+  expected_pieces "$sizes" 7 "$SAFE/pieces.expected"
+  reply=$(page "$PIECES
+    const realFetch = window.fetch;
+    const sent = [];
+    window.fetch = (url, init) => { sent.push(init.body.byteLength); return realFetch(url, init); };
+    try { await ($WRITE_PIECES)($(js_string "$target"), pieces($sizes, 7)); }
+    finally { window.fetch = realFetch; }
+    return sent;")
+  largest=$(field "$reply" 'Math.max(...v.value)')
+  requests=$(field "$reply" 'v.value.length')
+  if cmp -s "$SAFE/pieces.expected" "$target" && [ "$largest" -le 16777216 ] && [ "$requests" -ge 4 ]; then
+    pass "$check"
+  else
+    fail "$check" "$reply; $(cmp "$SAFE/pieces.expected" "$target" 2>&1 | head -1)"
+  fi
+  rm -f "$SAFE/pieces.expected"
+else
+  fail "$check" "no save dialog appeared"
+fi
+
+# --- pieces that never arrive ------------------------------------------------------------------------
+check="a body whose piece never arrives fails the write and leaves the chosen file as it was"
+if [ -n "$target" ]; then
+  cp "$target" "$SAFE/before"
+  reply=$(page "$HEADERS
+    const body = (id, offset, length) => ({ \"qarvo-body-id\": id, \"qarvo-body-total\": \"300\",
+      \"qarvo-body-offset\": String(offset), \"qarvo-body-length\": String(length),
+      path: encodeURIComponent($(js_string "$target")), options: \"undefined\" });
+    const last = (id) => ({ \"qarvo-body-id\": id, \"qarvo-body-total\": \"300\",
+      path: encodeURIComponent($(js_string "$target")), options: \"undefined\" });
+    const url = endpoint(\"plugin:fs|write_file\");
+    const out = {};
+    out.piece = await settled(realFetch(url, { method: \"POST\", headers: headers(body(\"ab01\", 0, 100)), body: new Uint8Array(100) }));
+    out.missing = await settled(realFetch(url, { method: \"POST\", headers: headers(last(\"ab01\")), body: new Uint8Array(0) }));
+    out.short = await settled(realFetch(url, { method: \"POST\", headers: headers(body(\"ab02\", 0, 300)), body: new Uint8Array(10) }));
+    out.after = await settled(realFetch(url, { method: \"POST\", headers: headers(last(\"ab02\")), body: new Uint8Array(0) }));
+    return out;")
+  if [[ "$(field "$reply" 'v.value.missing')" == *"a piece of the request body never arrived"* ]] &&
+     [[ "$(field "$reply" 'v.value.after')" == *"a piece of the request body never arrived"* ]] &&
+     cmp -s "$SAFE/before" "$target"; then
+    pass "$check"
+  else
+    fail "$check" "$reply"
+  fi
+fi
+
+# --- eight writes at once -------------------------------------------------------------------------------
+check="eight writes of one file at once leave exactly one of them"
+target=$(choose_file eight "$SAFE/eight.bin")
+if [ -n "$target" ]; then
+  reply=$(page "
+    const writes = [];
+    for (let i = 0; i < 8; i++) {
+      const p = new Uint8Array((3 + 3 * i) << 20).fill(65 + i);
+      writes.push(($WRITE_PIECES)($(js_string "$target"), [p.subarray(0, 1 << 20), p.subarray(1 << 20)]).then(() => 'ok', String));
+    }
+    return await Promise.all(writes);")
+  size=$(stat -c %s "$target")
+  first=$(head -c 1 "$target")
+  distinct=$(od -An -v -tx1 -w1048576 "$target" | tr ' ' '\n' | sort -u | grep -c .)
+  letter_size=$(( (3 + 3 * ($(printf '%d' "'$first") - 65)) << 20 ))
+  if [ "$(field "$reply" 'v.value.join()')" = "ok,ok,ok,ok,ok,ok,ok,ok" ] && [ "$distinct" = 1 ] &&
+     [ "$size" = "$letter_size" ]; then
+    pass "$check"
+  else
+    fail "$check" "$reply; size $size, first byte \"$first\", $distinct distinct bytes"
+  fi
+else
+  fail "$check" "no save dialog appeared"
+fi
+
+# --- bodies the web view cannot hand over ------------------------------------------------------------------
+check="a Blob, File, form data or Request body to the bridge fails in the page and the program lives"
+reply=$(page "$HEADERS
+  const url = endpoint(\"plugin:path|join\");
+  const out = {};
+  const blob = new Blob([JSON.stringify({ paths: [\"a\", \"b\"] })], { type: \"application/json\" });
+  out.blob = await settled(fetch(url, { method: \"POST\", headers: headers(), body: blob }));
+  out.file = await settled(fetch(url, { method: \"POST\", headers: headers(), body: new File([\"x\"], \"x\") }));
+  const form = new FormData(); form.append(\"f\", blob);
+  out.form = await settled(fetch(url, { method: \"POST\", headers: headers(), body: form }));
+  out.request = await settled(fetch(new Request(url, { method: \"POST\", headers: headers(), body: blob })));
+  const frame = document.createElement(\"iframe\");
+  document.body.append(frame);
+  await new Promise((done) => setTimeout(done, 300));
+  out.frame = await settled(frame.contentWindow.fetch(url, { method: \"POST\", headers: headers(), body: blob }));
+  frame.remove();
+  try {
+    const x = new XMLHttpRequest(); x.open(\"POST\", url); x.send(blob); out.xhr = \"sent\";
+  } catch (e) { out.xhr = \"failed \" + e; }
+  out.beacon = navigator.sendBeacon(url, blob);
+  return out;")
+sleep 1
+after=$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')
+if alive && [ "$(field "$after" 'v.value')" = a/b ] &&
+   [ "$(field "$reply" '[v.value.blob, v.value.file, v.value.form, v.value.request, v.value.frame, v.value.xhr].every((s) => s.startsWith("failed")) && v.value.beacon === false')" = true ]; then
+  pass "$check"
+else
+  fail "$check" "$(alive && echo running || echo "the program ended"): $reply"
+fi
+
+# --- what a request may carry, and that each is finished ---------------------------------------------------
+check="requests are bounded, finished when refused, and only POST is taken as a command"
+reply=$(page "$HEADERS
+  const out = {};
+  const big = \"[\" + \"1,\".repeat(4500000) + \"1]\";
+  out.json = await settled(realFetch(endpoint(\"plugin:path|join\"), { method: \"POST\",
+    headers: headers({ \"Content-Type\": \"application/json\" }), body: big }));
+  out.wrongKey = await settled(realFetch(endpoint(\"plugin:path|join\"), { method: \"POST\",
+    headers: headers({ \"qarvo-invoke-key\": \"wrong\", \"Content-Type\": \"application/json\" }),
+    body: JSON.stringify({ paths: [\"a\", \"b\"] }) }));
+  for (const method of [\"GET\", \"PUT\", \"DELETE\"]) {
+    out[method] = await settled(realFetch(endpoint(\"plugin:path|join\"), { method,
+      headers: headers({ \"Content-Type\": \"application/json\" }),
+      body: method === \"GET\" ? undefined : JSON.stringify({ paths: [\"a\", \"b\"] }) }));
+  }
+  return out;")
+if [[ "$(field "$reply" 'v.value.json')" == *"request body is larger than 8388608 bytes"* ]] &&
+   [ "$(field "$reply" '[v.value.wrongKey, v.value.GET, v.value.PUT, v.value.DELETE].every((s) => s.startsWith("failed"))')" = true ]; then
+  pass "$check"
+else
+  fail "$check" "$reply"
+fi
+
+# --- documents that are not the page -------------------------------------------------------------------------
+# The page's own policy lets it fetch nothing from its origin; what every asset response carries
+# is checked over the whole asset table without a display. Here: what page script can do with them.
+check="a framed asset that is not the page runs nothing and sends nothing"
+node -e 'const hits = []; const s = require("http").createServer((q, r) => { hits.push(q.url);
+  require("fs").writeFileSync(process.argv[1], hits.join("\n")); r.setHeader("Access-Control-Allow-Origin", "*"); r.end("ok"); });
+  s.listen(0, "127.0.0.1", () => require("fs").writeFileSync(process.argv[2], String(s.address().port)));
+  setTimeout(() => process.exit(0), 60000);' "$SAFE/hits" "$SAFE/port" &
+LISTENER=$!
+for _ in $(seq 50); do [ -s "$SAFE/port" ] && break; sleep 0.1; done
+port=$(cat "$SAFE/port")
+reply=$(page "
+  const out = {};
+  for (const path of [\"/licenses/zawgyi-rules-LICENSE.md\", \"/qarvo-icon.svg\", \"/no-such-asset.txt\"]) {
+    const frame = document.createElement(\"iframe\");
+    frame.src = path;
+    document.body.append(frame);
+    await new Promise((done) => { frame.onload = done; setTimeout(done, 3000); });
+    const tried = [];
+    try { await frame.contentWindow.fetch(\"http://127.0.0.1:$port/fetch\" + path); tried.push(\"fetch sent\"); }
+    catch (e) { tried.push(\"fetch refused\"); }
+    try { frame.contentWindow.eval(\"fetch('http://127.0.0.1:$port/eval')\"); tried.push(\"eval ran\"); }
+    catch (e) { tried.push(\"eval refused\"); }
+    out[path] = tried.join(\", \");
+    frame.remove();
+  }
+  return out;")
+sleep 1
+kill "$LISTENER" 2>/dev/null
+if [ "$(field "$reply" 'Object.values(v.value).every((t) => t === "fetch refused, eval refused")')" = true ] &&
+   [ ! -s "$SAFE/hits" ]; then
+  pass "$check"
+else
+  fail "$check" "$reply; the listener saw: $(cat "$SAFE/hits" 2>/dev/null)"
+fi
+
+# --- the window's origin ---------------------------------------------------------------------------------------
+check="the window stays on qarvo://localhost/ whatever address page script goes to"
+reply=$(page '
+  window.__stay = 1;
+  const out = [];
+  for (const to of ["qarvo://otherhost/index.html", "qarvo:index.html", "qarvo:///index.html"]) {
+    location.href = to;
+    await new Promise((done) => setTimeout(done, 700));
+    out.push(location.href);
+  }
+  return out;')
+sleep 1
+still=$(page 'return [window.__stay, location.origin].join(" ");')
+if [ "$(field "$still" 'v.value')" = "1 qarvo://localhost" ]; then
+  pass "$check"
+else
+  fail "$check" "$reply; now $still"
+fi
+
+# --- the context menu --------------------------------------------------------------------------------------------
+check="the context menu offers no navigation: a right click and its first items leave the page as it was"
+page 'window.__menu = 1; document.activeElement && document.activeElement.blur(); return 1;' >/dev/null
+xdotool mousemove --window "$WIN" 1200 40 click 3
+sleep 0.7
+shot desktop-context-menu.png
+xdotool key Down Return
+sleep 0.5
+xdotool mousemove --window "$WIN" 1200 40 click 3
+sleep 0.7
+xdotool key Down Down Down Down Return
+sleep 1.5
+xdotool key Escape
+still=$(page 'return String(window.__menu);')
+if [ "$(field "$still" 'v.value')" = 1 ]; then
+  pass "$check"
+else
+  fail "$check" "after the menu the page was loaded again ($still)"
+fi
+
+# --- programs of their own ---------------------------------------------------------------------------------------
+# Each starts with an inspector of its own; $INSPECT_PORT and $APP_PID point to it for the page
+# helpers, and back to the first window afterwards.
+FIRST_PORT=$INSPECT_PORT FIRST_PID=$APP_PID
+own_program() { # $1: log name, then a launcher and its arguments (may be empty); sets APP_PID, OWN_WIN
+  local name=$1
+  shift
+  INSPECT_PORT=$(node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => {
+    console.log(s.address().port); s.close(); });')
+  WEBKIT_INSPECTOR_HTTP_SERVER=127.0.0.1:$INSPECT_PORT "$@" "$BIN" >"$WORK/$name.out" 2>"$WORK/$name.err" &
+  APP_PID=$!
+  OWN_WIN=""
+  for _ in $(seq 200); do
+    OWN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
+    [ -n "$OWN_WIN" ] && break
+    sleep 0.1
+  done
+  # The web view's inspector is asked for the page only once the page has had time to load: an
+  # early connection can take the inspector down with the program.
+  sleep 3
+  for _ in $(seq 100); do
+    [ "$(field "$(page 'return typeof window.__qarvoBridge;')" 'v.value' 2>/dev/null)" = object ] && return 0
+    sleep 0.2
+  done
+  echo "no page in the program $APP_PID (window \"$OWN_WIN\"): $(head -c 300 "$WORK/$name.err")" >&2
+  return 1
+}
+back_to_first() { INSPECT_PORT=$FIRST_PORT APP_PID=$FIRST_PID; }
+# The moment the program has a file in the folder open for the new bytes.
+wait_writing() { # $1: pid, $2: folder
+  for _ in $(seq 600); do
+    ls -l "/proc/$1/fd" 2>/dev/null | grep -q -- "-> $2/" && return 0
+    sleep 0.01
+  done
+  return 1
+}
+BIG=$((100 * 1024 * 1024))
+head -c "$BIG" /dev/zero | tr '\0' 'o' >"$SAFE/old.bin"
+head -c "$BIG" /dev/zero | tr '\0' 'n' >"$SAFE/new.bin"
+BIG_WRITE='(path) => { const all = new Uint8Array('$BIG').fill(110);
+  const list = []; for (let at = 0; at < all.length; at += 7 << 20) list.push(all.subarray(at, at + (7 << 20)));
+  window.__write = window.__qarvoBridge.invoke("plugin:fs|write_file", list,
+    { headers: { path: encodeURIComponent(path), options: "undefined" } }).then(() => "ok", String);
+  return "started"; }'
+old_or_new() { cmp -s "$1" "$SAFE/old.bin" && echo old && return; cmp -s "$1" "$SAFE/new.bin" && echo new && return; echo mixed; }
+
+for how in kill close; do
+  check="$( [ $how = kill ] && echo "kill -9" || echo "closing the window") in the middle of replacing a 100 MB file leaves it all old or all new$( [ $how = close ] && echo ", after the save")"
+  folder=$SAFE/$how
+  mkdir -p "$folder"
+  if own_program "$how-mid-save" && target=$(choose_file "$how-big" "$folder/big.bin") && [ -n "$target" ]; then
+    cp "$SAFE/old.bin" "$target"
+    # The program's window as it is now, after the dialog, found before the clock starts.
+    OWN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
+    page "return ($BIG_WRITE)($(js_string "$target"));" >/dev/null
+    if wait_writing "$APP_PID" "$folder"; then
+      sleep 0.05
+      if [ $how = kill ]; then kill -9 "$APP_PID"; else close_window "$OWN_WIN"; fi
+      # Flushing 100 MB to the disk of a loaded machine may take a while. A process that has ended
+      # but is not yet reaped still answers kill -0: its state tells.
+      EXIT=running
+      for _ in $(seq 600); do
+        if ! grep -q '^State:[[:space:]]*[^Z]' "/proc/$APP_PID/status" 2>/dev/null; then
+          wait "$APP_PID"
+          EXIT=$?
+          break
+        fi
+        sleep 0.1
+      done
+      if [ "$EXIT" = running ]; then
+        # What the program waits on, for whoever reads the failure.
+        timeout 60 gdb -p "$APP_PID" -batch -ex "thread apply all bt 20" >"$SHOTS/close-during-save.txt" 2>&1
+        EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); window \"$OWN_WIN\"; threads in build/screenshots/close-during-save.txt)"
+      fi
+      left=$(old_or_new "$target")
+      others=$(ls -A "$folder" | grep -v '^big.bin$' | head -3)
+      if [ $how = kill ] && [ "$left" != mixed ] && [ -z "$others" ]; then
+        pass "$check ($left)"
+      elif [ $how = close ] && [ "$left" = new ] && [ "$EXIT" = 0 ] && [ -z "$others" ]; then
+        pass "$check"
+      else
+        fail "$check" "the file is $left, exit $EXIT, beside it: $others"
+      fi
+    else
+      fail "$check" "the write never started: $(field "$(page 'return await window.__write;')" 'JSON.stringify(v)')"
+      kill "$APP_PID" 2>/dev/null
+    fi
+  else
+    fail "$check" "no program or no save dialog: $(head -c 300 "$WORK/$how-mid-save.err")"
+    kill "$APP_PID" 2>/dev/null
+  fi
+  rm -rf "$folder"
+done
+rm -f "$SAFE/old.bin" "$SAFE/new.bin"
+
+# --- a file system that cannot reserve room ---------------------------------------------------------------------------
+check="where fallocate answers EOPNOTSUPP, a save still writes the file, replaced and in place"
+folder=$SAFE/no-reserve
+mkdir -p "$folder"
+if own_program no-reserve "$HELPERS/desktop_without_fallocate" &&
+   replaced=$(choose_file reserve-a "$folder/a.txt") && [ -n "$replaced" ] &&
+   linked=$(choose_file reserve-b "$folder/b.txt") && [ -n "$linked" ]; then
+  printf old >"$replaced"
+  printf old >"$linked"
+  ln "$linked" "$folder/b-second-name.txt"  # a hard-linked file is written where it is
+  reply=$(page "
+    const out = [];
+    for (const path of [$(js_string "$replaced"), $(js_string "$linked")]) {
+      out.push(await ($WRITE_PIECES)(path, [new TextEncoder().encode('new text')]).then(() => 'ok', String));
+    }
+    return out;")
+  if [ "$(field "$reply" 'v.value.join()')" = ok,ok ] && [ "$(cat "$replaced")" = "new text" ] &&
+     [ "$(cat "$folder/b-second-name.txt")" = "new text" ]; then
+    pass "$check"
+  else
+    fail "$check" "$reply"
+  fi
+else
+  fail "$check" "no program or no save dialog: $(head -c 300 "$WORK/no-reserve.err")"
+fi
+kill "$APP_PID" 2>/dev/null
+wait_exit "$APP_PID"
+rm -rf "$folder"
+
+# --- a pipe chosen as the file ---------------------------------------------------------------------------------------------
+check="a pipe chosen as the file is refused at once and the program goes on"
+folder=$SAFE/pipe
+mkdir -p "$folder"
+if own_program pipe && fifo=$(choose_file pipe "$folder/pipe.txt") && [ -n "$fifo" ]; then
+  mkfifo "$fifo"
+  reply=$(INSPECT_TIMEOUT_MS=8000 page "return await ($WRITE_PIECES)($(js_string "$fifo"), [new Uint8Array(10)]);")
+  after=$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')
+  if [[ "$(field "$reply" 'v.thrown')" == *"not a regular file"* ]] && [ "$(field "$after" 'v.value')" = a/b ]; then
+    pass "$check"
+  else
+    fail "$check" "$reply"
+  fi
+else
+  fail "$check" "no program or no save dialog"
+fi
+
+# --- a web process that ends -------------------------------------------------------------------------------------------------
+check="a killed web process gets its page back, with a message in the message line"
+descendants() { # $1: pid; prints every process below it
+  local child
+  for child in $(ps -o pid= --ppid "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+web=$(for p in $(descendants "$APP_PID"); do
+  [ "$(cat "/proc/$p/comm" 2>/dev/null)" = WebKitWebProces ] && echo "$p"; done | head -1)
+if [ -n "$web" ]; then
+  kill -9 "$web"
+  shown=""
+  for _ in $(seq 60); do
+    sleep 0.5
+    shown=$(field "$(INSPECT_TIMEOUT_MS=3000 page 'return document.querySelector(".message")?.textContent ?? "";')" 'v.value' 2>/dev/null)
+    [ -n "$shown" ] && [ "$shown" != undefined ] && break
+  done
+  if [[ "$shown" == "The page stopped unexpectedly and was loaded again."* ]]; then
+    pass "$check"
+  else
+    fail "$check" "the message line shows \"$shown\""
+  fi
+else
+  fail "$check" "no web process found under $APP_PID"
+fi
+kill "$APP_PID" 2>/dev/null
+wait_exit "$APP_PID"
+rm -rf "$folder"
+back_to_first
+rm -rf "$SAFE"
