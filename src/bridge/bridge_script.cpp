@@ -17,10 +17,10 @@ namespace {
 // rejects with the bare text.
 //
 // A body given as an array of byte arrays (a converted file, in the pieces it was produced in), or
-// one byte array larger than a piece, travels in pieces of at most PIECE bytes, a few at a time, each its own request naming the body,
-// its offset and length; the command's own request then names the body and brings none. Large
-// single requests are slow in the web view, and the pieces are never joined in the page: each is a
-// view of the caller's bytes.
+// one byte array larger than a piece, travels in pieces of at most PIECE bytes, a few at a time,
+// each its own request naming the body, its offset and length; the command's own request then names
+// the body and brings none. Large single requests are slow in the web view, and the pieces are
+// never joined in the page: each is a view of the caller's bytes.
 constexpr const char* kTemplate = R"JS((() => {
   if (window.__qarvoBridge) return;
   const KEY = @KEY@;
