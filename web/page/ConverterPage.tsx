@@ -1,10 +1,12 @@
 // The application's one page component: it holds every piece of interface state and renders the
-// whole window from it. Conversion is recomputed on every render, with no cache or debounce.
+// whole window from it. The output follows the legacy text on every render, converted again only
+// where the text changed (liveConversion.ts).
 import { useLayoutEffect, useRef, useState } from "react";
 import { saveBlob } from "../host/saveBlob";
 import type { Engine } from "./engine";
 import { convertFile } from "./fileConversion";
 import { FilePanel } from "./FilePanel";
+import { liveConversion } from "./liveConversion";
 import { PadlockIcon, SidebarIcon } from "./icons";
 import { conversionFailure, MESSAGES } from "./messages";
 import { Sidebar } from "./Sidebar";
@@ -49,7 +51,8 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     if (typedEarly !== "") setLegacyText(typedEarly);
   }, []);
 
-  const unicodeText = engine.convertText(legacyText, converterId);
+  const [convertLive] = useState(() => liveConversion(engine));
+  const unicodeText = convertLive(legacyText, converterId);
   const selectedEntry = engine.registry.find((entry) => entry.id === converterId)!;
 
   const clearMessages = () => {
