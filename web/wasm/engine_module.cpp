@@ -25,15 +25,15 @@ emscripten::val convertTextForJs(const std::u16string& text, const std::string& 
   try {
     return toJs(convertText(fromJs(text), id));
   } catch (const std::exception& e) {
-    throwJsError(e.what());
+    return jsError(e.what());
   }
 }
 
-bool convertsLineByLineForJs(const std::string& id) {
+emscripten::val convertsLineByLineForJs(const std::string& id) {
   try {
-    return convertsLineByLine(id);
+    return emscripten::val(convertsLineByLine(id));
   } catch (const std::exception& e) {
-    throwJsError(e.what());
+    return jsError(e.what());
   }
 }
 

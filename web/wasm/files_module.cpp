@@ -1,11 +1,14 @@
 // The files module's bindings: validateFile, a steppable conversion (started from the file's
 // name and size, then handed its contents) and the one-call convertFile. Failures come back
-// from the C++ side as values and leave here as JS Errors carrying the exact message.
+// from the C++ side as values and leave here as returned Errors carrying the exact message, which
+// the module's script throws (failures_thrown.js).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "files/files.h"
 #include "wasm/js_string.h"
@@ -14,7 +17,22 @@ using emscripten::val;
 
 namespace {
 
-[[noreturn]] void throwError(const std::string& message) { qarvo::throwJsError(message.c_str()); }
+using qarvo::jsError;
+
+// A refusal found below a binding, carried up to it, which returns it as an Error (js_string.h).
+struct Refusal {
+  std::string message;
+};
+[[noreturn]] void throwError(const std::string& message) { throw Refusal{message}; }
+
+template <class F>
+val returningRefusal(F&& body) {
+  try {
+    return body();
+  } catch (const Refusal& refusal) {
+    return jsError(refusal.message);
+  }
+}
 
 std::vector<std::uint8_t> bytesOf(const val& array) {
   std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
@@ -35,25 +53,30 @@ class Job {
  public:
   explicit Job(std::unique_ptr<qarvo::FileConversion> conversion)
       : conversion_(std::move(conversion)) {}
-  void setContents(const val& bytes) {
+  explicit Job(std::string refusal) : refusal_(std::move(refusal)) {}
+  // A job refused at its start is handed out with its refusal, which the module's script throws.
+  val refusal() const { return refusal_ ? jsError(*refusal_) : val::undefined(); }
+  val setContents(const val& bytes) {
     conversion_->setContents(bytesOf(bytes));
-    if (conversion_->error()) throwError(*conversion_->error());
+    if (conversion_->error()) return jsError(*conversion_->error());
+    return val::undefined();
   }
   val step() {
     auto reported = conversion_->step();
-    if (conversion_->error()) throwError(*conversion_->error());
+    if (conversion_->error()) return jsError(*conversion_->error());
     return reported ? val(*reported) : val::undefined();
   }
   int progress() const { return conversion_->progress(); }
   bool done() const { return conversion_->done(); }
   val result() {
     if (!conversion_->done() || conversion_->error())
-      throwError("The conversion has not finished.");
+      return jsError("The conversion has not finished.");
     return resultOf(conversion_->takeResult());
   }
 
  private:
   std::unique_ptr<qarvo::FileConversion> conversion_;
+  std::optional<std::string> refusal_;
 };
 
 // Script may pass any number as a size. One that no file has (NaN, negative, fractional or
@@ -67,14 +90,20 @@ std::uint64_t sizeFromScript(const std::string& name, double size) {
 }
 
 val validateFile(const std::string& name, double size) {
-  if (auto refusal = qarvo::validateFile(name, sizeFromScript(name, size))) throwError(*refusal);
-  return val::undefined();
+  return returningRefusal([&] {
+    if (auto refusal = qarvo::validateFile(name, sizeFromScript(name, size))) throwError(*refusal);
+    return val::undefined();
+  });
 }
 
 Job* startConversion(const std::string& name, double size, const std::string& id) {
-  auto conversion = qarvo::startConversion(name, sizeFromScript(name, size), id);
-  if (conversion->error()) throwError(*conversion->error());
-  return new Job(std::move(conversion));
+  try {
+    auto conversion = qarvo::startConversion(name, sizeFromScript(name, size), id);
+    if (conversion->error()) return new Job(*conversion->error());
+    return new Job(std::move(conversion));
+  } catch (const Refusal& refusal) {
+    return new Job(refusal.message);
+  }
 }
 
 val convertFile(const val& bytes, const std::string& name, const std::string& id,
@@ -82,7 +111,7 @@ val convertFile(const val& bytes, const std::string& name, const std::string& id
   auto outcome = qarvo::convertFile(bytesOf(bytes), name, id, [&](int p) {
     if (onProgress.typeOf().as<std::string>() == "function") onProgress(p);
   });
-  if (!outcome.file) throwError(outcome.error);
+  if (!outcome.file) return jsError(outcome.error);
   return resultOf(std::move(*outcome.file));
 }
 
@@ -93,6 +122,7 @@ EMSCRIPTEN_BINDINGS(qarvo_files) {
       .function("setContents", &Job::setContents)
       .function("step", &Job::step)
       .function("result", &Job::result)
+      .function("refusal", &Job::refusal)
       .property("progress", &Job::progress)
       .property("done", &Job::done);
   emscripten::function("validateFile", &validateFile);
