@@ -1,6 +1,7 @@
 #include "platform/web_view.h"
 
 #include "config/origins.h"
+#include "platform/editing_keys.h"
 
 namespace qarvo::platform {
 
@@ -73,6 +74,7 @@ WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, I
   // program put there; left off, a read is refused (WebKit denies the permission it asks for).
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  answerEditingKeys(view);
   ownView = view;
   return view;
 }

@@ -63,3 +63,32 @@ if [ "$(field "$reply" 'v.value.length === 6 && v.value.every((m) => /end of cen
 else
   fail "$check" "${reply:0:400}"
 fi
+
+# --- undo and redo in the text box ------------------------------------------------------------------
+check="Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo typing in the legacy text box, and the output follows"
+xdotool mousemove --window "$WIN" $(centre_of 'document.getElementById("text-tab")') click 1
+sleep 0.5
+xdotool mousemove --window "$WIN" $(centre_of 'document.getElementById("legacy-text")') click 1
+sleep 0.3
+xdotool key ctrl+End
+texts='return [document.getElementById("legacy-text").value, document.getElementById("unicode-text").value];'
+before=$(page "$texts")
+xdotool type --delay 40 " ugw"
+sleep 0.5
+typed=$(page "$texts")
+states=""
+for keys in ctrl+z ctrl+shift+z ctrl+z ctrl+y; do
+  xdotool key "$keys"
+  sleep 0.5
+  states+="$(page "$texts")"$'\n'
+done
+mapfile -t after <<<"$states"
+want_typed=$(expected_conversion "$(field "$typed" 'v.value[0]')")
+if [ "$(field "$typed" 'v.value[0]')" = "$(field "$before" 'v.value[0]') ugw" ] &&
+   [ "$(field "$typed" 'v.value[1]')" = "$want_typed" ] &&
+   [ "${after[0]}" = "$before" ] && [ "${after[1]}" = "$typed" ] &&
+   [ "${after[2]}" = "$before" ] && [ "${after[3]}" = "$typed" ]; then
+  pass "$check"
+else
+  fail "$check" "before $before typed $typed then ${after[*]}"
+fi
