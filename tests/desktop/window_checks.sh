@@ -92,3 +92,31 @@ if [ "$(field "$typed" 'v.value[0]')" = "$(field "$before" 'v.value[0]') ugw" ] 
 else
   fail "$check" "before $before typed $typed then ${after[*]}"
 fi
+
+# --- focus after "Convert & save" -----------------------------------------------------------------
+check="after \"Convert & save\" and the save dialog, focus is on the \"File converter\" tab"
+xdotool mousemove --window "$WIN" $(centre_of 'document.getElementById("file-tab")') click 1
+sleep 0.5
+page '
+  const input = document.querySelector("input[type=file]");
+  const chosen = new DataTransfer();
+  chosen.items.add(new File(["ugw>uD\n"], "focus.txt", { type: "text/plain" }));
+  input.files = chosen.files;
+  input.dispatchEvent(new Event("change", { bubbles: true }));
+  for (let i = 0; i < 100; i++) {
+    const b = [...document.querySelectorAll("button")].find((x) => x.textContent.startsWith("Convert & save"));
+    if (b && !b.disabled) return true;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return false;' >/dev/null
+mkdir -p "$WORK/saved"
+xdotool mousemove --window "$WIN" $(centre_of '[...document.querySelectorAll("button")].find((x) => x.textContent.startsWith("Convert & save"))') click 1
+if wait_dialog "Save File"; then
+  type_into_dialog "$DIALOG" "$WORK/saved/focus-unicode.txt"
+  wait_file "$WORK/saved/focus-unicode.txt"
+  sleep 1
+  focused=$(field "$(page 'return document.activeElement ? document.activeElement.id || document.activeElement.tagName : "none";')" 'v.value')
+  if [ "$focused" = file-tab ]; then pass "$check"; else fail "$check" "focus is on $focused"; fi
+else
+  fail "$check" "no save dialog appeared"
+fi
