@@ -120,3 +120,43 @@ if wait_dialog "Save File"; then
 else
   fail "$check" "no save dialog appeared"
 fi
+
+# --- the file chooser offers the accepted types -----------------------------------------------------
+# A folder whose files sort before the one accepted file: the chooser's first row is the accepted
+# file only while the chooser leaves the others out.
+check="the file chooser lists only the accepted types (.txt, .docx, .pptx, .xlsx, in any case)"
+mkdir -p "$WORK/pick"
+printf x >"$WORK/pick/a-notes.pdf"
+printf x >"$WORK/pick/b-photo.png"
+printf x >"$WORK/pick/c-sheet.ods"
+printf 'ugw' >"$WORK/pick/z-letter.TXT"
+xdotool mousemove --window "$WIN" $(centre_of 'document.getElementById("file-tab")') click 1
+sleep 0.5
+xdotool mousemove --window "$WIN" $(centre_of 'document.querySelector(".dropzone")') click 1
+if wait_dialog "Select File"; then
+  xdotool windowfocus --sync "$DIALOG"
+  xdotool type --delay 20 "$WORK/pick/"
+  xdotool key Return
+  sleep 1
+  # The folder's one listed file may already have been completed and chosen; if not, the dialog
+  # shows the folder and its first row is taken.
+  if xdotool search --onlyvisible --name "^Select File\$" >/dev/null 2>&1; then
+    xdotool key Tab
+    sleep 0.3
+    xdotool key Home
+    sleep 0.3
+    shot desktop-file-chooser.png
+    xdotool key Return
+  fi
+  chosen=""
+  for _ in $(seq 50); do
+    sleep 0.2
+    chosen=$(field "$(page 'const zone = document.querySelector(".dropzone")?.textContent ?? "";
+      const message = document.querySelector(".message")?.textContent ?? "";
+      return message || (zone.includes("z-letter.TXT") ? "z-letter.TXT" : "");')" 'v.value')
+    [ -n "$chosen" ] && break
+  done
+  if [ "$chosen" = "z-letter.TXT" ]; then pass "$check"; else fail "$check" "the first row chose: $chosen"; fi
+else
+  fail "$check" "no file chooser appeared"
+fi
