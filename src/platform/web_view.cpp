@@ -2,7 +2,6 @@
 
 #include "config/origins.h"
 #include "platform/editing_keys.h"
-#include "platform/file_chooser.h"
 
 namespace qarvo::platform {
 
@@ -76,7 +75,6 @@ WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, I
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   answerEditingKeys(view);
-  offerAcceptedFiles(view);
   ownView = view;
   return view;
 }

@@ -1,3 +1,4 @@
+/* global Module, calledRun, addOnPostRun -- the module script this is appended to defines them */
 // Appended to both modules' scripts: a binding that fails returns an Error, and it is thrown here,
 // on the JavaScript side, so no JavaScript exception ever unwinds a module's frames (js_string.h
 // says why). A progress callback that throws is stopped here too: its exception is kept and thrown
