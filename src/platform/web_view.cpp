@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/origins.h"
+#include "platform/editing_keys.h"
 
 namespace qarvo::platform {
 
@@ -184,6 +185,7 @@ WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, I
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   watchWebProcess(view, window, ipc.pageGone);
+  answerEditingKeys(view);
   ownView = view;
   return view;
 }

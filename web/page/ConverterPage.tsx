@@ -1,11 +1,13 @@
 // The application's one page component: it holds every piece of interface state and renders the
-// whole window from it. Conversion is recomputed on every render, with no cache or debounce.
-import { useLayoutEffect, useRef, useState } from "react";
+// whole window from it. The output follows the legacy text on every render, converted again only
+// where the text changed (liveConversion.ts).
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { restartNotice } from "../host/restartNotice";
 import { saveBlob } from "../host/saveBlob";
 import type { Engine } from "./engine";
 import { convertFile } from "./fileConversion";
 import { FilePanel } from "./FilePanel";
+import { liveConversion } from "./liveConversion";
 import { PadlockIcon, SidebarIcon } from "./icons";
 import { conversionFailure, MESSAGES } from "./messages";
 import { Sidebar } from "./Sidebar";
@@ -41,6 +43,10 @@ export function ConverterPage({ engine }: ConverterPageProps) {
   // start a second conversion, and only the latest file choice may settle.
   const conversionRunning = useRef(false);
   const latestChoice = useRef(0);
+  // Whether the file tab held the focus while a conversion ran. The window's save dialog takes the
+  // focus away, and the web view, given it back, starts again at the top of the page; a browser
+  // keeps it on the tab. Put back when the conversion ends, the window behaves as the browser.
+  const tabHeldFocus = useRef(false);
 
   // The prerendered text box takes typing and pasting before the page has taken it over; at
   // take-over whatever it holds becomes the state, so it converts at once. A layout effect runs
@@ -53,7 +59,8 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     if (notice !== "") setStatusMessage(notice);
   }, []);
 
-  const unicodeText = engine.convertText(legacyText, converterId);
+  const [convertLive] = useState(() => liveConversion(engine));
+  const unicodeText = convertLive(legacyText, converterId);
   const selectedEntry = engine.registry.find((entry) => entry.id === converterId)!;
 
   const clearMessages = () => {
@@ -136,6 +143,15 @@ export function ConverterPage({ engine }: ConverterPageProps) {
       setConverting(false);
     }
   };
+
+  useEffect(() => {
+    if (converting) {
+      tabHeldFocus.current = document.activeElement === fileTab.current;
+    } else if (tabHeldFocus.current) {
+      tabHeldFocus.current = false;
+      fileTab.current?.focus();
+    }
+  }, [converting]);
 
   const showTab = (next: Mode) => {
     setMode(next);

@@ -9,12 +9,14 @@ export interface EngineModule {
   converterRegistry(): ConverterEntry[];
   convertText(text: string, id: string): string;
   outputFontFor(id: string): string;
+  convertsLineByLine(id: string): boolean;
 }
 
 export interface Engine {
   registry: readonly ConverterEntry[];
   convertText(text: string, id: string): string;
   outputFontFor(id: string): string;
+  convertsLineByLine(id: string): boolean;
 }
 
 export function engineOf(module: EngineModule): Engine {
@@ -22,5 +24,6 @@ export function engineOf(module: EngineModule): Engine {
     registry: module.converterRegistry(),
     convertText: (text, id) => module.convertText(text, id),
     outputFontFor: (id) => module.outputFontFor(id),
+    convertsLineByLine: (id) => module.convertsLineByLine(id),
   };
 }

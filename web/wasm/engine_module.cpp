@@ -1,8 +1,10 @@
 // Bindings of the engine module: the converter registry, conversion by id, the output font per
-// converter and the segment-aware KarenKBC conversion. No logic lives here.
+// converter, whether a converter may convert line by line, and the segment-aware KarenKBC
+// conversion. No logic lives here.
 #include <emscripten/bind.h>
 
 #include "engine/engine.h"
+#include "engine/line_by_line.h"
 #include "wasm/js_string.h"
 
 namespace qarvo {
@@ -23,7 +25,15 @@ emscripten::val convertTextForJs(const std::u16string& text, const std::string& 
   try {
     return toJs(convertText(fromJs(text), id));
   } catch (const std::exception& e) {
-    throwJsError(e.what());
+    return jsError(e.what());
+  }
+}
+
+emscripten::val convertsLineByLineForJs(const std::string& id) {
+  try {
+    return emscripten::val(convertsLineByLine(id));
+  } catch (const std::exception& e) {
+    return jsError(e.what());
   }
 }
 
@@ -46,5 +56,6 @@ EMSCRIPTEN_BINDINGS(qarvo_engine) {
   emscripten::function("converterRegistry", &qarvo::registryForJs);
   emscripten::function("convertText", &qarvo::convertTextForJs);
   emscripten::function("outputFontFor", &qarvo::outputFontForJs);
+  emscripten::function("convertsLineByLine", &qarvo::convertsLineByLineForJs);
   emscripten::function("convertKarenKbcSegments", &qarvo::convertKarenKbcSegmentsForJs);
 }

@@ -1,12 +1,15 @@
 // The files module's bindings: validateFile, a steppable conversion (started from the file's
 // name and size, then handed its contents, handing its output out in pieces) and the one-call
-// convertFile. Failures come back from the C++ side as values and leave here as JS Errors
-// carrying the exact message.
+// convertFile. Failures come back from the C++ side as values and leave here as returned Errors
+// carrying the exact message, which the module's script throws (failures_thrown.js).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "wasm/js_string.h"
@@ -15,7 +18,22 @@ using emscripten::val;
 
 namespace {
 
-[[noreturn]] void throwError(const std::string& message) { qarvo::throwJsError(message.c_str()); }
+using qarvo::jsError;
+
+// A refusal found below a binding, carried up to it, which returns it as an Error (js_string.h).
+struct Refusal {
+  std::string message;
+};
+[[noreturn]] void throwError(const std::string& message) { throw Refusal{message}; }
+
+template <class F>
+val returningRefusal(F&& body) {
+  try {
+    return body();
+  } catch (const Refusal& refusal) {
+    return jsError(refusal.message);
+  }
+}
 
 std::vector<std::uint8_t> bytesOf(const val& array) {
   std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
@@ -54,20 +72,25 @@ class Job {
  public:
   explicit Job(std::unique_ptr<qarvo::FileConversion> conversion)
       : conversion_(std::move(conversion)) {}
-  void setContents(const val& bytes) {
+  explicit Job(std::string refusal) : refusal_(std::move(refusal)) {}
+  // A job refused at its start is handed out with its refusal, which the module's script throws.
+  val refusal() const { return refusal_ ? jsError(*refusal_) : val::undefined(); }
+  val setContents(const val& bytes) {
     conversion_->setContents(bytesOf(bytes));
-    if (conversion_->error()) throwError(*conversion_->error());
+    if (conversion_->error()) return jsError(*conversion_->error());
+    return val::undefined();
   }
   val step() {
     auto reported = conversion_->step();
-    if (conversion_->error()) throwError(*conversion_->error());
+    if (conversion_->error()) return jsError(*conversion_->error());
     return reported ? val(*reported) : val::undefined();
   }
   int progress() const { return conversion_->progress(); }
   bool done() const { return conversion_->done(); }
   std::string mediaType() const { return conversion_->mediaType(); }
   // `listener` is called with no arguments during a step whenever the progress may have moved or
-  // pieces may be ready; it may read `progress` and call takePieces.
+  // pieces may be ready; it may read `progress` and call takePieces. The module's script hands in
+  // a listener that never throws (failures_thrown.js).
   void setListener(const val& listener) {
     if (listener.typeOf().as<std::string>() != "function") {
       conversion_->setListener(nullptr);
@@ -80,12 +103,13 @@ class Job {
   // The pieces not yet taken, joined: the whole file when none were taken.
   val result() {
     if (!conversion_->done() || conversion_->error())
-      throwError("The conversion has not finished.");
+      return jsError("The conversion has not finished.");
     return resultOf(conversion_->takeResult());
   }
 
  private:
   std::unique_ptr<qarvo::FileConversion> conversion_;
+  std::optional<std::string> refusal_;
 };
 
 // Script may pass any number as a size. One that no file has (NaN, negative, fractional or
@@ -99,23 +123,29 @@ std::uint64_t sizeFromScript(const std::string& name, double size) {
 }
 
 val validateFile(const std::string& name, double size) {
-  if (auto refusal = qarvo::validateFile(name, sizeFromScript(name, size))) throwError(*refusal);
-  return val::undefined();
+  return returningRefusal([&] {
+    if (auto refusal = qarvo::validateFile(name, sizeFromScript(name, size))) throwError(*refusal);
+    return val::undefined();
+  });
 }
 
 Job* startConversion(const std::string& name, double size, const std::string& id) {
-  auto conversion = qarvo::startConversion(name, sizeFromScript(name, size), id);
-  if (conversion->error()) throwError(*conversion->error());
-  return new Job(std::move(conversion));
+  try {
+    auto conversion = qarvo::startConversion(name, sizeFromScript(name, size), id);
+    if (conversion->error()) return new Job(*conversion->error());
+    return new Job(std::move(conversion));
+  } catch (const Refusal& refusal) {
+    return new Job(refusal.message);
+  }
 }
 
 // The pieces leave the module as they are made and are joined outside it, so that the module
-// never holds the whole result.
+// never holds the whole result. `onProgress` is the module script's guard, which never throws.
 val convertFile(const val& bytes, const std::string& name, const std::string& id,
                 const val& onProgress) {
   bool report = onProgress.typeOf().as<std::string>() == "function";
   auto job = qarvo::startConversion(name, bytes["length"].as<std::size_t>(), id);
-  if (job->error()) throwError(*job->error());
+  if (job->error()) return jsError(*job->error());
   if (report) onProgress(10);
   job->setContents(bytesOf(bytes));
   std::vector<val> pieces;
@@ -128,13 +158,13 @@ val convertFile(const val& bytes, const std::string& name, const std::string& id
     }
   };
   job->setListener(collect);
-  while (!job->done()) {
+  while (!job->done() && !job->error()) {
     auto reported = job->step();
     if (job->error()) break;
     if (reported && report) onProgress(*reported);
     collect();
   }
-  if (job->error()) throwError(*job->error());
+  if (job->error()) return jsError(*job->error());
   val whole = pieces.size() == 1 ? pieces.front() : val::global("Uint8Array").new_(total);
   if (pieces.size() != 1) {
     double at = 0;
@@ -157,6 +187,7 @@ EMSCRIPTEN_BINDINGS(qarvo_files) {
       .function("setContents", &Job::setContents)
       .function("step", &Job::step)
       .function("result", &Job::result)
+      .function("refusal", &Job::refusal)
       .function("takePieces", &Job::takePieces)
       .function("setListener", &Job::setListener)
       .property("mediaType", &Job::mediaType)

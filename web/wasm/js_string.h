@@ -49,8 +49,12 @@ inline emscripten::val toJs(std::u32string_view text) {
   return parts.call<emscripten::val>("join", std::string());
 }
 
-[[noreturn]] inline void throwJsError(const char* message) {
-  emscripten::val::global("Error").new_(std::string(message)).throw_();
+// A failure leaves a module as a returned Error, which the module's script throws
+// (failures_thrown.js): a JavaScript exception thrown from inside the module would have to unwind
+// its frames, and WebKit's engine sends such an exception into the C++ runtime's terminate
+// handler, where the abort that follows is caught again and again until the stack runs out.
+inline emscripten::val jsError(const std::string& message) {
+  return emscripten::val::global("Error").new_(message);
 }
 
 }  // namespace qarvo

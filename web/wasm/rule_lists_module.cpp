@@ -25,7 +25,8 @@ class RuleListForJs {
     try {
       compiled_ = compileRules(rules, "list");
     } catch (const std::exception& e) {
-      throwJsError(e.what());
+      // A constructor cannot return its failure; this test-only module runs in Node alone.
+      jsError(e.what()).throw_();
     }
   }
 

@@ -1,0 +1,119 @@
+// Typing at the end of a long legacy text: the time from a keystroke to the first frame painted
+// after it, in the page and in bare text boxes of the same size (keystroke_probe.js), at 200,000
+// characters, in Chromium and in the real window (Xvfb, page script through WebKit's remote
+// inspector). Goal: the page within 1.2 times the bare boxes. Medians of KEYS keystrokes.
+// Usage: node bench/page/keystroke.bench.mjs [keys] (default 9).
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { launchBrowser } from "../../tests/e2e/browser.mjs";
+import { serveOut } from "../../tests/e2e/server.mjs";
+
+const root = resolve(import.meta.dirname, "../..");
+const keys = Number(process.argv[2] ?? 9);
+const length = 200000;
+const goal = 1.2;
+const probe = readFileSync(join(import.meta.dirname, "keystroke_probe.js"), "utf8");
+const body = `globalThis.__keystroke = ${JSON.stringify({ length, keys })};\n${probe}`;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function inChromium() {
+  const server = await serveOut();
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.context.newPage();
+    await page.setViewportSize({ width: 1250, height: 900 });
+    await page.goto(`${server.url}/`);
+    await page.waitForFunction(() => {
+      const r = document.getElementById("root");
+      return r && Object.keys(r).some((k) => k.startsWith("__reactContainer"));
+    });
+    return await page.evaluate(`(async () => { ${body} })()`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+const freePort = () =>
+  new Promise((done) => {
+    const s = createServer().listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => done(port));
+    });
+  });
+
+function inspect(port, script, timeout = 600000) {
+  const out = execFileSync(process.execPath,
+    ["--experimental-websocket", join(root, "tests/desktop/inspect.mjs"), String(port), script],
+    { env: { ...process.env, INSPECT_TIMEOUT_MS: String(timeout) }, encoding: "utf8" });
+  return JSON.parse(out);
+}
+
+async function inWindow() {
+  const bin = process.env.QARVO_DESKTOP_BIN ?? join(root, "build/native/src/qarvo-converter");
+  if (!existsSync(bin)) return { skipped: "the program is not built" };
+  const work = mkdtempSync(join(tmpdir(), "qarvo-keystroke-"));
+  const children = [];
+  try {
+    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
+      { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+    children.push(xvfb);
+    const display = await new Promise((done) => xvfb.stdio[3].once("data", (d) => done(String(d).trim())));
+    for (let i = 0; i < 50; i++) {
+      try {
+        execFileSync("xdpyinfo", [], { env: { ...process.env, DISPLAY: `:${display}` }, stdio: "ignore" });
+        break;
+      } catch {
+        await sleep(100);
+      }
+    }
+    const port = await freePort();
+    const home = join(work, "home");
+    const runtime = join(work, "runtime");
+    mkdirSync(home);
+    mkdirSync(runtime, { mode: 0o700 });
+    const app = spawn(bin, [], {
+      cwd: work, stdio: ["ignore", "ignore", process.env.QARVO_BENCH_VERBOSE ? "inherit" : "ignore"],
+      env: { ...process.env, DISPLAY: `:${display}`, HOME: home, XDG_RUNTIME_DIR: runtime,
+             WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
+    });
+    children.push(app);
+    const ready = 'const r = document.getElementById("root"); return Boolean(r && Object.keys(r).some((k) => k.startsWith("__reactContainer")));';
+    for (let i = 0; i < 120; i++) {
+      await sleep(500);
+      try {
+        if (inspect(port, ready, 5000).value === true) break;
+      } catch { /* not up yet */ }
+    }
+    const answer = inspect(port, body);
+    if (answer.thrown) throw new Error(answer.thrown);
+    return answer.value;
+  } finally {
+    for (const c of children.reverse()) c.kill();
+    await sleep(300);
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+const rows = [];
+const only = process.env.QARVO_KEYSTROKE_ONLY;  // "Chromium" or "window" to run one of them
+for (const [where, run] of [["Chromium", inChromium], ["window", inWindow]]) {
+  if (only && only !== where) continue;
+  const r = await run();
+  if (r.skipped) {
+    console.log(`${where}: skipped, ${r.skipped}`);
+    continue;
+  }
+  if (!r.ok) throw new Error(`${where}: the page did not convert the typed text`);
+  const ratio = r.page / r.bare;
+  rows.push({ where, characters: r.length, "page ms": r.page.toFixed(1), "bare ms": r.bare.toFixed(1),
+              ratio: ratio.toFixed(2), goal: `<= ${goal}`, met: ratio <= goal ? "yes" : "no" });
+  if (process.env.QARVO_BENCH_VERBOSE) console.log(where, r.pageAll, r.bareAll);
+}
+console.table(rows);
+const figures = join(root, "build", "bench-page");
+mkdirSync(figures, { recursive: true });
+writeFileSync(join(figures, "keystroke.json"), JSON.stringify(rows, null, 2));
