@@ -7,6 +7,7 @@ import { readFileSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { inflateRawSync } from 'node:zlib';
+import { convertInPieces } from '../convert_in_pieces.mjs';
 
 const [doc, wasmDir = 'build/wasm'] = process.argv.slice(2);
 const { default: factory } = await import(join(resolve(wasmDir), 'qarvo_files.mjs'));
@@ -31,19 +32,8 @@ function largestPart(zip) {
 }
 
 const start = performance.now();
-const job = files.startConversion(basename(doc), bytes.length, 'knu');
-const pieces = [];
-const take = () => {
-  for (const { index, bytes: piece } of job.takePieces()) pieces[index] = piece;
-};
-job.setContents(bytes);
-job.setListener(take);
-while (!job.done) {
-  job.step();
-  take();
-}
+const pieces = convertInPieces(files, bytes, basename(doc));
 const seconds = (performance.now() - start) / 1000;
-job.delete();
 const out = pieces.reduce((n, p) => n + p.length, 0);
 const grown = files.HEAPU8.length - before;
 const goal = bytes.length + out + 2 * largestPart(bytes);

@@ -9,6 +9,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { unzipSync, zipSync, strToU8, strFromU8 } from 'fflate';
+import { convertInPieces } from '../convert_in_pieces.mjs';
 import { rng } from '../seeded_random.mjs';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
@@ -122,23 +123,6 @@ function officeXlsx() {
   };
 }
 
-// Converted as the page's worker converts: the pieces taken out of the module as they are made.
-function convertInPieces(files, bytes, name) {
-  const job = files.startConversion(name, bytes.length, 'knu');
-  const pieces = [];
-  const take = () => {
-    for (const { index, bytes: piece } of job.takePieces()) pieces[index] = piece;
-  };
-  job.setContents(bytes);
-  job.setListener(take);
-  while (!job.done) {
-    job.step();
-    take();
-  }
-  job.delete();
-  return pieces.reduce((n, p) => n + p.length, 0);
-}
-
 // Each case in a fresh module, so that its memory (which only grows) is the conversion's own
 // peak: the module's size after the run less its size before, plus the pieces it handed out.
 // The floor, in the same process: Node's zlib inflating every entry and the engine module
@@ -148,7 +132,7 @@ async function measure(name, kind, bytes, engine) {
   const before = files.HEAP8.buffer.byteLength;
   let outSize = 0;
   const convert = time(() => {
-    outSize = convertInPieces(files, bytes, `bench.${kind}`);
+    outSize = convertInPieces(files, bytes, `bench.${kind}`).reduce((n, p) => n + p.length, 0);
   });
   const grown = files.HEAP8.buffer.byteLength - before;
   let largest = 0;

@@ -3,18 +3,10 @@
 // module's memory; each converts or is refused with its message.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { dirname, join } from 'node:path';
 import { zip } from './zip_fixture.mjs';
+import { loadModule as loadWasmModule } from './rule_tables.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const wasmDir = process.env.QARVO_WASM_DIR ?? join(here, '..', '..', 'build', 'wasm');
-
-async function loadModule() {
-  const { default: factory } = await import(join(wasmDir, 'qarvo_files.mjs'));
-  return factory({ wasmBinary: readFileSync(join(wasmDir, 'qarvo_files.wasm')) });
-}
+const loadModule = () => loadWasmModule('qarvo_files.mjs');
 
 const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
 const A = 'http://schemas.openxmlformats.org/drawingml/2006/main';

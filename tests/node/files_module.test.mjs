@@ -2,18 +2,10 @@
 // .docx converted in one call and step by step.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { dirname, join } from 'node:path';
 import { zip } from './zip_fixture.mjs';
+import { loadModule as loadWasmModule } from './rule_tables.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const wasmDir = process.env.QARVO_WASM_DIR ?? join(here, '..', '..', 'build', 'wasm');
-
-async function loadModule() {
-  const { default: factory } = await import(join(wasmDir, 'qarvo_files.mjs'));
-  return factory({ wasmBinary: readFileSync(join(wasmDir, 'qarvo_files.wasm')) });
-}
+const loadModule = () => loadWasmModule('qarvo_files.mjs');
 
 // A stored zip of name → text, enough for a fixture.
 const storedZip = (files) =>

@@ -64,8 +64,7 @@ class PresentationPart : public XmlHandler {
     }
     if (!sawRoot_) {
       sawRoot_ = true;
-      if (isStrictNamespace(e.name.ns))
-        throw FileError(fileFormat(FormatKind::Presentation).strict);
+      refuseStrictRoot(e.name.ns, FormatKind::Presentation);
     }
     bool inDml = e.name.ns == DRAWINGML_NS;
     std::string_view local = e.name.local;

@@ -5,11 +5,19 @@
 
 #include <string_view>
 
+#include "files/file_error.h"
+#include "files/formats/file_formats.h"
+
 namespace qarvo {
 
 // The Strict vocabularies all live under this root; no Transitional part uses it.
 inline constexpr std::string_view STRICT_NS_ROOT = "http://purl.oclc.org/ooxml/";
 
 inline bool isStrictNamespace(std::string_view ns) { return ns.starts_with(STRICT_NS_ROOT); }
+
+// A part's root element decides: a Strict root refuses the whole file with its format's message.
+inline void refuseStrictRoot(std::string_view rootNamespace, FormatKind kind) {
+  if (isStrictNamespace(rootNamespace)) throw FileError(fileFormat(kind).strict);
+}
 
 }  // namespace qarvo

@@ -57,7 +57,7 @@ class WordPart : public XmlHandler {
     }
     if (!sawRoot_) {
       sawRoot_ = true;
-      if (isStrictNamespace(e.name.ns)) throw FileError(fileFormat(FormatKind::Word).strict);
+      refuseStrictRoot(e.name.ns, FormatKind::Word);
     }
     Kind kind = Kind::Other;
     const XmlName& n = e.name;
