@@ -1,4 +1,5 @@
 // The legacy-font list with its filter; all state lives in ConverterPage.
+import { useEffect, useRef } from "react";
 import type { ConverterEntry } from "./engine";
 import { MagnifierIcon } from "./icons";
 import { matchesFilter } from "./textMetrics";
@@ -13,10 +14,39 @@ export interface SidebarProps {
   onSelect: (id: string) => void;
 }
 
+// Scrolls the sidebar (a column) or the font strip (a row, in a narrow window) so that the
+// selected row shows whole, moving no other scroller: the page stays where the user left it.
+function revealSelected(sidebar: HTMLElement) {
+  const row = sidebar.querySelector<HTMLElement>(".font-row.selected");
+  const list = sidebar.querySelector<HTMLElement>(".font-list");
+  if (!row || !list) return;
+  const rowBox = row.getBoundingClientRect();
+  for (const scroller of [list, sidebar]) {
+    const box = scroller.getBoundingClientRect();
+    if (scroller.scrollWidth > scroller.clientWidth) {
+      if (rowBox.left < box.left) scroller.scrollLeft -= Math.ceil(box.left - rowBox.left);
+      else if (rowBox.right > box.left + scroller.clientWidth)
+        scroller.scrollLeft += Math.ceil(rowBox.right - box.left - scroller.clientWidth);
+    }
+    if (scroller.scrollHeight > scroller.clientHeight) {
+      if (rowBox.top < box.top) scroller.scrollTop -= Math.ceil(box.top - rowBox.top);
+      else if (rowBox.bottom > box.top + scroller.clientHeight)
+        scroller.scrollTop += Math.ceil(rowBox.bottom - box.top - scroller.clientHeight);
+    }
+  }
+}
+
 export function Sidebar(props: SidebarProps) {
   const rows = props.registry.filter((entry) => matchesFilter(entry.name, props.fontFilter));
+  const sidebar = useRef<HTMLElement>(null);
+  useEffect(() => {
+    const reveal = () => sidebar.current && revealSelected(sidebar.current);
+    reveal();
+    window.addEventListener("resize", reveal);
+    return () => window.removeEventListener("resize", reveal);
+  }, [props.converterId, props.fontFilter, props.open]);
   return (
-    <aside className="sidebar" aria-label="Legacy fonts" inert={!props.open}>
+    <aside ref={sidebar} className="sidebar" aria-label="Legacy fonts" inert={!props.open}>
       <div className="sidebar-title">
         <img src="/qarvo-icon.svg" alt="" />
         <span>

@@ -1,0 +1,91 @@
+// The look that the desktop window must match, measured in Chromium with the figures that
+// tests/desktop/look_checks.sh asserts in the window.
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+import { browserSession } from "./session.mjs";
+
+const session = browserSession();
+
+const selectLook = (page) =>
+  page.evaluate(async () => {
+    const select = document.getElementById("source-font");
+    const looks = [];
+    for (const disabled of [false, true]) {
+      select.disabled = disabled;
+      await new Promise((r) => setTimeout(r, 100));
+      const s = getComputedStyle(select);
+      const box = select.getBoundingClientRect();
+      looks.push({
+        width: box.width, height: box.height, appearance: s.appearance, background: s.backgroundColor,
+        border: `${s.borderTopWidth} ${s.borderTopStyle} ${s.borderTopColor}`, radius: s.borderTopLeftRadius,
+        padding: [s.paddingTop, s.paddingLeft], fontSize: s.fontSize, shadow: s.boxShadow, opacity: s.opacity,
+      });
+    }
+    select.disabled = false;
+    return looks;
+  });
+
+const layout = (page) =>
+  page.evaluate(() => {
+    const sidebar = document.querySelector(".sidebar");
+    const list = document.querySelector(".font-list");
+    const row = document.querySelector(".font-row.selected");
+    const r = row.getBoundingClientRect(), l = list.getBoundingClientRect(), s = sidebar.getBoundingClientRect();
+    const bar = l.top + list.clientTop + list.clientHeight;
+    return {
+      selected: row.textContent.includes("Zawgyi"),
+      sidebarHidesBar: getComputedStyle(sidebar).scrollbarWidth === "none" || sidebar.scrollHeight <= sidebar.clientHeight,
+      sidebarBar: sidebar.offsetWidth - sidebar.clientLeft - sidebar.clientWidth - parseFloat(getComputedStyle(sidebar).borderRightWidth),
+      labelsClear: [...list.children].every((c) => c.getBoundingClientRect().bottom <= bar + 0.5),
+      inView:
+        r.left >= l.left - 0.5 && r.right <= l.left + list.clientWidth + 0.5 &&
+        r.top >= Math.max(0, s.top) - 0.5 && r.bottom <= Math.min(innerHeight, s.top + sidebar.clientHeight) + 0.5,
+      pageOverflowsSideways: document.documentElement.scrollWidth > innerWidth,
+    };
+  });
+
+describe("the window's look, as Chromium draws it", () => {
+  it("draws the source-font select from the style sheet, enabled and disabled", async () => {
+    const { page } = await session.openPage({ width: 1250, height: 900 });
+    const [enabled, disabled] = await selectLook(page);
+    for (const [look, opacity] of [[enabled, "1"], [disabled, "0.7"]]) {
+      assert.equal(look.width, 190);
+      assert.ok(look.height >= 24 && look.height <= 30, `height ${look.height}`);
+      assert.deepEqual(
+        { ...look, width: 0, height: 0, shadow: /0px 1px 2px/.test(look.shadow) },
+        {
+          width: 0, height: 0, appearance: "none", background: "rgb(255, 255, 255)",
+          border: "1px solid rgba(0, 0, 0, 0.14)", radius: "5px", padding: ["4px", "7px"], fontSize: "12px",
+          shadow: true, opacity,
+        },
+      );
+    }
+    await page.close();
+  });
+
+  it("at the smaller widths keeps one scrollbar, the strip's labels clear and the chosen font in view", async () => {
+    const { page } = await session.openPage({ width: 800, height: 640 });
+    await page.selectOption("#source-font", "zawgyi");
+    for (const width of [800, 760, 700, 640]) {
+      await page.setViewportSize({ width, height: 640 });
+      await page.waitForTimeout(200);
+      const seen = await layout(page);
+      assert.deepEqual(
+        // Headless Chromium draws no scrollbars, so the room the strip gives its bar is measured
+        // in the window only.
+        seen,
+        {
+          selected: true, sidebarHidesBar: true, sidebarBar: 0, labelsClear: true, inView: true,
+          pageOverflowsSideways: false,
+        },
+        `at ${width} wide`,
+      );
+    }
+    // Chosen while the strip is already narrow, far from where it stands.
+    await page.getByRole("button", { name: "KNU" }).click();
+    await page.selectOption("#source-font", "zawgyi");
+    await page.waitForTimeout(200);
+    assert.equal((await layout(page)).inView, true);
+    await page.close();
+  });
+});
