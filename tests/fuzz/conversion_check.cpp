@@ -29,8 +29,12 @@ const char* const kFailureShapes[] = {
     R"(This is not a valid (Word document|PowerPoint presentation|Excel workbook)\.)",
     R"(The (Word document|PowerPoint presentation|Excel workbook) contains invalid XML\.)",
     R"(The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters\.)",
-    R"(This Excel workbook is saved in the Strict Open XML format, which cannot be converted\. )"
-    R"(Save it as an ordinary Excel workbook \(\.xlsx\) and try again\.)",
+    R"(This (Word document|PowerPoint presentation|Excel workbook) is saved in the Strict Open )"
+    R"(XML format, which cannot be converted\. Save it as an ordinary )"
+    R"((Word document \(\.docx\)|PowerPoint presentation \(\.pptx\)|Excel workbook \(\.xlsx\)) )"
+    R"(and try again\.)",
+    R"(This file is damaged: it holds more than one entry named "[\s\S]*"\. Open it in the )"
+    R"(program that made it, save it again and convert that copy\.)",
     R"(There is not enough memory to convert this file\.)",
     R"(This file holds too much to be written back as one archive\.)",
     R"(This file expands to more than [0-9]+ MB when unpacked, which is more than can be )"

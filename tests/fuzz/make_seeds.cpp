@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/tables/tables.h"
 #include "fuzz_input.h"
 #include "plain_zip.h"
 #include "sample_packages.h"
@@ -88,6 +89,26 @@ std::vector<std::string> ruleSeeds() {
   out.push_back(joined({"a", "b", longText(3000), "b", "c"}));
   out.push_back(joined({"[\\u1000-\\u1021]", "x", longText(6000), "x(?=\\u103A)", "y"}));
   out.push_back(joined({"\\u1031", "", longText(2000), "(.)\\1+", "$1"}));
+  return out;
+}
+
+// Every shipped table file; maps whose keys spread past the slot table's reach (a key beyond the
+// Basic Multilingual Plane), keys given twice or not one character; and one broken file for each
+// row the reader refuses.
+std::vector<std::string> tableSeeds() {
+  std::vector<std::string> out;
+  for (const auto& table : qarvo::embeddedTables()) out.emplace_back(table.text);
+  out.push_back(
+      "# wide\n1. `a` \u2192 `b`\n2. `\xF0\x9F\x98\x80` \u2192 (empty)\n"
+      "3. `\\u0060` \u2192 `\\u1000x` \u2014 a note\r\n\n4. `\xF4\x8F\xBF\xBF` "
+      "\u2192 `z`\n");
+  out.push_back("1. `a` \u2192 `b`\n2. `\\u0061` \u2192 `c`\n");
+  out.push_back("1. `ab` \u2192 `b`\n");
+  out.push_back("1. `a` \u2192 `b`\n3. `c` \u2192 `d`\n");
+  out.push_back("1. a \u2192 `b`\n");
+  out.push_back("1. `a` -> `b`\n");
+  out.push_back("1. `a` \u2192 b\n");
+  out.push_back("1. `a` \u2192 `b` and more\n");
   return out;
 }
 
@@ -264,6 +285,7 @@ int main(int argc, char** argv) {
   const fs::path folder = argv[1];
   writeAll(folder / "fuzz_converters", converterSeeds());
   writeAll(folder / "fuzz_rules", ruleSeeds());
+  writeAll(folder / "fuzz_tables", tableSeeds());
   writeAll(folder / "fuzz_zip_reader", zipSeeds());
   writeAll(folder / "fuzz_file_conversion", fileSeeds());
   writeAll(folder / "fuzz_xml_part", xmlPartSeeds());

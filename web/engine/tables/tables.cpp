@@ -66,7 +66,9 @@ bool takeQuoted(std::string_view& rest, std::string_view& field) {
   return true;
 }
 
-std::vector<Rule> readRows(const EmbeddedTable& file) {
+}  // namespace
+
+std::vector<Rule> readTableRows(const EmbeddedTable& file) {
   std::vector<Rule> rows;
   std::string_view text = file.text;
   size_t lineNo = 0;
@@ -97,6 +99,8 @@ std::vector<Rule> readRows(const EmbeddedTable& file) {
   return rows;
 }
 
+namespace {
+
 struct ReadTables {
   std::array<std::vector<Rule>, kTables.size()> rules;
   std::array<std::vector<MapEntry>, kTables.size()> maps;
@@ -111,7 +115,7 @@ const ReadTables& readTables() {
         if (embedded.stem == kTables[i].stem) file = &embedded;
       }
       if (file == nullptr) throw TableError(std::string(kTables[i].stem) + ".txt is not embedded");
-      read.rules[i] = readRows(*file);
+      read.rules[i] = readTableRows(*file);
       if (kTables[i].isMap) {
         for (const Rule& row : read.rules[i]) read.maps[i].push_back({row.from, row.to});
         read.rules[i].clear();

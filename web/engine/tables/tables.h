@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "engine/rules.h"
 
@@ -48,5 +49,9 @@ struct EmbeddedTable {
   std::string_view text;
 };
 std::span<const EmbeddedTable> embeddedTables();
+
+// The rows of one table file, viewing its text; the first line the reader cannot take is a
+// TableError naming the file and line. The embedded files are read through it.
+std::vector<Rule> readTableRows(const EmbeddedTable& file);
 
 }  // namespace qarvo

@@ -28,8 +28,6 @@ class StringItem {
   // Answers true at the item's own end tag, once the item is converted and written.
   bool endElement(std::size_t begin, std::size_t end);
   void text(std::string_view decoded);
-  // Whether the item just converted was rich text (runs with fonts of their own).
-  bool rich() const { return !runs_.empty(); }
 
  private:
   struct Text {
