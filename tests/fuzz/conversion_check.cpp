@@ -336,8 +336,8 @@ std::optional<std::vector<Relation>> relationsOf(
   return out;
 }
 
-// The sheets a workbook lists, at any depth, each by the relationship its id attribute names
-// (any prefixed attribute of that local name).
+// The sheets a workbook lists, at any depth, each by the relationship its id attribute in the
+// relationships namespace names.
 void countSheets(const XmlNode& n, const std::map<std::string, std::string>& worksheets,
                  const std::map<std::string, std::string>& parts, int& count,
                  std::set<std::string>& listed) {
@@ -346,8 +346,10 @@ void countSheets(const XmlNode& n, const std::map<std::string, std::string>& wor
     if (!c.element()) continue;
     if (c.is(ns, "sheet")) {
       for (const auto& [name, value] : c.attributes) {
-        auto sep = name.find(kNameSeparator);
-        if (sep == std::string::npos || name.substr(sep + 1) != "id") continue;
+        if (name != std::string("http://schemas.openxmlformats.org/officeDocument/2006/"
+                                "relationships") +
+                        kNameSeparator + "id")
+          continue;
         auto w = worksheets.find(value);
         if (w != worksheets.end() && parts.count(w->second)) {
           ++count;
@@ -450,7 +452,6 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
   std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment, true);
   std::vector<Entry> after = readAll(output, "the converted workbook", &outputComment, true);
   require(outputComment == sourceComment, "the archive comment changed");
-  require(after.size() == before.size(), "a workbook lost or gained entries");
   std::map<std::string, std::string> parts;
   for (const Entry& b : before) {
     if (!folderName(b.entry.name) && b.read) parts.emplace(b.entry.name, b.content);
@@ -466,12 +467,40 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
   std::map<std::string, std::string> worksheets;
   auto rels = relationsOf(parts, workbook, &worksheets);
   known = known && rels.has_value();
+  bool hasStyles = false;
   for (const Relation& r : rels.value_or(std::vector<Relation>{})) {
     if (endsWith(r.type, "/worksheet") || endsWith(r.type, "/sharedStrings") ||
         endsWith(r.type, "/styles"))
       rewritable.insert(r.target);
+    hasStyles = hasStyles || endsWith(r.type, "/styles");
   }
+  // A workbook without a style part may gain one, with its relationship and content type: the
+  // workbook's relationships and the content types may then change, or be added after the
+  // source's entries, beside the new style part.
+  bool mayAddStyles = known && !hasStyles;
+  if (mayAddStyles) {
+    auto slash = workbook.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : workbook.substr(0, slash + 1);
+    rewritable.insert(folder + "_rels/" + workbook.substr(folder.size()) + ".rels");
+    rewritable.insert("[Content_Types].xml");
+  }
+  require(after.size() == before.size() ||
+              (mayAddStyles && after.size() > before.size() && after.size() <= before.size() + 3),
+          "a workbook lost or gained entries");
   std::vector<bool> fresh(after.size());
+  std::set<std::string> sourceNames;
+  for (const Entry& b : before) sourceNames.insert(b.entry.name);
+  for (std::size_t i = before.size(); i < after.size(); ++i) {
+    const Entry& a = after[i];
+    require(!sourceNames.count(a.entry.name),
+            "an added workbook part has a name the source holds: " + shown(a.entry.name));
+    require(a.entry.method == 8 && a.read,
+            "an added workbook part is not deflated: " + shown(a.entry.name));
+    std::string fault = xmlFault(a.content);
+    require(fault.empty(),
+            "an added workbook part is not well-formed XML: " + shown(a.entry.name) + ": " + fault);
+    fresh[i] = true;
+  }
   for (std::size_t i = 0; i < before.size(); ++i) {
     const Entry& b = before[i];
     const Entry& a = after[i];
@@ -502,6 +531,12 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
     const std::string& name = before[i].entry.name;
     auto part = parts.find(name);
     if (!listed.count(name) || part == parts.end() || part->second != before[i].content) continue;
+    // A table's header row keeps its source text (its column names would have to follow it).
+    auto sheetRels = relationsOf(parts, name);
+    bool hasTable = !sheetRels;
+    for (const Relation& r : sheetRels.value_or(std::vector<Relation>{}))
+      hasTable = hasTable || endsWith(r.type, "/table");
+    if (hasTable) continue;
     checkSheetTexts(name, entryText(before[i].content), entryText(after[i].content), id);
   }
   return sheets;
