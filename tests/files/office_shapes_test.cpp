@@ -378,6 +378,15 @@ TEST(OfficeShapes, EncodingLabelsAreTakenWhereTheBytesReadTheSame) {
                          entry("ppt/slides/slide1.xml", latin1 + slide + "<!-- \xE9 -->")},
                         "a.pptx");
   EXPECT_EQ(broken.error, "The PowerPoint presentation contains invalid XML.");
+  // A label that is no encoding name at all is a malformed declaration, refused in every part,
+  // with text or without.
+  for (const char* label : {"UT\xEF\xBF\xBD", "U T", "8bit", ""}) {
+    auto malformed = convert(
+        {entry("ppt/presentation.xml", "<p/>"),
+         entry("ppt/theme/theme1.xml", declared(label) + "<a:theme xmlns:a=\"" + kA + "\"/>")},
+        "a.pptx");
+    EXPECT_EQ(malformed.error, "The PowerPoint presentation contains invalid XML.") << label;
+  }
 }
 
 }  // namespace

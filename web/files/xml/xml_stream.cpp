@@ -208,12 +208,23 @@ struct ParserFree {
   void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
 
+// XML's EncName: [A-Za-z] ([A-Za-z0-9._] | '-')*.
+bool isEncodingName(std::string_view name) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.empty() || !letter(name.front())) return false;
+  for (char c : name) {
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 DeclaredEncoding declaredEncoding(std::string_view text) {
   auto label = encodingLabel(text);
   if (!label) return DeclaredEncoding::Utf8;
   std::string_view named = text.substr(label->first, label->second);
+  if (!isEncodingName(named)) return DeclaredEncoding::NotAName;
   if (equalsIgnoringAsciiCase(named, "utf-8")) return DeclaredEncoding::Utf8;
   bool compatible = false;
   for (auto known : kAsciiCompatibleLabels)

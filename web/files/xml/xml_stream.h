@@ -82,6 +82,8 @@ enum class DeclaredEncoding {
   Utf8,             // no declaration, no label, or UTF-8
   AsciiCompatible,  // another label under which these bytes, all ASCII, read the same
   Disagrees,        // a label under which the bytes would read differently, or an unknown one
+  NotAName,         // a label that is no encoding name: the declaration is malformed, and the
+                    // parser refuses it as it stands
 };
 DeclaredEncoding declaredEncoding(std::string_view text);
 // Names UTF-8 in the declaration of a part whose label is AsciiCompatible: it is the same text,
