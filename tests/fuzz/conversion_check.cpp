@@ -472,7 +472,8 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
     if (endsWith(r.type, "/worksheet") || endsWith(r.type, "/sharedStrings") ||
         endsWith(r.type, "/styles"))
       rewritable.insert(r.target);
-    hasStyles = hasStyles || endsWith(r.type, "/styles");
+    // A style relationship naming no part the package holds leaves the workbook without one.
+    hasStyles = hasStyles || (endsWith(r.type, "/styles") && parts.count(r.target));
   }
   // A workbook without a style part may gain one, with its relationship and content type: the
   // workbook's relationships and the content types may then change, or be added after the
