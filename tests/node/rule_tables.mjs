@@ -76,16 +76,7 @@ export function alphabetOf(rows) {
   return [...chars];
 }
 
-export function mulberry32(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+export { rng as mulberry32 } from '../../bench/seeded_random.mjs';
 
 const separators = [' ', ' ', ' ', '\n', '\r\n', '\t'];
 

@@ -7,6 +7,8 @@ import { describe, expect, it } from "vitest";
 import type { Engine } from "../../web/page/engine";
 import { liveConversion } from "../../web/page/liveConversion";
 import { loadEngine } from "./wasm";
+import { rng } from "../../bench/seeded_random.mjs";
+
 
 const tablesDir = resolve(import.meta.dirname, "../../web/engine/tables");
 
@@ -19,17 +21,6 @@ function tableAlphabet(): string[] {
     for (const c of text.replace(/\\u[0-9A-Fa-f]{4}/g, "")) if (c > " " && c <= "~") chars.add(c);
   }
   return [...chars, ..."\n\n\n\n\n\n    \r==++", "\u{1F600}"];
-}
-
-function seeded(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 const alphabet = tableAlphabet();
@@ -78,7 +69,7 @@ describe("live conversion", () => {
   it("equals a whole conversion after every one of many random edits, for every converter", async () => {
     const engine = await loadEngine();
     for (const [index, { id }] of engine.registry.entries()) {
-      const random = seeded(1000 + index);
+      const random = rng(1000 + index);
       const convert = liveConversion(engine);
       let text = randomText(random, 2000);
       for (let step = 0; step < 300; step++) {
