@@ -36,10 +36,10 @@ TEST(Kp1Converter, ConvertsInFourStages) { testing::expectConversions("kp1", kKp
 
 // The placement stage as its loop reads: global replacements until the pattern matches nowhere.
 std::u32string placeByRepeatedReplacement(std::u32string text) {
-  static const Rule placement[] = {
+  static const Rule kPlacement[] = {
       {"(?<![\\u1000-\\u1021])\\u1031([\\u1000-\\u1021])", "$1\\u1031"}};
-  static const CompiledRules rules = compileRules(placement, "placement");
-  while (matchesAnywhere(rules.front(), text)) text = applyRules(rules, std::move(text));
+  static const CompiledRules kRules = compileRules(kPlacement, "placement");
+  while (matchesAnywhere(kRules.front(), text)) text = applyRules(kRules, std::move(text));
   return text;
 }
 

@@ -7,12 +7,12 @@ namespace qarvo {
 namespace {
 
 const AccessAuthority& authority() {
-  static const AccessAuthority a = [] {
+  static const AccessAuthority kAuthority = [] {
     PermissionCatalogue catalogue = buildPermissionCatalogue();
     AccessPolicy policy = buildAccessPolicy(catalogue);
     return makeAccessAuthority(std::move(catalogue), std::move(policy));
   }();
-  return a;
+  return kAuthority;
 }
 
 // The allowed commands by service, written out independently of the catalogue.

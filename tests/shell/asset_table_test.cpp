@@ -121,10 +121,10 @@ TEST(AssetTable, WalkVisitsEveryEntryInSlotOrder) {
 
 TEST(AssetTable, AStreamThatDoesNotDecodeIsNotFound) {
   const EmbeddedAssetTable& good = builtAssetTable();
-  static const std::uint8_t broken[] = {0x1b, 0xff, 0xff, 0xff, 0x00};
+  static const std::uint8_t kBroken[] = {0x1b, 0xff, 0xff, 0xff, 0x00};
   std::vector<AssetEntry> entries(good.assets.entries.begin(), good.assets.entries.end());
   for (AssetEntry& e : entries) {
-    if (e.assetPath == "/index.html") e.stored = broken;
+    if (e.assetPath == "/index.html") e.stored = kBroken;
     if (e.assetPath == "/assets/page.js") e.stored = e.stored.first(e.stored.size() - 1);
   }
   EmbeddedAssetTable table = good;

@@ -7,8 +7,8 @@ namespace qarvo {
 namespace {
 
 const PermissionCatalogue& catalogue() {
-  static const PermissionCatalogue c = buildPermissionCatalogue();
-  return c;
+  static const PermissionCatalogue kCatalogue = buildPermissionCatalogue();
+  return kCatalogue;
 }
 
 const PermissionEntry& entry(const std::string& service, const std::string& id) {

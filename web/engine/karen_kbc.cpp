@@ -39,14 +39,14 @@ bool isMedialTarget(char32_t c) {
 }
 
 const CharMap& karenKbcMap() {
-  static const CharMap map = [] {
+  static const CharMap kMap = [] {
     CharMap compiled = compileCharMap(tableMap(Table::karenKbcMap), tableName(Table::karenKbcMap));
     for (const auto& [key, value] : compiled.values) {
       if (value.size() > kMaxValueLength) throw TableError("karenKbcMap: a value is too long");
     }
     return compiled;
   }();
-  return map;
+  return kMap;
 }
 
 // Walks the code points of all segments in order; empty segments are passed over, so the units

@@ -39,7 +39,7 @@ struct Kp1Rules {
 };
 
 const Kp1Rules& kp1() {
-  static const Kp1Rules rules = [] {
+  static const Kp1Rules kRules = [] {
     const RuleList reorder = tableRules(Table::kp1ReorderRules);
     return Kp1Rules{
         compileRules(tableRules(Table::kp1Rules), tableName(Table::kp1Rules)),
@@ -47,7 +47,7 @@ const Kp1Rules& kp1() {
         compileRules(repeatedReorderRow(reorder), "kp1FinalReplacement"),
     };
   }();
-  return rules;
+  return kRules;
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 
 template <Table list>
 std::u32string convertWithList(std::u32string_view text) {
-  static const CompiledRules rules = compileRules(tableRules(list), tableName(list));
-  return applyRules(rules, std::u32string(text));
+  static const CompiledRules kRules = compileRules(tableRules(list), tableName(list));
+  return applyRules(kRules, std::u32string(text));
 }
 
 constexpr std::array<ConverterEntry, 14> kRegistry = {{

@@ -8,11 +8,11 @@ namespace qarvo {
 namespace {
 
 const CharMap& compiledMap(Table table) {
-  static const CharMap winInnwa =
+  static const CharMap kWinInnwa =
       compileCharMap(tableMap(Table::winInnwaMap), tableName(Table::winInnwaMap));
-  static const CharMap wwinBurmese =
+  static const CharMap kWwinBurmese =
       compileCharMap(tableMap(Table::wwinBurmeseMap), tableName(Table::wwinBurmeseMap));
-  return table == Table::winInnwaMap ? winInnwa : wwinBurmese;
+  return table == Table::winInnwaMap ? kWinInnwa : kWwinBurmese;
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 namespace qarvo {
 
 std::u32string convertZawgyi(std::u32string_view text) {
-  static const CompiledRules rules =
+  static const CompiledRules kRules =
       compileRules(tableRules(Table::zawgyiRules), tableName(Table::zawgyiRules));
-  return applyRules(rules, std::u32string(text));
+  return applyRules(kRules, std::u32string(text));
 }
 
 }  // namespace qarvo

@@ -27,12 +27,12 @@ inline emscripten::val toJs(std::u32string_view text) {
   const std::u16string units = toUtf16(text);
   if (!hasSurrogate(text)) {
     // ignoreBOM keeps a leading U+FEFF as text instead of dropping it as a byte-order mark.
-    static const emscripten::val decoder = [] {
+    static const emscripten::val kDecoder = [] {
       emscripten::val options = emscripten::val::object();
       options.set("ignoreBOM", true);
       return emscripten::val::global("TextDecoder").new_(std::string("utf-16le"), options);
     }();
-    return decoder.call<emscripten::val>(
+    return kDecoder.call<emscripten::val>(
         "decode", emscripten::val(emscripten::typed_memory_view(
                       units.size() * 2, reinterpret_cast<const unsigned char*>(units.data()))));
   }

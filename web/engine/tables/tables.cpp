@@ -107,7 +107,7 @@ struct ReadTables {
 };
 
 const ReadTables& readTables() {
-  static const ReadTables tables = [] {
+  static const ReadTables kReadTables = [] {
     ReadTables read;
     for (size_t i = 0; i < kTables.size(); ++i) {
       const EmbeddedTable* file = nullptr;
@@ -123,7 +123,7 @@ const ReadTables& readTables() {
     }
     return read;
   }();
-  return tables;
+  return kReadTables;
 }
 
 }  // namespace
