@@ -206,8 +206,9 @@ else
 fi
 page 'document.querySelector("input[type=file]").accept = ".docx,.xlsx,.pptx,.txt"; return true;' >/dev/null
 
-# A page busy when it asks for the chooser cannot say what it accepts in time: the dialog still
-# comes, filtered by media types alone, and the answer that arrives late opens nothing.
+# A page that turns busy as it asks for the chooser cannot say in time what it accepts: the dialog
+# still comes at once, filtered by media types alone (by its accept list as ever when the page's
+# answer wins the race to the timer), and an answer that arrives late opens nothing.
 check="a page busy as the chooser opens still gets one dialog at once, and the next opening is filtered again"
 page 'document.addEventListener("click", () => setTimeout(() => {
   const t = Date.now(); while (Date.now() - t < 4000); }), { once: true }); return true;' >/dev/null
@@ -222,10 +223,10 @@ if wait_dialog "Select File"; then
   sleep 4  # the page is free again, and the late answer has come
   take_row 0
   first=$(chosen_now) extra=$(choosers)
-  open_chooser && take_row 0
+  open_chooser && take_row 1
   second=$(chosen_now)
-  if [ "$waited" -lt 3500 ] && [[ "$first" == *" | $refusal" ]] && [ "$extra" = 0 ] &&
-    [ "$second" = "${accepted[0]} | " ]; then
+  if [ "$waited" -lt 3500 ] && [ "$extra" = 0 ] && [ "$second" = "${accepted[1]} | " ] &&
+    { [[ "$first" == *" | $refusal" ]] || [ "$first" = "${accepted[0]} | " ]; }; then
     pass "$check"
   else
     fail "$check" "dialog after ${waited} ms; busy: $first; dialogs left: $extra; next: $second"
