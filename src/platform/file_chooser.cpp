@@ -3,12 +3,12 @@
 // every file. The extensions are read from the page here, in a script world of the program's own
 // that page script cannot reach, while the request is held.
 //
-// Each request is answered exactly once and nothing waits in a nested loop: the read's answer and
-// a timer race to open the dialog (a page busy past the timer gets a dialog filtered by media
+// Each request is answered exactly once and nothing waits in a loop of its own: the read's answer
+// and a timer race to open the dialog (a page busy past the timer gets a dialog filtered by media
 // types only, and its late answer is dropped), and the dialog answers from its response signal or,
-// closed any other way, cancels. An earlier version ran the dialog's own loop inside the read's
-// answer, that is inside the web view's handling of a message from the page, and could leave a
-// later request without a dialog.
+// closed any other way, cancels. The dialog is only started from the read's answer, never run to
+// its end inside it: that answer is the web view's callback, and the page's later requests must
+// not depend on what the user does meanwhile.
 #include "platform/file_chooser.h"
 
 #include <memory>
@@ -92,7 +92,8 @@ void show(const Shared& opening, const std::string& accept) {
 
   const bool multiple = webkit_file_chooser_request_get_select_multiple(opening->request);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(opening->view));
-  GtkWindow* parent = gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr;
+  if (!gtk_widget_is_toplevel(top)) return;  // the window is closing: the request is cancelled
+  GtkWindow* parent = GTK_WINDOW(top);
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       multiple ? "Select Files" : "Select File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
       GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
