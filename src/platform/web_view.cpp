@@ -7,6 +7,7 @@
 
 #include "config/origins.h"
 #include "platform/editing_keys.h"
+#include "platform/file_chooser.h"
 
 namespace qarvo::platform {
 
@@ -186,6 +187,7 @@ WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, I
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   watchWebProcess(view, window, ipc.pageGone);
   answerEditingKeys(view);
+  offerAcceptedFiles(view);
   ownView = view;
   return view;
 }

@@ -121,3 +121,116 @@ else
   fail "$check" "no save dialog appeared"
 fi
 
+
+# --- the file chooser offers the accepted types ------------------------------------------------------
+# A folder where accepted files (one in capitals) sit between others: the dialog's rows are the
+# accepted files only while its filter holds, so the row chosen shows what the filter lists.
+mkdir -p "$WORK/pick"
+for name in a-notes.pdf b-letter.TXT c-photo.png d-report.docx e-sheet.ods f-deck.pptx g-archive.zip \
+  h-book.xlsx i-readme.md; do printf 'ugw' >"$WORK/pick/$name"; done
+accepted=(b-letter.TXT d-report.docx f-deck.pptx h-book.xlsx)
+chosen_now() { # prints the drop zone's file name (or its invitation) and the message line
+  field "$(page 'return [document.querySelector(".dropzone strong").textContent,
+    document.querySelector(".message")?.textContent ?? ""];')" 'v.value.join(" | ")'
+}
+choosers() { xdotool search --onlyvisible --name '^Select File$' 2>/dev/null | wc -l; }
+open_chooser() { # clicks the drop zone and opens the pick folder in the dialog; sets DIALOG
+  xdotool mousemove --window "$WIN" $(centre_of 'document.querySelector(".dropzone")') click 1
+  wait_dialog "Select File" || return 1
+  xdotool windowfocus --sync "$DIALOG"
+  xdotool type --delay 20 "$WORK/pick/"
+  xdotool key Return
+  sleep 1.2  # the folder's rows load; the first is then selected and the list has the focus
+}
+take_row() { # $1: how many rows below the first; chooses that row and waits for the dialog to go
+  for _ in $(seq "$1"); do xdotool key Down; sleep 0.1; done
+  xdotool key Return
+  for _ in $(seq 50); do [ "$(choosers)" = 0 ] && break; sleep 0.1; done
+  sleep 0.5
+}
+xdotool mousemove --window "$WIN" $(centre_of 'document.getElementById("file-tab")') click 1
+sleep 0.5
+
+check="the file chooser opens five times in a row, lists only .txt, .docx, .pptx and .xlsx (in any case), and takes the chosen file"
+bad=""
+for k in 0 1 2 3 4; do
+  row=$((k % 4))
+  if ! open_chooser; then bad+="opening $((k + 1)): no dialog; "; continue; fi
+  [ "$(choosers)" = 1 ] || bad+="opening $((k + 1)): $(choosers) dialogs; "
+  [ "$k" = 0 ] && shot desktop-file-chooser.png
+  take_row "$row"
+  seen=$(chosen_now)
+  [ "$seen" = "${accepted[$row]} | " ] || bad+="opening $((k + 1)), row $row: $seen; "
+done
+if [ -z "$bad" ]; then pass "$check"; else fail "$check" "$bad"; fi
+
+check="cancelling the file chooser keeps the file chosen before"
+if open_chooser; then
+  xdotool key Escape
+  for _ in $(seq 50); do [ "$(choosers)" = 0 ] && break; sleep 0.1; done
+  sleep 0.5
+  seen=$(chosen_now)
+  if [ "$(choosers)" = 0 ] && [ "$seen" = "${accepted[0]} | " ]; then pass "$check"; else fail "$check" "$seen"; fi
+else
+  fail "$check" "no dialog"
+fi
+
+# A browser keeps a way out of its filter; the page then refuses the other file with its message.
+check="the chooser's \"All files\" lists every file, and the page refuses one of another type"
+refusal="Choose a Word (.docx), Excel (.xlsx), PowerPoint (.pptx), or TXT (.txt) file."
+if open_chooser; then
+  xdotool key Tab  # the filter's list
+  sleep 0.2
+  xdotool key Down  # "All files"
+  sleep 0.8
+  shot desktop-file-chooser-all.png
+  xdotool key shift+Tab
+  sleep 0.2
+  xdotool key Home
+  take_row 0
+  seen=$(chosen_now)
+  if [[ "$seen" == *" | $refusal" ]]; then pass "$check"; else fail "$check" "$seen"; fi
+else
+  fail "$check" "no dialog"
+fi
+
+check="an accept list written by page script gets a dialog filtered by its plain extensions only"
+page 'document.querySelector("input[type=file]").accept = " .PPTX ,.[*],*," + "x".repeat(200000) +
+  ",../../etc,.a/b,.TXT,text/x-none"; return true;' >/dev/null
+if open_chooser; then
+  take_row 1
+  seen=$(chosen_now)
+  if [ "$seen" = "f-deck.pptx | " ]; then pass "$check"; else fail "$check" "$seen"; fi
+else
+  fail "$check" "no dialog"
+fi
+page 'document.querySelector("input[type=file]").accept = ".docx,.xlsx,.pptx,.txt"; return true;' >/dev/null
+
+# A page that turns busy as it asks for the chooser cannot say in time what it accepts: the dialog
+# still comes at once, filtered by media types alone (by its accept list as ever when the page's
+# answer wins the race to the timer), and an answer that arrives late opens nothing.
+check="a page busy as the chooser opens still gets one dialog at once, and the next opening is filtered again"
+page 'document.addEventListener("click", () => setTimeout(() => {
+  const t = Date.now(); while (Date.now() - t < 4000); }), { once: true }); return true;' >/dev/null
+zone=$(centre_of 'document.querySelector(".dropzone")')
+started=$(date +%s%N)
+xdotool mousemove --window "$WIN" $zone click 1
+if wait_dialog "Select File"; then
+  waited=$(( ($(date +%s%N) - started) / 1000000 ))
+  xdotool windowfocus --sync "$DIALOG"
+  xdotool type --delay 20 "$WORK/pick/"
+  xdotool key Return
+  sleep 4  # the page is free again, and the late answer has come
+  take_row 0
+  first=$(chosen_now) extra=$(choosers)
+  open_chooser && take_row 1
+  second=$(chosen_now)
+  if [ "$waited" -lt 3500 ] && [ "$extra" = 0 ] && [ "$second" = "${accepted[1]} | " ] &&
+    { [[ "$first" == *" | $refusal" ]] || [ "$first" = "${accepted[0]} | " ]; }; then
+    pass "$check"
+  else
+    fail "$check" "dialog after ${waited} ms; busy: $first; dialogs left: $extra; next: $second"
+  fi
+else
+  fail "$check" "no dialog"
+fi

@@ -1,48 +1,20 @@
-// The look that the desktop window must match, measured in Chromium with the figures that
-// tests/desktop/look_checks.sh asserts in the window.
+// The look that the desktop window must match, measured in Chromium by the probe that
+// tests/desktop/look_checks.sh runs in the window.
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
+import * as probe from "./lookProbe.mjs";
 import { browserSession } from "./session.mjs";
 
 const session = browserSession();
 
-const selectLook = (page) =>
-  page.evaluate(async () => {
-    const select = document.getElementById("source-font");
-    const looks = [];
-    for (const disabled of [false, true]) {
-      select.disabled = disabled;
-      await new Promise((r) => setTimeout(r, 100));
-      const s = getComputedStyle(select);
-      const box = select.getBoundingClientRect();
-      looks.push({
-        width: box.width, height: box.height, appearance: s.appearance, background: s.backgroundColor,
-        border: `${s.borderTopWidth} ${s.borderTopStyle} ${s.borderTopColor}`, radius: s.borderTopLeftRadius,
-        padding: [s.paddingTop, s.paddingLeft], fontSize: s.fontSize, shadow: s.boxShadow, opacity: s.opacity,
-      });
-    }
-    select.disabled = false;
-    return looks;
-  });
-
-const layout = (page) =>
-  page.evaluate(() => {
-    const sidebar = document.querySelector(".sidebar");
-    const list = document.querySelector(".font-list");
-    const row = document.querySelector(".font-row.selected");
-    const r = row.getBoundingClientRect(), l = list.getBoundingClientRect(), s = sidebar.getBoundingClientRect();
-    const bar = l.top + list.clientTop + list.clientHeight;
-    return {
-      selected: row.textContent.includes("Zawgyi"),
-      sidebarHidesBar: getComputedStyle(sidebar).scrollbarWidth === "none" || sidebar.scrollHeight <= sidebar.clientHeight,
-      sidebarBar: sidebar.offsetWidth - sidebar.clientLeft - sidebar.clientWidth - parseFloat(getComputedStyle(sidebar).borderRightWidth),
-      labelsClear: [...list.children].every((c) => c.getBoundingClientRect().bottom <= bar + 0.5),
-      inView:
-        r.left >= l.left - 0.5 && r.right <= l.left + list.clientWidth + 0.5 &&
-        r.top >= Math.max(0, s.top) - 0.5 && r.bottom <= Math.min(innerHeight, s.top + sidebar.clientHeight) + 0.5,
-      pageOverflowsSideways: document.documentElement.scrollWidth > innerWidth,
-    };
-  });
+const selectLook = (page) => page.evaluate(probe.selectLook);
+const layout = async (page) => {
+  const seen = await page.evaluate(probe.stripLayout);
+  // Headless Chromium draws no scrollbars, so the room the strip gives its bar is asserted in the
+  // window only.
+  delete seen.barRoom;
+  return seen;
+};
 
 describe("the window's look, as Chromium draws it", () => {
   it("draws the source-font select from the style sheet, enabled and disabled", async () => {
@@ -71,11 +43,9 @@ describe("the window's look, as Chromium draws it", () => {
       await page.waitForTimeout(200);
       const seen = await layout(page);
       assert.deepEqual(
-        // Headless Chromium draws no scrollbars, so the room the strip gives its bar is measured
-        // in the window only.
         seen,
         {
-          selected: true, sidebarHidesBar: true, sidebarBar: 0, labelsClear: true, inView: true,
+          width, selected: true, sidebarHidesBar: true, sidebarBar: 0, labelsClear: true, inView: true,
           pageOverflowsSideways: false,
         },
         `at ${width} wide`,
