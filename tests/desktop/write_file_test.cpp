@@ -126,7 +126,8 @@ TEST(WriteFile, OnlyTheChosenFileIsReachable) {
 TEST(WriteFile, NoOptionsCreatesThenTruncates) {
   for (const char* options : {static_cast<const char*>(nullptr), "", "  ", "undefined", "null"}) {
     Scoped s;
-    HostAnswer first = writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("longer text"), options));
+    HostAnswer first =
+        writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("longer text"), options));
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_TRUE(first.value.is_null());
     ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("short"), options)).ok);
@@ -219,7 +220,8 @@ TEST(WriteFile, AnotherUsersFileKeepsItsOwnerInSharedAndStickyFolders) {
     test::writeText(s.chosen, "old");
     ::chmod(s.chosen.c_str(), 0666);
     EXPECT_TRUE(inChild([&] {
-      return becomeNobody() && succeeds(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("x"))));
+      return becomeNobody() &&
+             succeeds(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("x"))));
     })) << std::oct
         << folderMode;
     struct stat st {};
@@ -441,8 +443,8 @@ TEST(WriteFile, TheReplacementKeepsModeAndAttributes) {
     EXPECT_STREQ(value, "typed");
   }
   Scoped fresh;
-  ASSERT_TRUE(succeeds(
-      writeFile(fresh.scope, fresh.locks, writeRequest(fresh.chosen, bytesOf("x"), R"({"mode":384})"))));
+  ASSERT_TRUE(succeeds(writeFile(fresh.scope, fresh.locks,
+                                 writeRequest(fresh.chosen, bytesOf("x"), R"({"mode":384})"))));
   struct stat made {};
   ::stat(fresh.chosen.c_str(), &made);
   EXPECT_EQ(made.st_mode & 0777, 0600u);
