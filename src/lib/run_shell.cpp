@@ -13,6 +13,7 @@
 #include "bridge/body_guard_script.h"
 #include "bridge/body_limits.h"
 #include "bridge/body_pieces.h"
+#include "bridge/bridge_key.h"
 #include "bridge/bridge_script.h"
 #include "bridge/dispatch_request.h"
 #include "bridge/worker_pool.h"
@@ -111,7 +112,7 @@ void createWindows(App& app) {
           "installed");
     }
     window.scripts = pageScripts(app);
-    window.frameScripts = {bodyGuardScript()};
+    window.frameScripts = {bodyGuardScript(app.bridge.guardToken)};
     if (auto failure = platform::createMainWindow(window, assetHandler(app), ipcHandlers(app))) {
       panic("Failed to setup app: " + *failure);
     }
@@ -152,7 +153,9 @@ void runShell() {
   if (auto failure = initialiseServices(app->builder.store)) {
     panic(std::string(kStartFailure) + debugDescription("ServiceSetup", *failure));
   }
-  app->bridge = Bridge{app->builder.bridgeKey, app->context.check, &app->builder.store};
+  // Drawn like the key, and given to the body guard alone.
+  app->bridge =
+      Bridge{app->builder.bridgeKey, app->context.check, &app->builder.store, makeBridgeKey()};
 
   int code = 0;
   std::exception_ptr panicked;
