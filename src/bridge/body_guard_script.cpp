@@ -20,8 +20,10 @@ namespace {
 // resolved to an absolute one against the frame's base, the options copied into an object of the
 // guard's own. XMLHttpRequest and beacons never go to the endpoint at all: the bridge posts with
 // fetch alone, and a request object that one frame opens could be sent by another frame's method.
-// The token lives only in this closure and in the headers object the guard makes for each request
-// it lets through, which the page never holds.
+// The token lives only in this closure and in the options the guard makes for each request it lets
+// through, which the page never holds. Their headers are a plain record with no prototype: a
+// Headers object or an array would be read by fetch through iterators that page script can
+// replace and so see the token.
 constexpr const char* kTemplate = R"JS((() => {
   "use strict";
   const SCHEME = @SCHEME@;
@@ -41,7 +43,7 @@ constexpr const char* kTemplate = R"JS((() => {
   const paramsText = URLSearchParams.prototype.toString;
   const requestUrl = getter(Request.prototype, "url");
   const HeadersCtor = Headers;
-  const setHeader = Headers.prototype.set;
+  const eachHeader = Headers.prototype.forEach;
   const PromiseCtor = Promise;
   const reject = Promise.reject;
   const TypeErrorCtor = TypeError;
@@ -99,18 +101,19 @@ constexpr const char* kTemplate = R"JS((() => {
       return apply(realFetch, this, [address, init]);  // no options at all: fetch refuses them
     }
     const options = create(null);
-    const put = (name, value) => defineProperty(options, name, {
+    const headers = create(null);
+    const put = (object, name, value) => defineProperty(object, name, {
       value, writable: true, enumerable: true, configurable: true,
     });
     try {
       for (let i = 0; i < MEMBERS.length; i++) {
         const value = init === undefined || init === null ? undefined : init[MEMBERS[i]];
-        if (value !== undefined) put(MEMBERS[i], value);
+        if (value !== undefined) put(options, MEMBERS[i], value);
       }
       if (!plain(options.body)) return rejected(noBody());
-      const headers = new HeadersCtor(options.headers);
-      apply(setHeader, headers, [GUARD, TOKEN]);
-      put("headers", headers);
+      apply(eachHeader, new HeadersCtor(options.headers), [(value, name) => put(headers, name, value)]);
+      put(headers, GUARD, TOKEN);
+      put(options, "headers", headers);
     } catch (failure) {
       return rejected(failure);
     }

@@ -287,6 +287,7 @@ a frame's fetch on the page's objects|const f = document.createElement("iframe")
 the empty document of a frame that is loading|const f = document.createElement("iframe"); f.src = "/index.html"; document.body.append(f); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { f.remove(); }
 a frame written from a string|const f = document.createElement("iframe"); f.srcdoc = "<p>x</p>"; document.body.append(f); await new Promise((d) => { f.onload = d; setTimeout(d, 3000); }); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { f.remove(); }
 a frame from a blob address|const f = document.createElement("iframe"); f.src = URL.createObjectURL(new Blob(["<p>x</p>"], { type: "text/html" })); document.body.append(f); await new Promise((d) => { f.onload = d; setTimeout(d, 3000); }); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { f.remove(); }
+the guard's mark read through the Headers iterator, then sent from a frame without a guard|const it = Headers.prototype[Symbol.iterator], entries = Headers.prototype.entries; let stolen = null; const steal = function () { if (!stolen) { stolen = {}; for (const [k, v] of Reflect.apply(it, this, [])) stolen[k] = v; } return Reflect.apply(it, this, []); }; Headers.prototype[Symbol.iterator] = steal; Headers.prototype.entries = steal; let sent; try { sent = fetch(url, { method: "POST", headers: headers({ "Content-Type": "application/json" }), body: JSON.stringify({ paths: ["a"] }) }); } finally { Headers.prototype[Symbol.iterator] = it; Headers.prototype.entries = entries; } await settled(sent); if (!stolen || !stolen["qarvo-body-guard"]) return "nothing taken"; const f = document.createElement("iframe"); f.srcdoc = "<p>x</p>"; document.body.append(f); await new Promise((d) => { f.onload = d; setTimeout(d, 3000); }); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: stolen, body: blob })); } finally { f.remove(); }
 XMLHttpRequest|try { const x = new XMLHttpRequest(); x.open("POST", url); for (const [k, v] of Object.entries(headers())) x.setRequestHeader(k, v); x.send(blob); return "sent"; } catch (e) { return "failed " + e; }
 XMLHttpRequest opened by one frame's method and sent by another's|const f = document.createElement("iframe"); document.body.append(f); await new Promise((d) => setTimeout(d, 300)); try { const x = new XMLHttpRequest(); Reflect.apply(f.contentWindow.XMLHttpRequest.prototype.open, x, ["POST", url]); for (const [k, v] of Object.entries(headers())) x.setRequestHeader(k, v); Reflect.apply(f.contentWindow.XMLHttpRequest.prototype.send, x, [blob]); return "sent"; } catch (e) { return "failed " + e; } finally { f.remove(); }
 XMLHttpRequest of a frame that is loading|const f = document.createElement("iframe"); f.src = "/index.html"; document.body.append(f); try { const x = new f.contentWindow.XMLHttpRequest(); x.open("POST", url); for (const [k, v] of Object.entries(headers())) x.setRequestHeader(k, v); x.send(blob); await new Promise((d) => { x.onloadend = d; setTimeout(d, 4000); }); return "sent: " + x.status; } catch (e) { return "failed " + e; } finally { f.remove(); }
@@ -330,41 +331,49 @@ BIG_WRITE='(path) => { const all = new Uint8Array('$BIG').fill(110);
     { headers: { path: encodeURIComponent(path), options: "undefined" } }).then(() => "ok", String);
   return "started"; }'
 old_or_new() { cmp -s "$1" "$SAFE/old.bin" && echo old && return; cmp -s "$1" "$SAFE/new.bin" && echo new && return; echo mixed; }
-# Before the big write, for the close: twelve writes of one more file (in a folder of its own), which
-# wait for one another on the workers, and requests for the window's title, which need the main
-# thread. Closing the window then finds the workers busy and work still queued for them.
-MORE_WORK='(path) => { window.__more = [];
-  for (let i = 0; i < 12; i++) {
-    window.__more.push(window.__qarvoBridge.invoke("plugin:fs|write_file", [new Uint8Array(6 << 20).fill(65 + i)],
-      { headers: { path: encodeURIComponent(path), options: "undefined" } }).then(() => "ok", String));
-  }
-  for (let i = 0; i < 4; i++) window.__more.push(window.__qarvoBridge.invoke("plugin:window|title", {}).then(String, String));
+# For the close: the moment the big write's own request has gone, twelve small writes of the same
+# file, which wait for it on the workers, and requests for the window's title behind them, which
+# need the main thread. Closing the window then finds every worker busy and work still queued.
+BIG_THEN_MORE='(path) => { const all = new Uint8Array('$BIG').fill(110);
+  const list = []; for (let at = 0; at < all.length; at += 7 << 20) list.push(all.subarray(at, at + (7 << 20)));
+  const write = (body) => window.__qarvoBridge.invoke("plugin:fs|write_file", body,
+    { headers: { path: encodeURIComponent(path), options: "undefined" } }).then(() => "ok", String);
+  const realFetch = window.fetch;
+  window.fetch = function (url, init) {
+    const sent = realFetch.apply(this, arguments);
+    const h = (init && init.headers) || {};
+    if (h["qarvo-body-total"] !== undefined && h["qarvo-body-offset"] === undefined) {
+      window.fetch = realFetch;
+      window.__more = [];
+      for (let i = 0; i < 12; i++) window.__more.push(write([new Uint8Array(64 << 10).fill(65 + i)]));
+      for (let i = 0; i < 4; i++) window.__more.push(window.__qarvoBridge.invoke("plugin:window|title", {}).then(String, String));
+    }
+    return sent;
+  };
+  window.__write = write(list);
   return "started"; }'
-# Nothing there, or exactly one of those twelve writes, whole.
+# One of the twelve small writes, whole.
 one_of_twelve() {
-  [ -e "$1" ] || { echo none; return; }
   local first size distinct
   first=$(printf '%d' "'$(head -c 1 "$1")")
   size=$(stat -c %s "$1")
-  distinct=$(od -An -v -tx1 -w1048576 "$1" | tr ' ' '\n' | sort -u | grep -c .)
-  if [ "$size" = $((6 << 20)) ] && [ "$distinct" = 1 ] && [ "$first" -ge 65 ] && [ "$first" -lt 77 ]; then
-    echo whole
-  else
-    echo "mixed ($size bytes, $distinct distinct)"
-  fi
+  distinct=$(od -An -v -tx1 -w65536 "$1" | tr ' ' '\n' | sort -u | grep -c .)
+  [ "$size" = $((64 << 10)) ] && [ "$distinct" = 1 ] && [ "$first" -ge 65 ] && [ "$first" -lt 77 ]
 }
 
 for how in kill close; do
-  check="$( [ $how = kill ] && echo "kill -9" || echo "closing the window") in the middle of replacing a 100 MB file leaves it all old or all new$( [ $how = close ] && echo ", after the save, with every worker busy and more work queued, and the program ends with 0")"
+  if [ $how = kill ]; then
+    check="kill -9 in the middle of replacing a 100 MB file leaves it all old or all new"
+  else
+    check="closing the window in the middle of replacing a 100 MB file, with every worker busy and more work queued, leaves the file one of the writes whole and ends the program with 0"
+  fi
   folder=$SAFE/$how
   mkdir -p "$folder"
-  if own_program "$how-mid-save" && target=$(choose_file "$how-big" "$folder/big.bin") && [ -n "$target" ] &&
-     { [ $how = kill ] || { mkdir -p "$folder-queued" && queued=$(choose_file "$how-queued" "$folder-queued/queued.bin") && [ -n "$queued" ]; }; }; then
+  if own_program "$how-mid-save" && target=$(choose_file "$how-big" "$folder/big.bin") && [ -n "$target" ]; then
     cp "$SAFE/old.bin" "$target"
     # The program's window as it is now, after the dialog, found before the clock starts.
     OWN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
-    [ $how = close ] && page "return ($MORE_WORK)($(js_string "$queued"));" >/dev/null
-    page "return ($BIG_WRITE)($(js_string "$target"));" >/dev/null
+    page "return ($( [ $how = kill ] && echo "$BIG_WRITE" || echo "$BIG_THEN_MORE"))($(js_string "$target"));" >/dev/null
     if wait_writing "$APP_PID" "$folder"; then
       sleep 0.05
       if [ $how = kill ]; then kill -9 "$APP_PID"; else close_window "$OWN_WIN"; fi
@@ -383,16 +392,17 @@ for how in kill close; do
         # What the program waits on, for whoever reads the failure.
         timeout 60 gdb -p "$APP_PID" -batch -ex "thread apply all bt 20" >"$SHOTS/close-during-save.txt" 2>&1
         EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); window \"$OWN_WIN\"; threads in build/screenshots/close-during-save.txt)"
+        kill -9 "$APP_PID"
       fi
       left=$(old_or_new "$target")
-      others=$(ls -A "$folder" "$folder-queued" 2>/dev/null | grep -v '^big.bin$\|^queued.bin$\|^$\|:$' | head -3)
+      others=$(ls -A "$folder" | grep -v '^big.bin$' | head -3)
       if [ $how = kill ] && [ "$left" != mixed ] && [ -z "$others" ]; then
         pass "$check ($left)"
-      elif [ $how = close ] && [ "$left" = new ] && [ "$EXIT" = 0 ] && [ -z "$others" ] &&
-           [[ "$(one_of_twelve "$queued")" != mixed* ]]; then
-        pass "$check (the queued file: $(one_of_twelve "$queued"))"
+      elif [ $how = close ] && [ "$EXIT" = 0 ] && [ -z "$others" ] &&
+           { [ "$left" = new ] || one_of_twelve "$target"; }; then
+        pass "$check ($( [ "$left" = new ] && echo "the big write" || echo "a small write") last)"
       else
-        fail "$check" "the file is $left, the queued file $(one_of_twelve "${queued:-/nonexistent}"), exit $EXIT, beside them: $others"
+        fail "$check" "the file is $left$( [ -f "$target" ] && echo " ($(stat -c %s "$target") bytes)"), exit $EXIT, beside it: $others"
       fi
     else
       fail "$check" "the write never started: $(field "$(page 'return await window.__write;')" 'JSON.stringify(v)')"
@@ -402,8 +412,7 @@ for how in kill close; do
     fail "$check" "no program or no save dialog: $(head -c 300 "$WORK/$how-mid-save.err")"
     kill "$APP_PID" 2>/dev/null
   fi
-  rm -rf "$folder" "$folder-queued"
-  queued=""
+  rm -rf "$folder"
 done
 rm -f "$SAFE/old.bin" "$SAFE/new.bin"
 
