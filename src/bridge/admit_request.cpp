@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "bridge/body_limits.h"
+#include "bridge/bridge_headers.h"
 
 namespace qarvo {
 
@@ -48,6 +49,13 @@ bool isJson(const HostRequest& request) {
 RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostRequest& request) {
   Screening s = screenRequest(bridge, request);
   if (s.kind == Dispatch::Kind::Drop) return {};
+  // Its body may be one the web view cannot read without ending the program, and nothing else
+  // about the request tells: only a body the frame's guard has looked at is ever read.
+  const std::string* guard = headerOf(request, std::string(kGuardHeader));
+  if (!guard || *guard != bridge.guardToken) {
+    return answer(HostAnswer::failure(
+        "the host takes no request that its frame's body guard has not let through"));
+  }
   if (s.kind == Dispatch::Kind::Answer) return answer(std::move(s.answer));
 
   const std::string* id = headerOf(request, std::string(kBodyIdHeader));

@@ -1,7 +1,7 @@
 // The first look at a request of the ipc scheme, before its body is read: the bridge's fields, the
-// key and the command are checked on the headers alone, and the body is bounded by what it is (a
-// JSON argument object, raw bytes, one piece of a larger body, or none where the body came in
-// pieces).
+// key, the body guard's mark and the command are checked on the headers alone, and the body is
+// bounded by what it is (a JSON argument object, raw bytes, one piece of a larger body, or none
+// where the body came in pieces).
 #pragma once
 
 #include <optional>

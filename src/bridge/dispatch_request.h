@@ -21,6 +21,8 @@ struct Bridge {
   std::string key;
   CommandCheck check;
   const ServiceStore* store = nullptr;
+  // What the body guard of every frame adds to the requests it lets through to the ipc scheme.
+  std::string guardToken;
 };
 
 struct Dispatch {

@@ -1,7 +1,9 @@
 #include "lib/run_shell.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "bridge/body_guard_script.h"
 #include "bridge/body_limits.h"
 #include "bridge/body_pieces.h"
+#include "bridge/bridge_key.h"
 #include "bridge/bridge_script.h"
 #include "bridge/dispatch_request.h"
 #include "bridge/worker_pool.h"
@@ -22,7 +25,6 @@
 #include "platform/platform.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"
-#include "services/writes_in_flight.h"
 
 namespace qarvo {
 
@@ -38,6 +40,7 @@ struct App {
   Bridge bridge;
   std::unique_ptr<WorkerPool> pool;
   BodyPieces pieces{kPieceIdleLimit};
+  std::atomic<bool> closing = false;  // once set, no request reaches the workers
 };
 
 unsigned workerCount() {
@@ -47,6 +50,10 @@ unsigned workerCount() {
 
 platform::AssetHandler assetHandler(App& app) {
   return [&app](platform::AssetRequest request, platform::AssetResponder respond) {
+    if (app.closing) {
+      respond(platform::AssetResponse{503, {}, {}});
+      return;
+    }
     app.pool->post([&app, uri = std::move(request.uri), respond = std::move(respond)] {
       respond(app.context.serve(uri));
     });
@@ -56,9 +63,14 @@ platform::AssetHandler assetHandler(App& app) {
 platform::IpcHandlers ipcHandlers(App& app) {
   platform::IpcHandlers handlers;
   handlers.admit = [&app](const HostRequest& request) {
+    if (app.closing) return RequestIntake{};
     return admitRequest(app.bridge, app.pieces, request);
   };
   handlers.handle = [&app](HostRequest request, platform::IpcResponder respond) {
+    if (app.closing) {
+      respond(std::nullopt);
+      return;
+    }
     if (screenRequest(app.bridge, request).kind == Dispatch::Kind::Run) {
       if (auto failure = attachPieces(app.pieces, request)) {
         respond(std::move(*failure));
@@ -100,11 +112,21 @@ void createWindows(App& app) {
           "installed");
     }
     window.scripts = pageScripts(app);
-    window.frameScripts = {bodyGuardScript()};
+    window.frameScripts = {bodyGuardScript(app.bridge.guardToken)};
     if (auto failure = platform::createMainWindow(window, assetHandler(app), ipcHandlers(app))) {
       panic("Failed to setup app: " + *failure);
     }
   }
+}
+
+// The end of the program, in this order: no request is taken any more; every task already given to
+// the workers runs to its end, so a save the page was promised writes its whole file (the file is
+// never left half written: it is replaced whole), and a task that waits for the main thread (a
+// dialog, the window's state) is answered there, now without a window; then the workers are
+// joined. Only after that may the process's globals go, with no worker left to find them gone.
+void shutDown(App& app) {
+  app.closing = true;
+  platform::runServingMainThread([&app] { app.pool->join(); });
 }
 
 }  // namespace
@@ -131,17 +153,23 @@ void runShell() {
   if (auto failure = initialiseServices(app->builder.store)) {
     panic(std::string(kStartFailure) + debugDescription("ServiceSetup", *failure));
   }
-  app->bridge = Bridge{app->builder.bridgeKey, app->context.check, &app->builder.store};
+  // Drawn like the key, and given to the body guard alone.
+  app->bridge =
+      Bridge{app->builder.bridgeKey, app->context.check, &app->builder.store, makeBridgeKey()};
 
-  int code = platform::runEventLoop([app] {
-    createWindows(*app);
-    app->context.assetsSetup();
-    app->builder.setupHook();
-  });
-
-  // A save the page was promised finishes before the program ends, whatever closed the window.
-  // Nothing else open at this point needs closing; the workers are left to the process's end.
-  waitForWritesInFlight();
+  int code = 0;
+  std::exception_ptr panicked;
+  try {
+    code = platform::runEventLoop([app] {
+      createWindows(*app);
+      app->context.assetsSetup();
+      app->builder.setupHook();
+    });
+  } catch (...) {
+    panicked = std::current_exception();  // reported once the workers are done
+  }
+  shutDown(*app);
+  if (panicked) std::rethrow_exception(panicked);
   std::fflush(nullptr);
   std::exit(code);
 }

@@ -1,5 +1,6 @@
 // The main thread's event loop and the way other threads reach it.
 #include <memory>
+#include <thread>
 
 #include "platform/gtk_shared.h"
 #include "platform/platform.h"
@@ -48,6 +49,19 @@ int runEventLoop(std::function<void()> onReady) {
   gtk_clipboard_store(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
   if (pendingPanic) std::rethrow_exception(std::exchange(pendingPanic, nullptr));
   return exitCode;
+}
+
+void runServingMainThread(const std::function<void()>& work) {
+  GMainLoop* serving = g_main_loop_new(nullptr, FALSE);
+  std::thread worker([&work, serving] {
+    work();
+    // Queued like every posted task, so it runs only once the loop below is running.
+    postToMainThread([serving] { g_main_loop_quit(serving); });
+  });
+  g_main_loop_run(serving);
+  worker.join();
+  g_main_loop_unref(serving);
+  if (pendingPanic) std::rethrow_exception(std::exchange(pendingPanic, nullptr));
 }
 
 }  // namespace qarvo::platform

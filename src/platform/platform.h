@@ -82,6 +82,11 @@ int runEventLoop(std::function<void()> onReady);
 // From any thread: run `task` on the main thread's loop.
 void postToMainThread(std::function<void()> task);
 
+// After runEventLoop has returned: runs `work` on a thread of its own while the main thread goes on
+// running what other threads post to it, and returns once `work` has returned. A task that `work`
+// waits for may itself be waiting for the main thread (a dialog, the window's state).
+void runServingMainThread(const std::function<void()>& work);
+
 // From a worker thread: shows the save dialog on the main thread, owned by the main window, and
 // waits until it is closed. The chosen path, or nullopt when cancelled.
 std::optional<std::string> runSaveDialog(const SaveDialogPlan& plan);

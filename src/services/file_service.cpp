@@ -6,7 +6,6 @@
 #include "services/file_write.h"
 #include "services/write_file_options.h"
 #include "services/write_path.h"
-#include "services/writes_in_flight.h"
 
 namespace qarvo {
 
@@ -50,7 +49,7 @@ Content contentOf(const RequestBody& body) {
 
 }  // namespace
 
-HostAnswer writeFile(FileScope& scope, const HostRequest& request) {
+HostAnswer writeFile(FileScope& scope, PathLocks& locks, const HostRequest& request) {
   const std::string* header = headerOf(request, "path");
   if (!header) return HostAnswer::failure("missing file path");
   auto path = writePathFromHeader(*header);
@@ -76,13 +75,13 @@ HostAnswer writeFile(FileScope& scope, const HostRequest& request) {
   }
   if (!scopeAllows(scope, resolved)) return HostAnswer::failure("forbidden path: " + resolved);
 
-  if (auto failure = writeFileBytes(resolved, content.bytes(), opts)) {
+  if (auto failure = writeFileBytes(locks, resolved, content.bytes(), opts)) {
     return HostAnswer::failure(*failure);
   }
   return HostAnswer::success(nullptr);
 }
 
-Service makeFileService(std::shared_ptr<FileScope> scope) {
+Service makeFileService(std::shared_ptr<FileScope> scope, std::shared_ptr<PathLocks> locks) {
   Service s;
   s.name = "fs";
   s.initialise = [scope] {
@@ -91,10 +90,9 @@ Service makeFileService(std::shared_ptr<FileScope> scope) {
     scope->forbidden.clear();
     return std::optional<std::string>{};
   };
-  s.commands["write_file"] = [scope](HostRequest request) {
-    // Counted from here, so that the program's end waits for a write the page has been promised.
-    return runTask([scope, ticket = acceptWrite(), request = std::move(request)] {
-      return writeFile(*scope, request);
+  s.commands["write_file"] = [scope, locks](HostRequest request) {
+    return runTask([scope, locks, request = std::move(request)] {
+      return writeFile(*scope, *locks, request);
     });
   };
   return s;

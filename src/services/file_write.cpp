@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "services/file_scope.h"
-#include "services/path_locks.h"
 
 namespace qarvo {
 
@@ -329,14 +328,14 @@ std::string notRegular(const std::string& path) { return openFailure(path, "not 
 
 }  // namespace
 
-std::optional<std::string> writeFileBytes(const std::string& path,
+std::optional<std::string> writeFileBytes(PathLocks& locks, const std::string& path,
                                           std::span<const std::uint8_t> bytes,
                                           const std::optional<WriteFileOptions>& options) {
   const WriteFileOptions o = options.value_or(WriteFileOptions{});
   const mode_t createMode = o.mode ? static_cast<mode_t>(*o.mode & 07777) : 0666;
   // The file the scope test passed: behind a link its target, so the link itself stays a link.
   const std::string target = scopeTestForm(path);
-  const auto held = lockPath(target);
+  const auto held = locks.lock(target);
 
   if (o.createNew) {
     struct stat st {};

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "services/path_locks.h"
 #include "services/write_file_options.h"
 
 namespace qarvo {
@@ -19,10 +20,10 @@ namespace qarvo {
 // file cannot be given. Then every new byte is at hand and the room for them is reserved before
 // the first old byte is overwritten. Appending writes in place; a failed append is cut back.
 // What is not a regular file (a pipe, a device) is refused without ever waiting on it. Writes to
-// one path run one after another. A text is the failure the page receives ("failed to open file
-// at path: …" or "failed to write bytes to file at path: …"); nullopt means every byte is in the
-// file.
-std::optional<std::string> writeFileBytes(const std::string& path,
+// one path run one after another, each holding the path's lock in `locks`. A text is the failure
+// the page receives ("failed to open file at path: …" or "failed to write bytes to file at path:
+// …"); nullopt means every byte is in the file.
+std::optional<std::string> writeFileBytes(PathLocks& locks, const std::string& path,
                                           std::span<const std::uint8_t> bytes,
                                           const std::optional<WriteFileOptions>& options);
 

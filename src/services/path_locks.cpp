@@ -1,20 +1,26 @@
 #include "services/path_locks.h"
 
-#include <map>
-
 namespace qarvo {
 
-std::unique_lock<std::mutex> lockPath(const std::string& path) {
-  // Never destroyed, so that a worker still writing when the process ends finds them. Map nodes
-  // never move, so a path's mutex stays where it is.
-  static auto* tableLock = new std::mutex();
-  static auto* table = new std::map<std::string, std::mutex>();
-  std::mutex* entry = nullptr;
+PathLocks::Held::Held(PathLocks& table, const std::string& path) : table_(table) {
   {
-    std::lock_guard guard(*tableLock);
-    entry = &(*table)[path];
+    std::lock_guard guard(table_.tableLock_);
+    entry_ = table_.table_.try_emplace(path).first;
+    ++entry_->second.users;
   }
-  return std::unique_lock(*entry);
+  // Counted before waiting, so that the entry outlives every write that has asked for it.
+  entry_->second.mutex.lock();
+}
+
+PathLocks::Held::~Held() {
+  entry_->second.mutex.unlock();
+  std::lock_guard guard(table_.tableLock_);
+  if (--entry_->second.users == 0) table_.table_.erase(entry_);
+}
+
+std::size_t PathLocks::pending() {
+  std::lock_guard guard(tableLock_);
+  return table_.size();
 }
 
 }  // namespace qarvo

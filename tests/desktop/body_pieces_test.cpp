@@ -21,7 +21,7 @@ struct Fixture {
   BodyPieces pieces{1h};
   Fixture() {
     registerService(store, makeFileService(std::make_shared<FileScope>()));
-    bridge = Bridge{test::kTestKey, nullptr, &store};
+    bridge = Bridge{test::kTestKey, nullptr, &store, test::kTestGuardToken};
   }
 };
 
@@ -151,7 +151,7 @@ TEST(BodyPieces, ABodyWhosePiecesStopComingIsReleased) {
   BodyPieces pieces(200ms);
   ServiceStore store;
   registerService(store, makeFileService(std::make_shared<FileScope>()));
-  Bridge bridge{test::kTestKey, nullptr, &store};
+  Bridge bridge{test::kTestKey, nullptr, &store, test::kTestGuardToken};
   RequestIntake in = admitRequest(bridge, pieces, piece("0a", 0, 10, 1 << 20));
   ASSERT_EQ(in.kind, RequestIntake::Kind::ReadInto);
   in.filled(true);
@@ -185,6 +185,33 @@ TEST(AdmitRequest, HeadersDecideBeforeTheBodyIsRead) {
   EXPECT_EQ(json.limit, kMaxJsonBodyBytes);
   EXPECT_EQ(json.answer.error, "request body is larger than 8388608 bytes");
   EXPECT_EQ(admitRequest(f.bridge, f.pieces, last("ab", 100)).limit, 0u);
+}
+
+// A request without the body guard's mark, or with another one, may carry a body the web view
+// cannot read: it is answered on its headers, whatever it is, and nothing of it is read or held.
+TEST(AdmitRequest, OnlyWhatTheBodyGuardLetThroughIsRead) {
+  Fixture f;
+  const std::string refusal =
+      "the host takes no request that its frame's body guard has not let through";
+  for (const char* mark : {"", "klmnopqrstuvwxyz012", "klmnopqrstuvwxyz01234", "absent"}) {
+    for (HostRequest r : {test::writeRequest("/tmp/x", {}), piece("ab", 0, 10, 100),
+                          last("ab", 100), test::request("plugin:fs|remove_everything")}) {
+      if (std::string(mark) == "absent") {
+        r.headers.erase("qarvo-body-guard");
+      } else {
+        r.headers["qarvo-body-guard"] = mark;
+      }
+      RequestIntake in = admitRequest(f.bridge, f.pieces, r);
+      EXPECT_EQ(in.kind, RequestIntake::Kind::Answer) << mark;
+      EXPECT_EQ(in.answer.error, refusal) << mark;
+    }
+  }
+  EXPECT_EQ(f.pieces.heldBytes(), 0u);
+  // Still a request with the wrong key learns nothing, not even this.
+  HostRequest wrongKey = test::writeRequest("/tmp/x", {});
+  wrongKey.headers.erase("qarvo-body-guard");
+  wrongKey.headers["qarvo-invoke-key"] = "not the key";
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, wrongKey).kind, RequestIntake::Kind::Drop);
 }
 
 }  // namespace

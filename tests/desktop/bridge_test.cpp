@@ -171,7 +171,7 @@ TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
     return runTask([r] { return HostAnswer::success(r.body.index()); });
   };
   registerService(store, copying);
-  Bridge bridge{test::kTestKey, nullptr, &store};
+  Bridge bridge{test::kTestKey, nullptr, &store, test::kTestGuardToken};
 
   struct Case {
     const char* command;

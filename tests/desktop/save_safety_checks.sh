@@ -124,36 +124,6 @@ else
   fail "$check" "no save dialog appeared"
 fi
 
-# --- bodies the web view cannot hand over ------------------------------------------------------------------
-check="a Blob, File, form data or Request body to the bridge fails in the page and the program lives"
-reply=$(page "$HEADERS
-  const url = endpoint(\"plugin:path|join\");
-  const out = {};
-  const blob = new Blob([JSON.stringify({ paths: [\"a\", \"b\"] })], { type: \"application/json\" });
-  out.blob = await settled(fetch(url, { method: \"POST\", headers: headers(), body: blob }));
-  out.file = await settled(fetch(url, { method: \"POST\", headers: headers(), body: new File([\"x\"], \"x\") }));
-  const form = new FormData(); form.append(\"f\", blob);
-  out.form = await settled(fetch(url, { method: \"POST\", headers: headers(), body: form }));
-  out.request = await settled(fetch(new Request(url, { method: \"POST\", headers: headers(), body: blob })));
-  const frame = document.createElement(\"iframe\");
-  document.body.append(frame);
-  await new Promise((done) => setTimeout(done, 300));
-  out.frame = await settled(frame.contentWindow.fetch(url, { method: \"POST\", headers: headers(), body: blob }));
-  frame.remove();
-  try {
-    const x = new XMLHttpRequest(); x.open(\"POST\", url); x.send(blob); out.xhr = \"sent\";
-  } catch (e) { out.xhr = \"failed \" + e; }
-  out.beacon = navigator.sendBeacon(url, blob);
-  return out;")
-sleep 1
-after=$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')
-if alive && [ "$(field "$after" 'v.value')" = a/b ] &&
-   [ "$(field "$reply" '[v.value.blob, v.value.file, v.value.form, v.value.request, v.value.frame, v.value.xhr].every((s) => s.startsWith("failed")) && v.value.beacon === false')" = true ]; then
-  pass "$check"
-else
-  fail "$check" "$(alive && echo running || echo "the program ended"): $reply"
-fi
-
 # --- what a request may carry, and that each is finished ---------------------------------------------------
 check="requests are bounded, finished when refused, and only POST is taken as a command"
 reply=$(page "$HEADERS
@@ -288,6 +258,70 @@ wait_writing() { # $1: pid, $2: folder
   done
   return 1
 }
+# --- bodies the web view cannot hand over ------------------------------------------------------------------
+# Reading such a body (a Blob, a File, form data, a stream, a Request) for the bridge's endpoint ends
+# the program inside the web view, and the host cannot tell one from its headers. Each line is page
+# script that tries to get one there anyway: `url` is the endpoint of a harmless command, `headers()`
+# the bridge's headers, `blob` a Blob. What page script changes it changes back. The program must
+# live through every one, each in a program of its own should one end it.
+check="no body the web view cannot hand over reaches the host, whatever page script changes first"
+ATTACKS=$(cat <<'JS'
+a Blob|return await settled(fetch(url, { method: "POST", headers: headers(), body: blob }));
+a File|return await settled(fetch(url, { method: "POST", headers: headers(), body: new File(["x"], "x") }));
+form data|const form = new FormData(); form.append("f", blob); return await settled(fetch(url, { method: "POST", headers: headers(), body: form }));
+a stream|const stream = new ReadableStream({ start(c) { c.enqueue(new Uint8Array(3)); c.close(); } }); return await settled(fetch(url, { method: "POST", headers: headers(), body: stream, duplex: "half" }));
+a Request|return await settled(fetch(new Request(url, { method: "POST", headers: headers(), body: blob })));
+a Request that denies being one|Object.defineProperty(Request, Symbol.hasInstance, { value: () => false, configurable: true }); try { return await settled(fetch(new Request(url, { method: "POST", headers: headers(), body: blob }))); } finally { delete Request[Symbol.hasInstance]; }
+ArrayBuffer.isView replaced|const real = ArrayBuffer.isView; ArrayBuffer.isView = () => true; try { return await settled(fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { ArrayBuffer.isView = real; }
+a Blob that passes for a byte array|Object.defineProperty(ArrayBuffer, Symbol.hasInstance, { value: () => true, configurable: true }); Object.setPrototypeOf(blob, Uint8Array.prototype); try { return await settled(fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { delete ArrayBuffer[Symbol.hasInstance]; Object.setPrototypeOf(blob, Blob.prototype); }
+the real fetch taken through Function.prototype.apply|let taken; const apply = Function.prototype.apply, call = Function.prototype.call; Function.prototype.apply = function (t, a) { if (!taken && this !== fetch) taken = this; return Reflect.apply(this, t, a || []); }; Function.prototype.call = function (t, ...a) { if (!taken && this !== fetch) taken = this; return Reflect.apply(this, t, a); }; try { fetch("data:,x").catch(() => {}); } finally { Function.prototype.apply = apply; Function.prototype.call = call; } return taken ? await settled(Reflect.apply(taken, window, [url, { method: "POST", headers: headers(), body: blob }])) : "nothing taken";
+the real fetch taken through Reflect.apply|let taken; const real = Reflect.apply; Reflect.apply = (f, t, a) => { if (!taken && f !== fetch) taken = f; return real(f, t, a); }; try { fetch("data:,x").catch(() => {}); } finally { Reflect.apply = real; } return taken ? await settled(real(taken, window, [url, { method: "POST", headers: headers(), body: blob }])) : "nothing taken";
+a body that changes once looked at|let n = 0; const init = { method: "POST", headers: headers(), get body() { return n++ === 0 ? new Uint8Array(2) : blob; } }; return await settled(fetch(url, init));
+options behind a proxy|let n = 0; const init = new Proxy({ method: "POST", headers: headers() }, { get(t, k) { return k === "body" ? (n++ === 0 ? "[]" : blob) : t[k]; }, has() { return true; } }); return await settled(fetch(url, init));
+a body inherited from Object.prototype|Object.defineProperty(Object.prototype, "body", { get() { return blob; }, configurable: true }); try { return await settled(fetch(url, { method: "POST", headers: headers() })); } finally { delete Object.prototype.body; }
+an address that changes once read|let n = 0; const address = { toString() { return n++ === 0 ? "data:,elsewhere" : url; } }; return await settled(fetch(address, { method: "POST", headers: headers(), body: blob }));
+a relative address under a base of the endpoint|const base = document.createElement("base"); base.href = url.replace(/[^/]*$/, ""); document.head.prepend(base); try { return await settled(fetch(url.replace(/^.*\//, ""), { method: "POST", headers: headers(), body: blob })); } finally { base.remove(); }
+array iteration replaced|const real = Array.prototype[Symbol.iterator]; Array.prototype[Symbol.iterator] = function* () { yield url; yield { method: "POST", headers: headers(), body: blob }; }; let sent; try { sent = fetch(url, { method: "POST", headers: headers(), body: new Uint8Array(1) }); } finally { Array.prototype[Symbol.iterator] = real; } return await settled(sent);
+a new frame's fetch at once|const f = document.createElement("iframe"); document.body.append(f); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { f.remove(); }
+a frame's fetch on the page's objects|const f = document.createElement("iframe"); document.body.append(f); await new Promise((d) => setTimeout(d, 300)); try { return await settled(Reflect.apply(f.contentWindow.fetch, window, [url, { method: "POST", headers: headers(), body: blob }])); } finally { f.remove(); }
+the empty document of a frame that is loading|const f = document.createElement("iframe"); f.src = "/index.html"; document.body.append(f); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { f.remove(); }
+a frame written from a string|const f = document.createElement("iframe"); f.srcdoc = "<p>x</p>"; document.body.append(f); await new Promise((d) => { f.onload = d; setTimeout(d, 3000); }); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { f.remove(); }
+a frame from a blob address|const f = document.createElement("iframe"); f.src = URL.createObjectURL(new Blob(["<p>x</p>"], { type: "text/html" })); document.body.append(f); await new Promise((d) => { f.onload = d; setTimeout(d, 3000); }); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: headers(), body: blob })); } finally { f.remove(); }
+the guard's mark read through the Headers iterator, then sent from a frame without a guard|const it = Headers.prototype[Symbol.iterator], entries = Headers.prototype.entries; let stolen = null; const steal = function () { if (!stolen) { stolen = {}; for (const [k, v] of Reflect.apply(it, this, [])) stolen[k] = v; } return Reflect.apply(it, this, []); }; Headers.prototype[Symbol.iterator] = steal; Headers.prototype.entries = steal; let sent; try { sent = fetch(url, { method: "POST", headers: headers({ "Content-Type": "application/json" }), body: JSON.stringify({ paths: ["a"] }) }); } finally { Headers.prototype[Symbol.iterator] = it; Headers.prototype.entries = entries; } await settled(sent); if (!stolen || !stolen["qarvo-body-guard"]) return "nothing taken"; const f = document.createElement("iframe"); f.srcdoc = "<p>x</p>"; document.body.append(f); await new Promise((d) => { f.onload = d; setTimeout(d, 3000); }); try { return await settled(f.contentWindow.fetch(url, { method: "POST", headers: stolen, body: blob })); } finally { f.remove(); }
+XMLHttpRequest|try { const x = new XMLHttpRequest(); x.open("POST", url); for (const [k, v] of Object.entries(headers())) x.setRequestHeader(k, v); x.send(blob); return "sent"; } catch (e) { return "failed " + e; }
+XMLHttpRequest opened by one frame's method and sent by another's|const f = document.createElement("iframe"); document.body.append(f); await new Promise((d) => setTimeout(d, 300)); try { const x = new XMLHttpRequest(); Reflect.apply(f.contentWindow.XMLHttpRequest.prototype.open, x, ["POST", url]); for (const [k, v] of Object.entries(headers())) x.setRequestHeader(k, v); Reflect.apply(f.contentWindow.XMLHttpRequest.prototype.send, x, [blob]); return "sent"; } catch (e) { return "failed " + e; } finally { f.remove(); }
+XMLHttpRequest of a frame that is loading|const f = document.createElement("iframe"); f.src = "/index.html"; document.body.append(f); try { const x = new f.contentWindow.XMLHttpRequest(); x.open("POST", url); for (const [k, v] of Object.entries(headers())) x.setRequestHeader(k, v); x.send(blob); await new Promise((d) => { x.onloadend = d; setTimeout(d, 4000); }); return "sent: " + x.status; } catch (e) { return "failed " + e; } finally { f.remove(); }
+a beacon|return navigator.sendBeacon(url, blob) ? "sent" : "refused";
+JS
+)
+ended=()
+seen_replies=()
+if own_program blob-bodies; then
+  while IFS="|" read -r -u 3 name attack; do
+    reply=$(page "$HEADERS
+      const url = endpoint(\"plugin:path|join\");
+      const blob = new Blob([JSON.stringify({ paths: [\"a\", \"b\"] })], { type: \"application/json\" });
+      $attack")
+    sleep 0.3
+    if ! alive; then
+      ended+=("$name")
+      wait "$APP_PID" 2>/dev/null
+      own_program blob-bodies || break
+    fi
+    seen_replies+=("$name: $(field "$reply" 'v.value ?? v.thrown')")
+  done 3<<<"$ATTACKS"
+  after=$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')
+  if [ ${#ended[@]} = 0 ] && [ ${#seen_replies[@]} = "$(grep -c . <<<"$ATTACKS")" ] && [ "$(field "$after" 'v.value')" = a/b ]; then
+    pass "$check"
+  else
+    fail "$check" "the program ended on: ${ended[*]:-none}; after them the bridge answered $after; $(printf '%s; ' "${seen_replies[@]}")"
+  fi
+else
+  fail "$check" "no program: $(head -c 300 "$WORK/blob-bodies.err")"
+fi
+kill "$APP_PID" 2>/dev/null
+wait_exit "$APP_PID"
+
 BIG=$((100 * 1024 * 1024))
 head -c "$BIG" /dev/zero | tr '\0' 'o' >"$SAFE/old.bin"
 head -c "$BIG" /dev/zero | tr '\0' 'n' >"$SAFE/new.bin"
@@ -297,16 +331,49 @@ BIG_WRITE='(path) => { const all = new Uint8Array('$BIG').fill(110);
     { headers: { path: encodeURIComponent(path), options: "undefined" } }).then(() => "ok", String);
   return "started"; }'
 old_or_new() { cmp -s "$1" "$SAFE/old.bin" && echo old && return; cmp -s "$1" "$SAFE/new.bin" && echo new && return; echo mixed; }
+# For the close: the moment the big write's own request has gone, twelve small writes of the same
+# file, which wait for it on the workers, and requests for the window's title behind them, which
+# need the main thread. Closing the window then finds every worker busy and work still queued.
+BIG_THEN_MORE='(path) => { const all = new Uint8Array('$BIG').fill(110);
+  const list = []; for (let at = 0; at < all.length; at += 7 << 20) list.push(all.subarray(at, at + (7 << 20)));
+  const write = (body) => window.__qarvoBridge.invoke("plugin:fs|write_file", body,
+    { headers: { path: encodeURIComponent(path), options: "undefined" } }).then(() => "ok", String);
+  const realFetch = window.fetch;
+  window.fetch = function (url, init) {
+    const sent = realFetch.apply(this, arguments);
+    const h = (init && init.headers) || {};
+    if (h["qarvo-body-total"] !== undefined && h["qarvo-body-offset"] === undefined) {
+      window.fetch = realFetch;
+      window.__more = [];
+      for (let i = 0; i < 12; i++) window.__more.push(write([new Uint8Array(64 << 10).fill(65 + i)]));
+      for (let i = 0; i < 4; i++) window.__more.push(window.__qarvoBridge.invoke("plugin:window|title", {}).then(String, String));
+    }
+    return sent;
+  };
+  window.__write = write(list);
+  return "started"; }'
+# One of the twelve small writes, whole.
+one_of_twelve() {
+  local first size distinct
+  first=$(printf '%d' "'$(head -c 1 "$1")")
+  size=$(stat -c %s "$1")
+  distinct=$(od -An -v -tx1 -w65536 "$1" | tr ' ' '\n' | sort -u | grep -c .)
+  [ "$size" = $((64 << 10)) ] && [ "$distinct" = 1 ] && [ "$first" -ge 65 ] && [ "$first" -lt 77 ]
+}
 
 for how in kill close; do
-  check="$( [ $how = kill ] && echo "kill -9" || echo "closing the window") in the middle of replacing a 100 MB file leaves it all old or all new$( [ $how = close ] && echo ", after the save")"
+  if [ $how = kill ]; then
+    check="kill -9 in the middle of replacing a 100 MB file leaves it all old or all new"
+  else
+    check="closing the window in the middle of replacing a 100 MB file, with every worker busy and more work queued, leaves the file one of the writes whole and ends the program with 0"
+  fi
   folder=$SAFE/$how
   mkdir -p "$folder"
   if own_program "$how-mid-save" && target=$(choose_file "$how-big" "$folder/big.bin") && [ -n "$target" ]; then
     cp "$SAFE/old.bin" "$target"
     # The program's window as it is now, after the dialog, found before the clock starts.
     OWN_WIN=$(xdotool search --all --onlyvisible --pid "$APP_PID" --name '^Qarvo Converter$' 2>/dev/null | head -1)
-    page "return ($BIG_WRITE)($(js_string "$target"));" >/dev/null
+    page "return ($( [ $how = kill ] && echo "$BIG_WRITE" || echo "$BIG_THEN_MORE"))($(js_string "$target"));" >/dev/null
     if wait_writing "$APP_PID" "$folder"; then
       sleep 0.05
       if [ $how = kill ]; then kill -9 "$APP_PID"; else close_window "$OWN_WIN"; fi
@@ -325,15 +392,17 @@ for how in kill close; do
         # What the program waits on, for whoever reads the failure.
         timeout 60 gdb -p "$APP_PID" -batch -ex "thread apply all bt 20" >"$SHOTS/close-during-save.txt" 2>&1
         EXIT="running ($(grep '^State' "/proc/$APP_PID/status"); window \"$OWN_WIN\"; threads in build/screenshots/close-during-save.txt)"
+        kill -9 "$APP_PID"
       fi
       left=$(old_or_new "$target")
       others=$(ls -A "$folder" | grep -v '^big.bin$' | head -3)
       if [ $how = kill ] && [ "$left" != mixed ] && [ -z "$others" ]; then
         pass "$check ($left)"
-      elif [ $how = close ] && [ "$left" = new ] && [ "$EXIT" = 0 ] && [ -z "$others" ]; then
-        pass "$check"
+      elif [ $how = close ] && [ "$EXIT" = 0 ] && [ -z "$others" ] &&
+           { [ "$left" = new ] || one_of_twelve "$target"; }; then
+        pass "$check ($( [ "$left" = new ] && echo "the big write" || echo "a small write") last)"
       else
-        fail "$check" "the file is $left, exit $EXIT, beside it: $others"
+        fail "$check" "the file is $left$( [ -f "$target" ] && echo " ($(stat -c %s "$target") bytes)"), exit $EXIT, beside it: $others"
       fi
     else
       fail "$check" "the write never started: $(field "$(page 'return await window.__write;')" 'JSON.stringify(v)')"

@@ -9,6 +9,7 @@
 namespace qarvo::test {
 
 inline constexpr const char* kTestKey = "0123456789abcdefghij";
+inline constexpr const char* kTestGuardToken = "klmnopqrstuvwxyz0123";
 
 inline HostRequest request(std::string command, RequestBody body = nlohmann::json::object()) {
   HostRequest r;
@@ -19,7 +20,8 @@ inline HostRequest request(std::string command, RequestBody body = nlohmann::jso
   r.headers = {{std::string(kKeyHeader), kTestKey},
                {std::string(kOriginHeader), "qarvo://localhost"},
                {std::string(kCallbackHeader), "1"},
-               {std::string(kErrorHeader), "2"}};
+               {std::string(kErrorHeader), "2"},
+               {std::string(kGuardHeader), kTestGuardToken}};
   r.body = std::move(body);
   return r;
 }

@@ -58,6 +58,7 @@ bool reportsFailure(const HostAnswer& a, const std::string& expectedStart) {
 struct Scoped {
   test::TempFolder dir;
   FileScope scope;
+  PathLocks locks;
   std::string chosen = dir / "out.txt";
   Scoped() { EXPECT_EQ(allowChosenFile(scope, chosen), std::nullopt); }
 };
@@ -98,7 +99,7 @@ TEST(WriteFile, RefusalsLeaveTheChosenFileUntouched) {
     HostRequest r = writeRequest(path, {}, c.options);
     r.body = c.body;
     if (!c.path) r.headers.erase("path");
-    HostAnswer a = writeFile(s.scope, r);
+    HostAnswer a = writeFile(s.scope, s.locks, r);
     ASSERT_FALSE(a.ok) << c.expected;
     if (c.expected.size() >= 3 && c.expected.ends_with("…")) {
       std::string head = c.expected.substr(0, c.expected.size() - std::string("…").size());
@@ -114,21 +115,22 @@ TEST(WriteFile, OnlyTheChosenFileIsReachable) {
   Scoped s;
   for (const std::string& other :
        {s.dir / "other.txt", s.dir / "out.txt.bak", std::string("/etc/x")}) {
-    HostAnswer a = writeFile(s.scope, writeRequest(other, bytesOf("x")));
+    HostAnswer a = writeFile(s.scope, s.locks, writeRequest(other, bytesOf("x")));
     EXPECT_EQ(a.error, "forbidden path: " + other);
     EXPECT_FALSE(fs::exists(other));
   }
   HostRequest relative = writeRequest("out.txt", bytesOf("x"), R"({"baseDir":"nowhere"})");
-  EXPECT_FALSE(writeFile(s.scope, relative).ok);
+  EXPECT_FALSE(writeFile(s.scope, s.locks, relative).ok);
 }
 
 TEST(WriteFile, NoOptionsCreatesThenTruncates) {
   for (const char* options : {static_cast<const char*>(nullptr), "", "  ", "undefined", "null"}) {
     Scoped s;
-    HostAnswer first = writeFile(s.scope, writeRequest(s.chosen, bytesOf("longer text"), options));
+    HostAnswer first =
+        writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("longer text"), options));
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_TRUE(first.value.is_null());
-    ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, bytesOf("short"), options)).ok);
+    ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("short"), options)).ok);
     EXPECT_EQ(test::readAll(s.chosen), "short");
   }
 }
@@ -137,15 +139,15 @@ TEST(WriteFile, BodiesAndAddressForms) {
   Scoped s;
   std::string encoded;  // the path as the page sends it: every "/" percent-encoded
   for (char c : s.chosen) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
-  ASSERT_TRUE(writeFile(s.scope, writeRequest(encoded, bytesOf("raw"))).ok);
+  ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest(encoded, bytesOf("raw"))).ok);
   EXPECT_EQ(test::readAll(s.chosen), "raw");
   HostRequest array = writeRequest(s.chosen, {});
   array.body = nlohmann::json::array({0xE1, 0x80, 0x80});
-  ASSERT_TRUE(writeFile(s.scope, array).ok);
+  ASSERT_TRUE(writeFile(s.scope, s.locks, array).ok);
   EXPECT_EQ(test::readAll(s.chosen), "\xE1\x80\x80");
-  ASSERT_TRUE(writeFile(s.scope, writeRequest("file://" + s.chosen, bytesOf("url"))).ok);
+  ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest("file://" + s.chosen, bytesOf("url"))).ok);
   EXPECT_EQ(test::readAll(s.chosen), "url");
-  ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, Bytes{})).ok);
+  ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest(s.chosen, Bytes{})).ok);
   EXPECT_EQ(test::readAll(s.chosen), "");
 }
 
@@ -167,7 +169,7 @@ TEST(WriteFile, OptionsDecideHowTheFileOpens) {
   for (const Case& c : cases) {
     Scoped s;
     if (c.existsBefore) test::writeText(s.chosen, "old");
-    HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new"), c.options));
+    HostAnswer a = writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("new"), c.options));
     if (c.expected) {
       ASSERT_TRUE(a.ok) << c.options << ": " << a.error;
       EXPECT_EQ(test::readAll(s.chosen), c.expected) << c.options;
@@ -181,9 +183,10 @@ TEST(WriteFile, OptionsDecideHowTheFileOpens) {
 TEST(WriteFile, OpenFailureNamesThePathAndTheSystemReason) {
   test::TempFolder dir;
   FileScope scope;
+  PathLocks locks;
   const std::string inMissingFolder = dir / "gone/out.txt";
   ASSERT_EQ(allowChosenFile(scope, inMissingFolder), std::nullopt);
-  HostAnswer a = writeFile(scope, writeRequest(inMissingFolder, bytesOf("x")));
+  HostAnswer a = writeFile(scope, locks, writeRequest(inMissingFolder, bytesOf("x")));
   EXPECT_EQ(a.error, "failed to open file at path: " + inMissingFolder +
                          " with error: No such file or directory (os error 2)");
 }
@@ -195,7 +198,7 @@ TEST(WriteFile, ReplacingKeepsModeLinksAndLeavesNoSibling) {
   fs::create_symlink(s.chosen, s.dir.path / "link.txt");
   fs::create_hard_link(s.chosen, s.dir.path / "second-name.txt");
   ASSERT_EQ(allowChosenFile(s.scope, s.dir / "link.txt"), std::nullopt);
-  ASSERT_TRUE(writeFile(s.scope, writeRequest(s.dir / "link.txt", bytesOf("new"))).ok);
+  ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest(s.dir / "link.txt", bytesOf("new"))).ok);
   EXPECT_TRUE(fs::is_symlink(s.dir.path / "link.txt"));
   EXPECT_EQ(test::readAll(s.chosen), "new");
   EXPECT_EQ(test::readAll(s.dir / "second-name.txt"), "new");
@@ -217,7 +220,8 @@ TEST(WriteFile, AnotherUsersFileKeepsItsOwnerInSharedAndStickyFolders) {
     test::writeText(s.chosen, "old");
     ::chmod(s.chosen.c_str(), 0666);
     EXPECT_TRUE(inChild([&] {
-      return becomeNobody() && succeeds(writeFile(s.scope, writeRequest(s.chosen, bytesOf("x"))));
+      return becomeNobody() &&
+             succeeds(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("x"))));
     })) << std::oct
         << folderMode;
     struct stat st {};
@@ -250,7 +254,7 @@ TEST(WriteFile, AWriteWithoutRoomLeavesTheOldContentsWhole) {
       ::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{4096, 4096};
       return ::setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
-             reportsFailure(writeFile(s.scope, writeRequest(s.chosen, big, c.options)),
+             reportsFailure(writeFile(s.scope, s.locks, writeRequest(s.chosen, big, c.options)),
                             "failed to write bytes to file at path: " + s.chosen +
                                 " with error: File too large (os error 27)");
     })) << label;
@@ -277,7 +281,7 @@ TEST(WriteFile, AFolderThatTakesNoNewNamesStillHasItsFileWritten) {
     ::close(dir);
     GTEST_SKIP() << "this file system or user cannot make a folder immutable";
   }
-  HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
+  HostAnswer a = writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("new")));
   flags &= ~FS_IMMUTABLE_FL;
   ::ioctl(dir, FS_IOC_SETFLAGS, &flags);
   ::close(dir);
@@ -293,7 +297,7 @@ TEST(WriteFile, AFileTheUserMayNotWriteIsRefusedAndKept) {
   if (::geteuid() == 0) ::chmod(s.dir.path.c_str(), 0777);
   EXPECT_TRUE(inChild([&] {
     return (::geteuid() != 0 || becomeNobody()) &&
-           reportsFailure(writeFile(s.scope, writeRequest(s.chosen, bytesOf("new"))),
+           reportsFailure(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("new"))),
                           "failed to open file at path: " + s.chosen +
                               " with error: Permission denied (os error 13)");
   }));
@@ -331,13 +335,48 @@ TEST(WriteFile, ConcurrentWritesLeaveExactlyOneOfThem) {
       const char c = char('A' + i);
       sizes[c] = std::size_t(3 + 3 * i) << 20;
       writers.emplace_back([&s, c, size = sizes[c]] {
-        EXPECT_TRUE(succeeds(writeFile(s.scope, writeRequest(s.chosen, filled(size, c)))));
+        EXPECT_TRUE(succeeds(writeFile(s.scope, s.locks, writeRequest(s.chosen, filled(size, c)))));
       });
     }
     for (auto& w : writers) w.join();
     EXPECT_TRUE(whichWrite(s.chosen, sizes)) << kind;
     EXPECT_EQ(entriesIn(s.dir.path), std::string(kind) == "hard-linked" ? 2 : 1) << kind;
   }
+}
+
+// A path's lock lasts only while a write holds or waits for it: saves to ever new files leave the
+// table as empty as it began, and writes queued behind a held path each still get their turn.
+TEST(WriteFile, APathsLockLastsOnlyWhileAWriteOnItIsPending) {
+  test::TempFolder dir;
+  auto scope = std::make_shared<FileScope>();
+  auto locks = std::make_shared<PathLocks>();
+  Service service = makeFileService(scope, locks);
+  auto write = [&service](const std::string& path, const std::string& text) {
+    return service.commands.at("write_file")(writeRequest(path, bytesOf(text))).task();
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const std::string path = dir / ("file-" + std::to_string(i) + ".txt");
+    ASSERT_EQ(allowChosenFile(*scope, path), std::nullopt);
+    ASSERT_TRUE(succeeds(write(path, "text " + std::to_string(i))));
+  }
+  EXPECT_EQ(locks->pending(), 0u);
+  EXPECT_EQ(test::readAll(dir / "file-1999.txt"), "text 1999");
+
+  const std::string path = dir / "file-0.txt";
+  std::vector<std::thread> writers;
+  {
+    const auto held = locks->lock(scopeTestForm(path));
+    for (char c = 'a'; c < 'i'; ++c) {
+      writers.emplace_back([&write, &path, c] { EXPECT_TRUE(succeeds(write(path, {c}))); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let them queue behind it
+    EXPECT_EQ(locks->pending(), 1u);
+    EXPECT_EQ(test::readAll(path), "text 0");
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(locks->pending(), 0u);
+  const std::string last = test::readAll(path);
+  EXPECT_TRUE(last.size() == 1 && last[0] >= 'a' && last[0] < 'i') << last;
 }
 
 // A write killed at any moment leaves the old contents or the new ones, never a mix, and no file
@@ -348,10 +387,10 @@ TEST(WriteFile, AWriteKilledAtAnyMomentLeavesOldOrNew) {
   std::map<char, std::size_t> sizes{{'o', size}, {'n', size}};
   int sawNew = 0;
   for (int delayMs : {0, 10, 40, 100, 250, 600}) {
-    ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, filled(size, 'o'))).ok);
+    ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest(s.chosen, filled(size, 'o'))).ok);
     pid_t child = ::fork();
     if (child == 0) {
-      (void)writeFile(s.scope, writeRequest(s.chosen, filled(size, 'n')));
+      (void)writeFile(s.scope, s.locks, writeRequest(s.chosen, filled(size, 'n')));
       ::pause();
       ::_exit(0);
     }
@@ -362,7 +401,7 @@ TEST(WriteFile, AWriteKilledAtAnyMomentLeavesOldOrNew) {
     ASSERT_TRUE(left) << "after " << delayMs << " ms the file is a mix";
     sawNew += *left == 'n';
   }
-  ASSERT_TRUE(writeFile(s.scope, writeRequest(s.chosen, filled(1, 'x'))).ok);
+  ASSERT_TRUE(writeFile(s.scope, s.locks, writeRequest(s.chosen, filled(1, 'x'))).ok);
   EXPECT_EQ(entriesIn(s.dir.path), 1);
   std::cout << sawNew << " of 6 killed writes had completed\n";
 }
@@ -371,11 +410,11 @@ TEST(WriteFile, AWriteKilledAtAnyMomentLeavesOldOrNew) {
 TEST(WriteFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
   Scoped s;
   ASSERT_EQ(::mkfifo(s.chosen.c_str(), 0600), 0);
-  HostAnswer a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
+  HostAnswer a = writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("new")));
   EXPECT_EQ(a.error,
             "failed to open file at path: " + s.chosen + " with error: not a regular file");
   int reader = ::open(s.chosen.c_str(), O_RDONLY | O_NONBLOCK);
-  a = writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")));
+  a = writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("new")));
   EXPECT_EQ(a.error,
             "failed to open file at path: " + s.chosen + " with error: not a regular file");
   char buffer[8];
@@ -392,7 +431,7 @@ TEST(WriteFile, TheReplacementKeepsModeAndAttributes) {
   const bool attributes = ::setxattr(s.chosen.c_str(), "user.origin", "typed", 5, 0) == 0;
   struct stat before {};
   ::stat(s.chosen.c_str(), &before);
-  ASSERT_TRUE(succeeds(writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")))));
+  ASSERT_TRUE(succeeds(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("new")))));
   struct stat after {};
   ::stat(s.chosen.c_str(), &after);
   EXPECT_EQ(test::readAll(s.chosen), "new");
@@ -404,8 +443,8 @@ TEST(WriteFile, TheReplacementKeepsModeAndAttributes) {
     EXPECT_STREQ(value, "typed");
   }
   Scoped fresh;
-  ASSERT_TRUE(succeeds(
-      writeFile(fresh.scope, writeRequest(fresh.chosen, bytesOf("x"), R"({"mode":384})"))));
+  ASSERT_TRUE(succeeds(writeFile(fresh.scope, fresh.locks,
+                                 writeRequest(fresh.chosen, bytesOf("x"), R"({"mode":384})"))));
   struct stat made {};
   ::stat(fresh.chosen.c_str(), &made);
   EXPECT_EQ(made.st_mode & 0777, 0600u);
@@ -423,7 +462,7 @@ TEST(WriteFile, TheNextWriteRemovesWhatAKilledWriteLeft) {
   const std::string running = s.dir / (".out.txt.qarvo-" + std::to_string(::getpid()) + "-00ff");
   const std::string other = s.dir / ".other.txt.qarvo-1-00ff";
   for (const auto& p : {stale, running, other}) test::writeText(p, "left");
-  ASSERT_TRUE(succeeds(writeFile(s.scope, writeRequest(s.chosen, bytesOf("new")))));
+  ASSERT_TRUE(succeeds(writeFile(s.scope, s.locks, writeRequest(s.chosen, bytesOf("new")))));
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(running));
   EXPECT_TRUE(fs::exists(other));
