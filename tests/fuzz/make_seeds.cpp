@@ -1,5 +1,6 @@
 // Writes the seed corpus of every fuzz target into <folder>/<target>/: tiny documents, texts,
-// patterns and requests made here. Usage: fuzz_make_seeds <folder>
+// patterns and requests made here; with a second folder, also the inputs too slow to fuzz that
+// only the coverage run replays. Usage: fuzz_make_seeds <folder> [<folder>]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -268,6 +269,22 @@ std::vector<std::string> shellSeeds() {
   };
 }
 
+// A Word document of two million empty runs that each gain their fonts: past the bound on what a
+// conversion may write, it is refused with the message that names the bound. Reaching the bound
+// takes seconds, and under the sanitizers longer than an input may run, so it is replayed by the
+// coverage run alone and never fuzzed.
+std::vector<std::string> largeFileSeeds() {
+  const std::string ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  std::string paragraph = "<w:p>";
+  for (int i = 0; i < 200; ++i) paragraph += "<w:r><w:t/></w:r>";
+  paragraph += "</w:p>";
+  std::string document = "<w:document " + ns + "><w:body>";
+  for (int i = 0; i < 11000; ++i) document += paragraph;
+  document += "</w:body></w:document>";
+  return {std::string(1, char(Format::Word)) + char(0) +
+          asString(zipOf({{"word/document.xml", document}}))};
+}
+
 void writeAll(const fs::path& folder, const std::vector<std::string>& seeds) {
   fs::create_directories(folder);
   for (std::size_t i = 0; i < seeds.size(); ++i) {
@@ -278,10 +295,11 @@ void writeAll(const fs::path& folder, const std::vector<std::string>& seeds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <folder> [<folder for inputs too slow to fuzz>]\n", argv[0]);
     return 2;
   }
+  if (argc == 3) writeAll(fs::path(argv[2]) / "fuzz_file_conversion", largeFileSeeds());
   const fs::path folder = argv[1];
   writeAll(folder / "fuzz_converters", converterSeeds());
   writeAll(folder / "fuzz_rules", ruleSeeds());
