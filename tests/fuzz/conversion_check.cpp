@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/utf.h"
 #include "files/files.h"
+#include "files/xml/converted_size_limit.h"
 #include "files/zip/zip_archive.h"
 #include "fuzz_input.h"
 #include "package_relations.h"
@@ -136,14 +137,19 @@ struct Entry {
   bool read = true;
 };
 
+// A converted package holds its parts stored, up to the bound on what a conversion may write:
+// read back, it may unpack to more than a source may.
+constexpr std::uint64_t kOutputBudget = 2 * MAX_CONVERTED_BYTES;
+
 // Every entry read; with `copiesRaw`, an entry whose data does not inflate stays unread (a
 // workbook conversion copies what it does not read as it stands).
 std::vector<Entry> readAll(const std::vector<std::uint8_t>& bytes, const char* what,
-                           std::string* comment, bool copiesRaw = false) {
+                           std::string* comment, bool copiesRaw = false,
+                           std::uint64_t budgetBytes = MAX_INFLATED_BYTES) {
   std::vector<Entry> out;
   try {
     ZipArchive archive = openZip(bytes);
-    InflateBudget budget{MAX_INFLATED_BYTES};
+    InflateBudget budget{budgetBytes};
     for (const ZipEntry& e : archive.entries) {
       auto raw = rawZipData(archive, e);
       std::string content;
@@ -214,7 +220,8 @@ void checkPackage(const std::vector<std::uint8_t>& source, const std::vector<std
                   bool word, const std::string& id, int& selectedCount) {
   std::string sourceComment, outputComment;
   std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment);
-  std::vector<Entry> after = readAll(output, "the converted package", &outputComment);
+  std::vector<Entry> after =
+      readAll(output, "the converted package", &outputComment, false, kOutputBudget);
   require(outputComment == sourceComment, "the archive comment changed");
   require(after.size() >= before.size(), "entries were lost");
   std::vector<std::string> storedBack;
@@ -305,7 +312,8 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
                   const std::string& id) {
   std::string sourceComment, outputComment;
   std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment, true);
-  std::vector<Entry> after = readAll(output, "the converted workbook", &outputComment, true);
+  std::vector<Entry> after =
+      readAll(output, "the converted workbook", &outputComment, true, kOutputBudget);
   require(outputComment == sourceComment, "the archive comment changed");
   std::map<std::string, std::string> parts;
   for (const Entry& b : before) {

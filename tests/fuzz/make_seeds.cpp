@@ -9,9 +9,9 @@
 
 #include "engine/tables/tables.h"
 #include "fuzz_input.h"
-#include "plain_zip.h"
 #include "sample_packages.h"
 #include "xml_part_slots.h"
+#include "zip_builder.h"
 
 namespace {
 
@@ -113,9 +113,13 @@ std::vector<std::string> tableSeeds() {
   return out;
 }
 
-std::vector<PlainEntry> plainEntries(const Sample& s, bool deflate) {
-  std::vector<PlainEntry> out;
-  for (const Part& p : s.parts) out.push_back({p.name, p.content, deflate});
+using qarvo::test::buildZip;
+using qarvo::test::FixtureEntry;
+
+std::vector<FixtureEntry> plainEntries(const Sample& s, bool deflate) {
+  std::vector<FixtureEntry> out;
+  for (const Part& p : s.parts)
+    out.push_back({.name = p.name, .content = p.content, .deflate = deflate, .flags = 0x0800});
   return out;
 }
 
@@ -160,16 +164,16 @@ std::vector<Part> namespaceVariants() {
 // on a part with content, an archive comment.
 std::vector<std::string> unusualArchives() {
   std::vector<std::string> out;
-  out.push_back(plainZip(plainEntries(sampleOf(Format::Word), true), "", true));
-  out.push_back(plainZip(plainEntries(sampleOf(Format::Presentation), false), "note", true));
-  out.push_back(plainZip(plainEntries(sampleOf(Format::Workbook), true), "", true));
+  out.push_back(buildZip(plainEntries(sampleOf(Format::Word), true), "", true));
+  out.push_back(buildZip(plainEntries(sampleOf(Format::Presentation), false), "note", true));
+  out.push_back(buildZip(plainEntries(sampleOf(Format::Workbook), true), "", true));
   auto flagged = plainEntries(sampleOf(Format::Word), false);
-  for (PlainEntry& e : flagged) {
+  for (FixtureEntry& e : flagged) {
     if (e.name == "word/header1.xml") e.externalAttributes = 0x10;
     if (e.name == "word/styles.xml") e.comment = "kept";
   }
-  flagged.push_back({"word/", "", false, 0x10});
-  out.push_back(plainZip(flagged, "archive comment", false));
+  flagged.push_back({.name = "word/", .content = "", .deflate = false, .flags = 0x0800});
+  out.push_back(buildZip(flagged, "archive comment"));
   return out;
 }
 
