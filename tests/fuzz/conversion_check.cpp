@@ -480,6 +480,8 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
               "a step reported a value its conversion does not hold");
     }
   }
+  // A step after the end changes nothing.
+  require(!job->step() && job->done(), "a finished conversion stepped on");
   const auto& error = job->error();
   require(!error || *error == "Please choose a file smaller than 5 MB." ||
               *error == "This file is empty.",

@@ -146,6 +146,10 @@ std::vector<Part> namespaceVariants() {
           "</x:r><x:r><x:rPr><x:rFonts w:ascii=\"" +
           escapes + "\" x:hint=\"" + escapes +
           "\"/></x:rPr><x:t>m;</x:t></x:r></x:p></x:body></x:document>",
+      // Properties that close themselves, and markup inside a text (the text is replaced whole).
+      "<w:document xmlns:w=\"" + w +
+          "\"><w:body><w:p><w:r><w:rPr/><w:t>u<w:x>m</w:x>&amp;E</w:t></w:r></w:p></w:body>"
+          "</w:document>",
   };
   const std::string slide = "<p:sld xmlns:p=\"urn:p\" xmlns:d=\"" + a +
                             "\" xmlns:a=\"urn:other\"><d:p><d:r>"
@@ -157,6 +161,7 @@ std::vector<Part> namespaceVariants() {
                             "\"/><hlinkClick/></d:rPr><d:t>E</d:t></d:r></d:p></p:sld>";
   return {{"word/document.xml", word[0]},
           {"word/document.xml", word[1]},
+          {"word/document.xml", word[2]},
           {"ppt/slides/slide1.xml", slide}};
 }
 
