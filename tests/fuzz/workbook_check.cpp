@@ -421,7 +421,8 @@ void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* st
   if (type == "s" && value && strings) {
     long long j = indexOf(value->allText());
     if (j >= static_cast<long long>(strings->sourceItems.size())) {
-      // An index that names no item: which item such a cell comes to show is not ours to say.
+      // An index past the source's items names nothing; the items the conversion appends come
+      // to stand there, so what such a cell shows afterwards is left unchecked.
       return;
     }
     if (j >= 0) {
@@ -431,8 +432,9 @@ void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* st
       if (k < 0 || k >= static_cast<long long>(strings->outputItems.size()))
         differs(x, "a cell shows a shared string the converted table does not hold: " +
                        shown(ov.allText()));
-      if (k != j && (ov.attributes != value->attributes || ov.children.size() != 1))
-        differs(x, "a cell's new shared string index is not written as one");
+      if (k == j ? !same(*value, ov)
+                 : ov.attributes != value->attributes || ov.children.size() != 1)
+        differs(x, "a cell's shared string index is not written as one");
       const XmlNode& src = *strings->sourceItems[static_cast<std::size_t>(j)];
       const XmlNode& out = *strings->outputItems[static_cast<std::size_t>(k)];
       Context item = x;
