@@ -394,18 +394,17 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
   // The sheets in the order the workbook lists them, and the string table the conversion uses.
   std::vector<std::string> order;
   countSheets(*doc, worksheets, parts, sheets, order);
-  std::string strings;
+  std::string strings, styles;
   for (const Relation& r : *rels) {
-    if (!r.external && endsWith(r.type, "/sharedStrings") && parts.count(r.target)) {
-      strings = r.target;
-      break;
-    }
+    if (r.external || !parts.count(r.target)) continue;
+    if (endsWith(r.type, "/sharedStrings") && strings.empty()) strings = r.target;
+    if (endsWith(r.type, "/styles") && styles.empty()) styles = r.target;
   }
   std::map<std::string, std::string> converted;
   for (const Entry& a : after) {
     if (!folderName(a.entry.name) && a.read) converted.emplace(a.entry.name, a.content);
   }
-  checkWorkbookTexts({parts, converted, order, strings, id});
+  checkWorkbookTexts({parts, converted, order, strings, styles, id});
   return sheets;
 }
 

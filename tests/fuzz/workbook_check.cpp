@@ -499,7 +499,12 @@ void checkWorkbookTexts(const WorkbookParts& w) {
   Strings strings;
   bool haveStrings = false;
   std::string fault;
-  if (!w.strings.empty() && w.before.count(w.strings) && w.after.count(w.strings)) {
+  // A part that serves as two of them is written as the last: it is not the other any more.
+  bool stringsAreStyles = !w.strings.empty() && w.strings == w.styles;
+  if (!w.strings.empty() &&
+      (stringsAreStyles || !w.before.count(w.strings) || !w.after.count(w.strings)))
+    return;
+  if (!w.strings.empty()) {
     strings.source = readXml(partText(w.before.at(w.strings)), fault);
     strings.output = readXml(partText(w.after.at(w.strings)), fault, 1 << 30);
     // Nested too deep to be read here: what the cells show cannot be worked out.
@@ -514,6 +519,10 @@ void checkWorkbookTexts(const WorkbookParts& w) {
   std::set<std::string> seen;
   for (const std::string& name : w.sheets) {
     if (!seen.insert(name).second) continue;
+    if (name == w.strings || name == w.styles) {
+      everySheet = false;
+      continue;
+    }
     auto sheetRels = relationsOf(w.before, name);
     auto s = readXml(partText(w.before.at(name)), fault);
     auto tables = sheetRels ? tableRows(w, *sheetRels) : std::nullopt;
@@ -543,8 +552,10 @@ void checkWorkbookTexts(const WorkbookParts& w) {
   const XmlNode* root = rootOf(*strings.source);
   const XmlNode* rootOut = rootOf(*strings.output);
   require(root && rootOut, "a shared string table lost its root");
+  // A table the conversion leaves alone is copied as it was, its count of items included.
+  bool rewritten = w.before.at(w.strings) != w.after.at(w.strings);
   auto attributes = root->attributes;
-  if (attributes.count("uniqueCount"))
+  if (rewritten && attributes.count("uniqueCount"))
     attributes["uniqueCount"] = std::to_string(strings.outputItems.size());
   if (!rootOut->is(root->ns, root->local) || rootOut->attributes != attributes)
     differs(x, "the table's root changed beyond its count of items");

@@ -16,6 +16,7 @@ struct WorkbookParts {
   const std::map<std::string, std::string>& after;
   std::vector<std::string> sheets;  // the worksheets the workbook lists
   std::string strings;              // the shared string part, or empty
+  std::string styles;               // the style part, or empty
   std::string id;                   // the converter
 };
 
