@@ -131,6 +131,15 @@ const Sample& sampleOf(Format f) {
   std::abort();
 }
 
+// A slide under another encoding's label: ASCII text is read and written back as UTF-8, bytes the
+// label does not bear out are refused; a text holding markup is replaced whole.
+std::string labelled(const std::string& encoding, const std::string& text) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding +
+         "\"?><p:sld xmlns:p=\"urn:p\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:p><a:r><a:t>" +
+         text + "</a:t></a:r></a:p></p:sld>";
+}
+
 // Parts that bind the namespaces unusually: the Word vocabulary as the default namespace (its
 // attributes then need a prefix), its usual prefixes bound to something else, and attribute
 // values and texts holding every character the writer must escape.
@@ -162,7 +171,9 @@ std::vector<Part> namespaceVariants() {
   return {{"word/document.xml", word[0]},
           {"word/document.xml", word[1]},
           {"word/document.xml", word[2]},
-          {"ppt/slides/slide1.xml", slide}};
+          {"ppt/slides/slide1.xml", slide},
+          {"ppt/slides/slide1.xml", labelled("windows-1252", "u<a:x>m</a:x>&amp;E")},
+          {"ppt/slides/slide1.xml", labelled("ISO-8859-1", "\xE1\x80\x80=")}};
 }
 
 // Archives our writer never makes: ZIP64 records, entries with comments, the folder attribute
