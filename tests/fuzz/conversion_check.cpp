@@ -12,9 +12,12 @@
 #include "engine/engine.h"
 #include "engine/utf.h"
 #include "files/files.h"
+#include "files/xml/converted_size_limit.h"
 #include "files/zip/zip_archive.h"
 #include "fuzz_input.h"
+#include "package_relations.h"
 #include "part_check.h"
+#include "workbook_check.h"
 #include "xml_model.h"
 
 namespace qarvo::fuzz {
@@ -134,14 +137,19 @@ struct Entry {
   bool read = true;
 };
 
+// A converted package holds its parts stored, up to the bound on what a conversion may write:
+// read back, it may unpack to more than a source may.
+constexpr std::uint64_t kOutputBudget = 2 * MAX_CONVERTED_BYTES;
+
 // Every entry read; with `copiesRaw`, an entry whose data does not inflate stays unread (a
 // workbook conversion copies what it does not read as it stands).
 std::vector<Entry> readAll(const std::vector<std::uint8_t>& bytes, const char* what,
-                           std::string* comment, bool copiesRaw = false) {
+                           std::string* comment, bool copiesRaw = false,
+                           std::uint64_t budgetBytes = MAX_INFLATED_BYTES) {
   std::vector<Entry> out;
   try {
     ZipArchive archive = openZip(bytes);
-    InflateBudget budget{MAX_INFLATED_BYTES};
+    InflateBudget budget{budgetBytes};
     for (const ZipEntry& e : archive.entries) {
       auto raw = rawZipData(archive, e);
       std::string content;
@@ -212,7 +220,8 @@ void checkPackage(const std::vector<std::uint8_t>& source, const std::vector<std
                   bool word, const std::string& id, int& selectedCount) {
   std::string sourceComment, outputComment;
   std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment);
-  std::vector<Entry> after = readAll(output, "the converted package", &outputComment);
+  std::vector<Entry> after =
+      readAll(output, "the converted package", &outputComment, false, kOutputBudget);
   require(outputComment == sourceComment, "the archive comment changed");
   require(after.size() >= before.size(), "entries were lost");
   std::vector<std::string> storedBack;
@@ -269,78 +278,11 @@ void checkPackage(const std::vector<std::uint8_t>& source, const std::vector<std
   checkRecords(output, after, std::vector<bool>(after.size(), true));
 }
 
-// The package's own relationships of a part, as targets resolved within the package.
-struct Relation {
-  std::string type, target;
-};
-
-std::string resolveTarget(std::string_view part, std::string_view target) {
-  std::vector<std::string> path;
-  if (startsWith(target, "/")) {
-    target.remove_prefix(1);
-  } else {
-    std::string_view folder = part.substr(0, part.rfind('/') + 1);
-    while (!folder.empty()) {
-      auto slash = folder.find('/');
-      path.emplace_back(folder.substr(0, slash));
-      folder.remove_prefix(slash + 1);
-    }
-  }
-  for (;;) {
-    auto slash = target.find('/');
-    std::string_view seg = target.substr(0, slash);
-    if (seg == "..") {
-      if (!path.empty()) path.pop_back();
-    } else if (!seg.empty() && seg != ".") {
-      path.emplace_back(seg);
-    }
-    if (slash == std::string_view::npos) break;
-    target.remove_prefix(slash + 1);
-  }
-  std::string out;
-  for (const auto& s : path) out += (out.empty() ? "" : "/") + s;
-  return out;
-}
-
-// Nothing when the relationships cannot be read here (nested too deep).
-std::optional<std::vector<Relation>> relationsOf(
-    const std::map<std::string, std::string>& parts, const std::string& part,
-    std::map<std::string, std::string>* worksheets = nullptr) {
-  std::vector<Relation> out;
-  auto slash = part.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : part.substr(0, slash + 1);
-  std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
-  auto it = parts.find(folder + "_rels/" + file + ".rels");
-  if (it == parts.end()) return out;
-  std::string fault;
-  auto doc = readXml(entryText(it->second), fault);
-  if (!doc) return std::nullopt;
-  const std::string ns = "http://schemas.openxmlformats.org/package/2006/relationships";
-  for (const XmlNode& root : doc->children) {
-    for (const XmlNode& r : root.children) {
-      if (!r.is(ns, "Relationship")) continue;
-      auto get = [&](const char* n) {
-        auto a = r.attributes.find(n);
-        return a == r.attributes.end() ? std::string() : a->second;
-      };
-      if (get("TargetMode") == "External") continue;
-      out.push_back({get("Type"), resolveTarget(part, get("Target"))});
-      // The first relationship of an id decides, whatever its type.
-      if (worksheets) {
-        worksheets->emplace(get("Id"), endsWith(out.back().type, "/worksheet")
-                                           ? out.back().target
-                                           : std::string(1, kNameSeparator));
-      }
-    }
-  }
-  return out;
-}
-
 // The sheets a workbook lists, at any depth, each by the relationship its id attribute in the
 // relationships namespace names.
 void countSheets(const XmlNode& n, const std::map<std::string, std::string>& worksheets,
                  const std::map<std::string, std::string>& parts, int& count,
-                 std::set<std::string>& listed) {
+                 std::vector<std::string>& listed) {
   const std::string ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   for (const XmlNode& c : n.children) {
     if (!c.element()) continue;
@@ -353,91 +295,11 @@ void countSheets(const XmlNode& n, const std::map<std::string, std::string>& wor
         auto w = worksheets.find(value);
         if (w != worksheets.end() && parts.count(w->second)) {
           ++count;
-          listed.insert(w->second);
+          listed.push_back(w->second);
         }
       }
     }
     countSheets(c, worksheets, parts, count, listed);
-  }
-}
-
-const char* const kSpreadsheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-std::vector<const XmlNode*> childElements(const XmlNode& n, const char* local) {
-  std::vector<const XmlNode*> out;
-  for (const XmlNode& c : n.children) {
-    if (c.is(kSpreadsheetNs, local)) out.push_back(&c);
-  }
-  return out;
-}
-
-bool holdsEscape(std::string_view text) {
-  return text.find("_x") != std::string_view::npos || text.find("_X") != std::string_view::npos;
-}
-
-// The one text of a cell that converts by itself: an inline string of one plain text, or a text
-// value without a formula; null for every other cell.
-const XmlNode* ownText(const XmlNode& cell) {
-  auto type = cell.attributes.find("t");
-  if (type == cell.attributes.end() || !childElements(cell, "f").empty()) return nullptr;
-  std::vector<const XmlNode*> holders;
-  if (type->second == "inlineStr") {
-    auto is = childElements(cell, "is");
-    if (is.size() != 1) return nullptr;
-    std::size_t elements = 0;
-    for (const XmlNode& c : is[0]->children) elements += c.element();
-    holders = childElements(*is[0], "t");
-    if (elements != 1) return nullptr;
-  } else if (type->second == "str") {
-    holders = childElements(cell, "v");
-  }
-  return holders.size() == 1 ? holders[0] : nullptr;
-}
-
-// In a worksheet that merges, links and computes nothing, every cell's own text is converted:
-// the converted sheet shows the engine's conversion of each, cell by cell.
-void checkSheetTexts(const std::string& name, std::string_view source, std::string_view output,
-                     const std::string& id) {
-  std::string fault;
-  auto s = readXml(source, fault);
-  auto o = readXml(output, fault);
-  if (!s || !o) return;
-  const char* const leftAlone[] = {"mergeCell", "hyperlink", "f"};
-  std::vector<const XmlNode*> stack{&*s};
-  while (!stack.empty()) {
-    const XmlNode* n = stack.back();
-    stack.pop_back();
-    for (const char* local : leftAlone) {
-      if (n->is(kSpreadsheetNs, local)) return;
-    }
-    for (const XmlNode& c : n->children) stack.push_back(&c);
-  }
-  auto only = [](const XmlNode& n, const char* local) {
-    auto list = childElements(n, local);
-    return list.size() == 1 ? list[0] : nullptr;
-  };
-  const XmlNode* sheet = only(*s, "worksheet");
-  const XmlNode* sheetOut = only(*o, "worksheet");
-  const XmlNode* data = sheet ? only(*sheet, "sheetData") : nullptr;
-  const XmlNode* dataOut = sheetOut ? only(*sheetOut, "sheetData") : nullptr;
-  if (!data || !dataOut) return;
-  auto rows = childElements(*data, "row"), rowsOut = childElements(*dataOut, "row");
-  require(rows.size() == rowsOut.size(), name + ": rows were added or lost");
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    auto cells = childElements(*rows[r], "c"), cellsOut = childElements(*rowsOut[r], "c");
-    require(cells.size() == cellsOut.size(), name + ": cells were added or lost");
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-      const XmlNode* text = ownText(*cells[c]);
-      if (!text) continue;
-      std::string before = text->allText();
-      const XmlNode* textOut = ownText(*cellsOut[c]);
-      require(textOut != nullptr, name + ": a converted cell lost its text");
-      std::string after = textOut->allText();
-      if (holdsEscape(before) || holdsEscape(after)) continue;
-      require(after == toUtf8(convertText(fromUtf8(before), id)),
-              name + ": a cell's text is not the engine's conversion of its source: " +
-                  shown(before) + " gave " + shown(after));
-    }
   }
 }
 
@@ -450,7 +312,8 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
                   const std::string& id) {
   std::string sourceComment, outputComment;
   std::vector<Entry> before = readAll(source, "a source that converted", &sourceComment, true);
-  std::vector<Entry> after = readAll(output, "the converted workbook", &outputComment, true);
+  std::vector<Entry> after =
+      readAll(output, "the converted workbook", &outputComment, true, kOutputBudget);
   require(outputComment == sourceComment, "the archive comment changed");
   std::map<std::string, std::string> parts;
   for (const Entry& b : before) {
@@ -460,6 +323,7 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
   auto root = relationsOf(parts, "");
   bool known = root.has_value();
   for (const Relation& r : root.value_or(std::vector<Relation>{})) {
+    if (r.external) continue;
     if (endsWith(r.type, "/officeDocument")) workbook = r.target;
   }
   std::set<std::string> rewritable;
@@ -469,6 +333,7 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
   known = known && rels.has_value();
   bool hasStyles = false;
   for (const Relation& r : rels.value_or(std::vector<Relation>{})) {
+    if (r.external) continue;
     if (endsWith(r.type, "/worksheet") || endsWith(r.type, "/sharedStrings") ||
         endsWith(r.type, "/styles"))
       rewritable.insert(r.target);
@@ -526,20 +391,20 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
   std::string fault;
   auto doc = book == parts.end() ? std::nullopt : readXml(entryText(book->second), fault);
   if (!known || !doc) return -1;
-  std::set<std::string> listed;
-  countSheets(*doc, worksheets, parts, sheets, listed);
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    const std::string& name = before[i].entry.name;
-    auto part = parts.find(name);
-    if (!listed.count(name) || part == parts.end() || part->second != before[i].content) continue;
-    // A table's header row keeps its source text (its column names would have to follow it).
-    auto sheetRels = relationsOf(parts, name);
-    bool hasTable = !sheetRels;
-    for (const Relation& r : sheetRels.value_or(std::vector<Relation>{}))
-      hasTable = hasTable || endsWith(r.type, "/table");
-    if (hasTable) continue;
-    checkSheetTexts(name, entryText(before[i].content), entryText(after[i].content), id);
+  // The sheets in the order the workbook lists them, and the string table the conversion uses.
+  std::vector<std::string> order;
+  countSheets(*doc, worksheets, parts, sheets, order);
+  std::string strings, styles;
+  for (const Relation& r : *rels) {
+    if (r.external || !parts.count(r.target)) continue;
+    if (endsWith(r.type, "/sharedStrings") && strings.empty()) strings = r.target;
+    if (endsWith(r.type, "/styles") && styles.empty()) styles = r.target;
   }
+  std::map<std::string, std::string> converted;
+  for (const Entry& a : after) {
+    if (!folderName(a.entry.name) && a.read) converted.emplace(a.entry.name, a.content);
+  }
+  checkWorkbookTexts({parts, converted, order, strings, styles, id});
   return sheets;
 }
 
@@ -614,6 +479,8 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
               "a step reported a value its conversion does not hold");
     }
   }
+  // A step after the end changes nothing.
+  require(!job->step() && job->done(), "a finished conversion stepped on");
   const auto& error = job->error();
   require(!error || *error == "Please choose a file smaller than 5 MB." ||
               *error == "This file is empty.",

@@ -1,7 +1,7 @@
 // The zip reader on arbitrary bytes: opening and reading may only fail with the reader's own
 // error, and whatever it reads must survive being written and read back: by our writer, and by
-// a second writer made apart from it (plain_zip.h), in plain and in ZIP64 records, so that the
-// reader is not only ever shown archives of our own making.
+// the tests' own writer, made apart from it (zip_builder.h), in plain and in ZIP64 records, so that
+// the reader is not only ever shown archives of our own making.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -11,7 +11,7 @@
 #include "files/file_error.h"
 #include "files/zip/zip_archive.h"
 #include "fuzz_input.h"
-#include "plain_zip.h"
+#include "zip_builder.h"
 
 using namespace qarvo;
 using fuzz::require;
@@ -55,13 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // What was read, written by the second writer, reads back the same, names, comments and the
   // folder attribute included.
-  std::vector<fuzz::PlainEntry> plain;
+  std::vector<test::FixtureEntry> plain;
   for (std::size_t i = 0; i < read.size(); ++i) {
-    plain.push_back({read[i].name, read[i].content, i % 2 == 0, i % 3 == 0 ? 0x10u : 0u,
-                     read[i].name.size() % 2 ? "c" : ""});
+    plain.push_back({.name = read[i].name,
+                     .content = read[i].content,
+                     .deflate = i % 2 == 0,
+                     .comment = read[i].name.size() % 2 ? "c" : "",
+                     .flags = 0x0800,  // names are UTF-8
+                     .externalAttributes = i % 3 == 0 ? 0x10u : 0u});
   }
   for (bool zip64 : {false, true}) {
-    std::string bytes = fuzz::plainZip(plain, archive.comment, zip64);
+    std::string bytes = test::buildZip(plain, archive.comment, zip64);
     ZipArchive other;
     try {
       other = openZip({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
@@ -75,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < plain.size(); ++i) {
       const ZipEntry& e = other.entries[i];
       require(e.name == plain[i].name && e.comment == plain[i].comment &&
-                  e.externalAttributes == plain[i].externalAttributes &&
+                  e.externalAttributes == plain[i].externalAttributes.value() &&
                   e.uncompressedSize == plain[i].content.size(),
               "an entry of the second writer reads back with other fields: " +
                   fuzz::shown(plain[i].name));

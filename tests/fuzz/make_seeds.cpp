@@ -1,5 +1,6 @@
 // Writes the seed corpus of every fuzz target into <folder>/<target>/: tiny documents, texts,
-// patterns and requests made here. Usage: fuzz_make_seeds <folder>
+// patterns and requests made here; with a second folder, also the inputs too slow to fuzz that
+// only the coverage run replays. Usage: fuzz_make_seeds <folder> [<folder>]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,9 +9,9 @@
 
 #include "engine/tables/tables.h"
 #include "fuzz_input.h"
-#include "plain_zip.h"
 #include "sample_packages.h"
 #include "xml_part_slots.h"
+#include "zip_builder.h"
 
 namespace {
 
@@ -112,9 +113,13 @@ std::vector<std::string> tableSeeds() {
   return out;
 }
 
-std::vector<PlainEntry> plainEntries(const Sample& s, bool deflate) {
-  std::vector<PlainEntry> out;
-  for (const Part& p : s.parts) out.push_back({p.name, p.content, deflate});
+using qarvo::test::buildZip;
+using qarvo::test::FixtureEntry;
+
+std::vector<FixtureEntry> plainEntries(const Sample& s, bool deflate) {
+  std::vector<FixtureEntry> out;
+  for (const Part& p : s.parts)
+    out.push_back({.name = p.name, .content = p.content, .deflate = deflate, .flags = 0x0800});
   return out;
 }
 
@@ -124,6 +129,15 @@ const Sample& sampleOf(Format f) {
     if (s.format == f) return s;
   }
   std::abort();
+}
+
+// A slide under another encoding's label: ASCII text is read and written back as UTF-8, bytes the
+// label does not bear out are refused; a text holding markup is replaced whole.
+std::string labelled(const std::string& encoding, const std::string& text) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding +
+         "\"?><p:sld xmlns:p=\"urn:p\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:p><a:r><a:t>" +
+         text + "</a:t></a:r></a:p></p:sld>";
 }
 
 // Parts that bind the namespaces unusually: the Word vocabulary as the default namespace (its
@@ -141,6 +155,10 @@ std::vector<Part> namespaceVariants() {
           "</x:r><x:r><x:rPr><x:rFonts w:ascii=\"" +
           escapes + "\" x:hint=\"" + escapes +
           "\"/></x:rPr><x:t>m;</x:t></x:r></x:p></x:body></x:document>",
+      // Properties that close themselves, and markup inside a text (the text is replaced whole).
+      "<w:document xmlns:w=\"" + w +
+          "\"><w:body><w:p><w:r><w:rPr/><w:t>u<w:x>m</w:x>&amp;E</w:t></w:r></w:p></w:body>"
+          "</w:document>",
   };
   const std::string slide = "<p:sld xmlns:p=\"urn:p\" xmlns:d=\"" + a +
                             "\" xmlns:a=\"urn:other\"><d:p><d:r>"
@@ -152,23 +170,26 @@ std::vector<Part> namespaceVariants() {
                             "\"/><hlinkClick/></d:rPr><d:t>E</d:t></d:r></d:p></p:sld>";
   return {{"word/document.xml", word[0]},
           {"word/document.xml", word[1]},
-          {"ppt/slides/slide1.xml", slide}};
+          {"word/document.xml", word[2]},
+          {"ppt/slides/slide1.xml", slide},
+          {"ppt/slides/slide1.xml", labelled("windows-1252", "u<a:x>m</a:x>&amp;E")},
+          {"ppt/slides/slide1.xml", labelled("ISO-8859-1", "\xE1\x80\x80=")}};
 }
 
 // Archives our writer never makes: ZIP64 records, entries with comments, the folder attribute
 // on a part with content, an archive comment.
 std::vector<std::string> unusualArchives() {
   std::vector<std::string> out;
-  out.push_back(plainZip(plainEntries(sampleOf(Format::Word), true), "", true));
-  out.push_back(plainZip(plainEntries(sampleOf(Format::Presentation), false), "note", true));
-  out.push_back(plainZip(plainEntries(sampleOf(Format::Workbook), true), "", true));
+  out.push_back(buildZip(plainEntries(sampleOf(Format::Word), true), "", true));
+  out.push_back(buildZip(plainEntries(sampleOf(Format::Presentation), false), "note", true));
+  out.push_back(buildZip(plainEntries(sampleOf(Format::Workbook), true), "", true));
   auto flagged = plainEntries(sampleOf(Format::Word), false);
-  for (PlainEntry& e : flagged) {
+  for (FixtureEntry& e : flagged) {
     if (e.name == "word/header1.xml") e.externalAttributes = 0x10;
     if (e.name == "word/styles.xml") e.comment = "kept";
   }
-  flagged.push_back({"word/", "", false, 0x10});
-  out.push_back(plainZip(flagged, "archive comment", false));
+  flagged.push_back({.name = "word/", .content = "", .deflate = false, .flags = 0x0800});
+  out.push_back(buildZip(flagged, "archive comment"));
   return out;
 }
 
@@ -268,6 +289,22 @@ std::vector<std::string> shellSeeds() {
   };
 }
 
+// A Word document of two million empty runs that each gain their fonts: past the bound on what a
+// conversion may write, it is refused with the message that names the bound. Reaching the bound
+// takes seconds, and under the sanitizers longer than an input may run, so it is replayed by the
+// coverage run alone and never fuzzed.
+std::vector<std::string> largeFileSeeds() {
+  const std::string ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  std::string paragraph = "<w:p>";
+  for (int i = 0; i < 200; ++i) paragraph += "<w:r><w:t/></w:r>";
+  paragraph += "</w:p>";
+  std::string document = "<w:document " + ns + "><w:body>";
+  for (int i = 0; i < 11000; ++i) document += paragraph;
+  document += "</w:body></w:document>";
+  return {std::string(1, char(Format::Word)) + char(0) +
+          asString(zipOf({{"word/document.xml", document}}))};
+}
+
 void writeAll(const fs::path& folder, const std::vector<std::string>& seeds) {
   fs::create_directories(folder);
   for (std::size_t i = 0; i < seeds.size(); ++i) {
@@ -278,10 +315,11 @@ void writeAll(const fs::path& folder, const std::vector<std::string>& seeds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s <folder> [<folder for inputs too slow to fuzz>]\n", argv[0]);
     return 2;
   }
+  if (argc == 3) writeAll(fs::path(argv[2]) / "fuzz_file_conversion", largeFileSeeds());
   const fs::path folder = argv[1];
   writeAll(folder / "fuzz_converters", converterSeeds());
   writeAll(folder / "fuzz_rules", ruleSeeds());

@@ -117,13 +117,15 @@ Sample workbook() {
                                "><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
                                "<sheet name=\"Two\" sheetId=\"2\" state=\"hidden\" "
                                "r:id=\"rId4\"/><sheet name=\"Three\" sheetId=\"3\" "
-                               "r:id=\"rId5\"/></sheets></workbook>"},
+                               "r:id=\"rId5\"/><sheet name=\"Four\" sheetId=\"4\" "
+                               "r:id=\"rId6\"/></sheets></workbook>"},
        {"xl/_rels/workbook.xml.rels",
         kPkgRels + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
             rel("rId2", "sharedStrings", "sharedStrings.xml") +
             rel("rId3", "styles", "styles.xml") +
             rel("rId4", "worksheet", "/xl/worksheets/sheet2.xml") +
-            rel("rId5", "worksheet", "worksheets/../worksheets/sheet3.xml") + "</Relationships>"},
+            rel("rId5", "worksheet", "worksheets/../worksheets/sheet3.xml") +
+            rel("rId6", "worksheet", "worksheets/sheet4.xml") + "</Relationships>"},
        {"xl/sharedStrings.xml",
         kDecl + "<sst " + ns + " count=\"5\" uniqueCount=\"5\"><si><t>" + kTyped +
             "</t></si><si><r><t>a=</t></r><r><rPr><b/><rFont val=\"Arial\"/><scheme "
@@ -166,7 +168,31 @@ Sample workbook() {
             "><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\" s=\"1\"><is><t>" + kTyped +
             "</t></is></c><c r=\"B1\" t=\"str\"><v>=c</v></c><c t=\"inlineStr\">"
             "<is><t xml:space=\"preserve\"> u&amp;E </t></is></c><c r=\"D1\" t=\"n\"><v>2</v>"
-            "</c></row></sheetData></worksheet>"}}};
+            "</c></row></sheetData></worksheet>"},
+       // Tables: their header and totals rows keep their text (a table without a header row, one
+       // without a range, one outside the package and one the package lacks change nothing).
+       {"xl/worksheets/sheet4.xml",
+        kDecl + "<worksheet " + ns +
+            "><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+            "t=\"inlineStr\"><is><t>=h</t></is></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"str\"><v>=b</v></c>"
+            "</row><row r=\"3\"><c r=\"A3\" t=\"s\"><v>1</v></c><c r=\"B3\" t=\"inlineStr\">"
+            "<is><t>=t</t></is></c></row></sheetData><tableParts count=\"2\"><tablePart "
+            "r:id=\"rId1\"/><tablePart r:id=\"rId2\"/></tableParts></worksheet>"},
+       {"xl/worksheets/_rels/sheet4.xml.rels",
+        kPkgRels + rel("rId1", "table", "../tables/table1.xml") +
+            rel("rId2", "table", "../tables/table2.xml") +
+            rel("rId3", "table", "../tables/table3.xml") + "<Relationship Id=\"rId4\" Type=\"" +
+            kRelNs + "/table\" Target=\"https://example.org/t.xml\" TargetMode=\"External\"/>" +
+            rel("rId5", "table", "../tables/missing.xml") + "</Relationships>"},
+       {"xl/tables/table1.xml",
+        kDecl + "<table " + ns +
+            " id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:B3\" totalsRowCount=\"1\">"
+            "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"u&amp;E\"/>"
+            "<tableColumn id=\"2\" name=\"=h\"/></tableColumns></table>"},
+       {"xl/tables/table2.xml",
+        kDecl + "<table " + ns + " id=\"2\" ref=\"C1:C1\" headerRowCount=\"0\"/>"},
+       {"xl/tables/table3.xml", kDecl + "<table " + ns + " id=\"3\" ref=\"no range\"/>"}}};
 }
 
 Sample text() {
