@@ -151,13 +151,13 @@ const test::XmlNode* cellAt(const test::XmlNode& sheet, const std::string& ref) 
 
 // The font element of a cell's format, or an empty one where the cell has none.
 const test::XmlNode* fontOf(const ConvertedBook& c, const test::XmlNode* cell) {
-  static const test::XmlNode none;
+  static const test::XmlNode kNone;
   std::size_t xf = std::strtoul(cell->attr("s").c_str(), nullptr, 10);
   auto formats = c.styles->all("cellXfs").at(0)->children("xf");
-  if (xf >= formats.size()) return &none;
+  if (xf >= formats.size()) return &kNone;
   std::size_t font = std::strtoul(formats[xf]->attr("fontId").c_str(), nullptr, 10);
   auto fonts = c.styles->all("fonts").at(0)->children("font");
-  return font < fonts.size() ? fonts[font] : &none;
+  return font < fonts.size() ? fonts[font] : &kNone;
 }
 
 // An attribute of a child element, "" where either is missing.

@@ -119,8 +119,8 @@ Node cell(const test::XmlNode& sheet, const std::string& ref) {
     if (c->attr("r") == ref) return c;
   }
   ADD_FAILURE() << "no cell " << ref;
-  static const test::XmlNode none;
-  return &none;
+  static const test::XmlNode kNone;
+  return &kNone;
 }
 
 std::vector<Node> all(const test::XmlNode& part, const char* local) { return part.all(local); }

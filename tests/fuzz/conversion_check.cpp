@@ -96,9 +96,9 @@ bool folderName(std::string_view name) { return !name.empty() && name.back() == 
 
 // The parts each format converts, by the whole entry name.
 bool wordSelects(const std::string& name) {
-  static const std::regex pattern(
+  static const std::regex kPattern(
       R"(word/(document|header[0-9]*|footer[0-9]*|footnotes|endnotes)\.xml)");
-  return std::regex_match(name, pattern);
+  return std::regex_match(name, kPattern);
 }
 
 // "ppt/", anything but a line terminator, ".xml".
@@ -413,12 +413,12 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
 void checkStepping();
 
 bool knownFailure(const std::string& message) {
-  static const std::vector<std::regex> shapes = [] {
+  static const std::vector<std::regex> kShapes = [] {
     std::vector<std::regex> out;
     for (const char* s : kFailureShapes) out.emplace_back(s);
     return out;
   }();
-  for (const auto& shape : shapes) {
+  for (const auto& shape : kShapes) {
     if (std::regex_match(message, shape)) return true;
   }
   return false;
@@ -426,8 +426,8 @@ bool knownFailure(const std::string& message) {
 
 void checkConversion(const std::vector<std::uint8_t>& source, const std::string& fileName,
                      const std::string& converterId) {
-  static const bool stepping = (checkStepping(), true);
-  (void)stepping;
+  static const bool kStepping = (checkStepping(), true);
+  (void)kStepping;
   std::vector<int> progress;
   ConversionOutcome outcome =
       convertFile(source, fileName, converterId, [&](int p) { progress.push_back(p); });

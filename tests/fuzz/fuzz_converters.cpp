@@ -62,7 +62,7 @@ std::vector<std::u32string> segmentsOf(const std::u32string& text, std::uint8_t 
 
 // The converters that are one rule list, with each row compiled as a list of its own.
 const std::map<std::string_view, std::vector<CompiledRules>>& rowByRow() {
-  static const auto lists = [] {
+  static const auto kLists = [] {
     const std::pair<std::string_view, Table> tables[] = {
         {"knu", Table::knuRules},
         {"newkaren", Table::newKarenRules},
@@ -83,7 +83,7 @@ const std::map<std::string_view, std::vector<CompiledRules>>& rowByRow() {
     }
     return out;
   }();
-  return lists;
+  return kLists;
 }
 
 // Once: an unknown id converts nothing, and a table asked for as the other kind says so.
@@ -119,8 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     text = fromUtf8(fuzz::asText(data, size));
   }
-  static const bool refusals = refusalsHold();
-  (void)refusals;
+  static const bool kRefusals = refusalsHold();
+  (void)kRefusals;
   const bool scalarInput = allScalarValues(text);
   // The page hands texts over as UTF-16: scalar values come back from it as they went in.
   if (scalarInput) {

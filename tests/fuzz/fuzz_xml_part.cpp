@@ -15,10 +15,10 @@ using namespace qarvo::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const std::vector<Sample> samples = samplePackages();
+  static const std::vector<Sample> kSamples = samplePackages();
   const PartSlot& slot = kPartSlots[data[0] % kPartSlots.size()];
   const std::string id = converterFor(data[1]);
-  for (Sample sample : samples) {
+  for (Sample sample : kSamples) {
     if (sample.format != slot.format) continue;
     for (Part& part : sample.parts) {
       if (part.name == slot.part) part.content = std::string(asText(data + 2, size - 2));

@@ -124,8 +124,8 @@ std::vector<FixtureEntry> plainEntries(const Sample& s, bool deflate) {
 }
 
 const Sample& sampleOf(Format f) {
-  static const auto samples = samplePackages();
-  for (const Sample& s : samples) {
+  static const auto kSamples = samplePackages();
+  for (const Sample& s : kSamples) {
     if (s.format == f) return s;
   }
   std::abort();
