@@ -48,8 +48,6 @@ struct Run {
   std::array<std::size_t, kFontCount> before{};
 };
 
-enum class Kind : unsigned char { Other, Paragraph, Run, Properties };
-
 class PresentationPart : public XmlHandler {
  public:
   PresentationPart(std::string_view text, std::string_view id, XmlSink* sink)
@@ -57,68 +55,58 @@ class PresentationPart : public XmlHandler {
         id_(id),
         family_(outputFontFor(id)) {}
 
-  void startElement(const XmlElement& e) override {
-    if (text_.active()) {
-      text_.enter();
-      return;
-    }
-    if (!sawRoot_) {
-      sawRoot_ = true;
-      refuseStrictRoot(e.name.ns, FormatKind::Presentation);
-    }
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.parentMark == kText) return kText;
+    if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Presentation);
     bool inDml = e.name.ns == DRAWINGML_NS;
     std::string_view local = e.name.local;
-    Kind kind = Kind::Other;
-    if (parentIs(Kind::Paragraph)) {
+    Mark kind = kOther;
+    if (e.parentMark == kParagraph) {
       if (inDml && (local == "r" || local == "fld")) {
-        kind = Kind::Run;
+        kind = kRun;
       } else {
         closeGroup();
       }
-    } else if (parentIs(Kind::Run) && inDml && local == "t") {
+    } else if (e.parentMark == kRun && inDml && local == "t") {
       text_.start(out_, e, scope, "a");
-      return;
-    } else if (parentIs(Kind::Run) && inDml && local == "rPr" &&
+      return kText;
+    } else if (e.parentMark == kRun && inDml && local == "rPr" &&
                !runs_.back().fonts.hasProperties) {
-      kind = Kind::Properties;
+      kind = kProperties;
       startProperties(e);
-    } else if (parentIs(Kind::Properties) && inDml) {
+    } else if (e.parentMark == kProperties && inDml) {
       propertiesChild(e);
     }
     if (inDml && local == "p") {
-      kind = Kind::Paragraph;
+      kind = kParagraph;
       groups_.emplace_back();
     }
-    if (kind == Kind::Run) startRun(e);
-    frames_.push_back(kind);
+    if (kind == kRun) startRun(e);
+    return kind;
   }
 
-  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (text_.active()) {
+  void endElement(const XmlEnd& e) override {
+    if (e.mark == kText) {
+      if (e.parentMark == kText) return;
       // The run's paragraph holds the text: its group is the innermost open one.
-      if (text_.leave(out_, end, groups_.back())) {
-        runs_.back().holdsText = true;
-        anyText_ = true;
-      }
-      return;
-    }
-    Kind kind = frames_.back();
-    frames_.pop_back();
-    if (kind == Kind::Paragraph) {
+      text_.leave(out_, e.end, groups_.back());
+      runs_.back().holdsText = true;
+      anyText_ = true;
+    } else if (e.mark == kParagraph) {
       closeGroup();
       groups_.pop_back();
       if (groups_.empty()) out_.settle();
-    } else if (kind == Kind::Run) {
+    } else if (e.mark == kRun) {
       endRun();
-    } else if (kind == Kind::Properties) {
+    } else if (e.mark == kProperties) {
       Run& r = runs_.back();
-      out_.copyTo(begin);
+      out_.copyTo(e.begin);
       r.end = out_.position();
     }
   }
 
-  void text(std::string_view decoded) override {
-    if (text_.active()) text_.text(decoded);
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (enclosing == kText) text_.text(decoded);
   }
 
   std::optional<std::string> finish() {
@@ -128,7 +116,7 @@ class PresentationPart : public XmlHandler {
   NamespaceScope scope;
 
  private:
-  bool parentIs(Kind k) const { return !frames_.empty() && frames_.back() == k; }
+  enum Mark : XmlMark { kOther, kParagraph, kRun, kProperties, kText };
 
   void closeGroup() {
     if (!groups_.back().empty()) groups_.back().convertInto(out_, id_);
@@ -207,12 +195,10 @@ class PresentationPart : public XmlHandler {
   std::string_view family_;
   ScopedMarkup newProperties_;
   std::array<ScopedMarkup, kFontCount> newFonts_;
-  std::vector<Kind> frames_;
   std::vector<Run> runs_;
   std::vector<ParagraphTexts> groups_;  // the open group of each open paragraph
   bool anyText_ = false;
   ReplacedText text_;
-  bool sawRoot_ = false;
 };
 
 }  // namespace
