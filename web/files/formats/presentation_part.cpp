@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "files/file_error.h"
+#include "files/formats/entry_text.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
@@ -50,10 +51,8 @@ struct Run {
 
 class PresentationPart : public XmlHandler {
  public:
-  PresentationPart(std::string_view text, std::string_view id, XmlSink* sink)
-      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)),
-        id_(id),
-        family_(outputFontFor(id)) {}
+  PresentationPart(std::string_view text, std::string_view id, XmlSink& sink)
+      : out_(text, sink), id_(id), family_(outputFontFor(id)) {}
 
   XmlMark startElement(const XmlElement& e) override {
     if (e.parentMark == kText) return kText;
@@ -109,9 +108,11 @@ class PresentationPart : public XmlHandler {
     if (enclosing == kText) text_.text(decoded);
   }
 
-  std::optional<std::string> finish() {
-    if (!anyText_) return std::nullopt;
-    return out_.finish();
+  // Answers whether the part holds a run to convert; only then is the rest written.
+  bool finish() {
+    if (!anyText_) return false;
+    out_.finish();
+    return true;
   }
   NamespaceScope scope;
 
@@ -216,28 +217,23 @@ bool isSelectedPresentationPart(std::string_view name) {
          name.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
-namespace {
-
-// A part is read as UTF-8 whatever it declares: an ASCII part under an ASCII-compatible label
-// reads the same, and any other label is set aside so the parser takes the bytes. `kept` holds
-// the relabelled copy when one is needed.
-std::string_view readableAsUtf8(std::string_view text, std::string& kept) {
-  DeclaredEncoding declared = declaredEncoding(text);
-  if (declared != DeclaredEncoding::AsciiCompatible && declared != DeclaredEncoding::Disagrees)
-    return text;
-  kept = std::string(text);
-  labelUtf8(kept);
-  return kept;
+std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
+  std::string relabelled;
+  TentativeText read = readableText(text, relabelled);
+  StringSink sink;
+  if (!convertPresentationRuns(read.text, id, sink, read.labelDisagrees)) return std::nullopt;
+  return std::move(sink.text);
 }
 
 // One without a run to convert is left exactly as it is, whatever it declares; only one that
 // would be written back under a label its bytes do not bear out is refused.
-std::optional<std::string> convertRelabelled(std::string_view read, std::string_view source,
-                                             PresentationPart& part) {
+bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,
+                             bool labelDisagrees) {
   const char* kInvalid = fileFormat(FormatKind::Presentation).invalidXml;
-  streamXml(read, kInvalid, part, part.scope);
-  auto converted = part.finish();
-  if (converted && declaredEncoding(source) == DeclaredEncoding::Disagrees) {
+  PresentationPart part(text, id, sink);
+  streamXml(text, kInvalid, part, part.scope);
+  bool converted = part.finish();
+  if (converted && labelDisagrees) {
     XmlRefusalDetail detail;
     detail.code = XML_ERROR_ABORTED;
     detail.description = "a declared encoding its bytes do not bear out";
@@ -245,22 +241,6 @@ std::optional<std::string> convertRelabelled(std::string_view read, std::string_
     throw XmlRefusal(kInvalid, std::move(detail));
   }
   return converted;
-}
-
-}  // namespace
-
-std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
-  std::string relabelled;
-  std::string_view read = readableAsUtf8(text, relabelled);
-  PresentationPart part(read, id, nullptr);
-  return convertRelabelled(read, text, part);
-}
-
-bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink) {
-  std::string relabelled;
-  std::string_view read = readableAsUtf8(text, relabelled);
-  PresentationPart part(read, id, &sink);
-  return convertRelabelled(read, text, part).has_value();
 }
 
 }  // namespace qarvo

@@ -43,8 +43,8 @@ struct Run {
 
 class WordPart : public XmlHandler {
  public:
-  WordPart(std::string_view text, std::string_view id, XmlSink* sink)
-      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)), id_(id), family_(outputFontFor(id)) {
+  WordPart(std::string_view text, std::string_view id, XmlSink& sink)
+      : out_(text, sink), id_(id), family_(outputFontFor(id)) {
     for (std::size_t i = 0; i < 4; ++i) fontSettings_[i] = {WORDML_NS, kFontAttributes[i], family_};
   }
 
@@ -102,7 +102,7 @@ class WordPart : public XmlHandler {
     if (enclosing == kText) text_.text(decoded);
   }
 
-  std::string finish() { return out_.finish(); }
+  void finish() { out_.finish(); }
   NamespaceScope scope;
 
  private:
@@ -200,14 +200,14 @@ bool isSelectedWordPart(std::string_view name) {
 
 std::string convertWordPart(std::string text, std::string_view id) {
   relabelAsUtf8(text);
-  WordPart part(text, id, nullptr);
-  streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
-  return part.finish();
+  StringSink sink;
+  convertWordPart(text, id, sink);
+  return std::move(sink.text);
 }
 
 void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
   // Entries reach this through entryText, which has relabelled an ASCII part already.
-  WordPart part(text, id, &sink);
+  WordPart part(text, id, sink);
   streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
   part.finish();
 }
