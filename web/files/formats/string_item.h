@@ -25,8 +25,8 @@ class StringItem {
   static bool holds(XmlMark mark) { return mark >= kItem; }
 
   StringItem(std::string_view id, std::string_view family) : id_(id), family_(family) {}
-  // From the item's start tag on, every event inside it (whatever its mark holds), up to its own
-  // end, goes to this conversion, written to out. Answers the item's mark.
+  // From the item's start tag on, every event inside it (each whose mark or enclosing mark
+  // `holds`), up to its own end, goes to this conversion, written to out. Answers the item's mark.
   XmlMark begin(XmlOutput& out, const NamespaceScope& scope);
   XmlMark startElement(const XmlElement& e);
   // Answers true at the item's own end tag, once the item is converted and written.
