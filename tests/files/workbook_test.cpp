@@ -11,6 +11,7 @@
 #include "files/formats/formats.h"
 #include "files/formats/string_item.h"
 #include "package_reader.h"
+#include "part_fixtures.h"
 #include "zip_builder.h"
 
 namespace qarvo {
@@ -206,6 +207,59 @@ TEST(Workbook, ConvertedCellsGetFormatsOfTheirOwn) {
   EXPECT_EQ(copied->child("sz")->attr("val"), "9");
   EXPECT_EQ(all(*c.styles, "xf").size(), 4u);
   EXPECT_EQ(all(*c.styles, "cellXfs").at(0)->attr("count"), "4");
+}
+
+// One item that cells need both as it was (a formula's cached text) and converted, in either
+// order and through the index of a copy made before: each cell shows the item it should, every
+// copy reads as its item does, and the item comes out the same wherever it is converted.
+TEST(Workbook, AnItemNeededBothWaysIsCopied) {
+  const std::string source = "<si><r><rPr><b/></rPr><t>ab</t></r></si>";
+  struct Shown {
+    int item;
+    bool kept;
+  };
+  struct Case {
+    std::vector<Shown> cells;
+    std::vector<bool> convertedItems;  // what the table then holds, item by item
+  };
+  const Case cases[] = {
+      {{{0, true}, {0, false}, {1, true}, {2, false}}, {false, true, false, true}},
+      {{{0, false}, {0, true}, {1, false}}, {true, false, true}},
+  };
+  for (const auto& c : cases) {
+    std::string row = "<row r=\"1\">";
+    for (std::size_t i = 0; i < c.cells.size(); ++i) {
+      row += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" t=\"s\">" +
+             (c.cells[i].kept ? "<f>1</f>" : "") + "<v>" + std::to_string(c.cells[i].item) +
+             "</v></c>";
+    }
+    row += "</row>";
+    auto outcome = test::convertBook(test::book(row, test::sst(source)), "karenkbc");
+    ASSERT_TRUE(outcome.file) << outcome.error;
+    auto entries = test::readBack(outcome.file->bytes);
+    std::string table = test::find(entries, "xl/sharedStrings.xml")->content;
+    std::vector<std::string> items;
+    for (auto at = table.find("<si>"); at != std::string::npos; at = table.find("<si>", at + 1)) {
+      items.push_back(table.substr(at, table.find("</si>", at) + 5 - at));
+    }
+    ASSERT_EQ(items.size(), c.convertedItems.size()) << table;
+    std::string converted;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!c.convertedItems[i]) {
+        EXPECT_EQ(items[i], source) << i;
+        continue;
+      }
+      if (converted.empty()) converted = items[i];
+      EXPECT_EQ(items[i], converted) << i;
+      EXPECT_NE(items[i].find("KarenKBC Unicode"), std::string::npos) << items[i];
+    }
+    auto sheet = test::readTree(test::find(entries, "xl/worksheets/sheet1.xml")->content);
+    auto cells = sheet->all("c");
+    ASSERT_EQ(cells.size(), c.cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(textOf(cells[i]->child("v")), std::to_string(i)) << row;
+    }
+  }
 }
 
 TEST(Workbook, EverythingElseIsCopiedExactly) {

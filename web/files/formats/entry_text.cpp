@@ -19,9 +19,23 @@ std::string entryText(std::string bytes) {
   return bytes;
 }
 
-bool isPlainEntryText(std::string_view bytes) {
-  return !startsWithByteOrderMark(bytes) && isValidUtf8(bytes) &&
-         declaredEncoding(bytes) != DeclaredEncoding::AsciiCompatible;
+TentativeText readableText(std::string_view text, std::string& kept) {
+  DeclaredEncoding declared = declaredEncoding(text);
+  if (declared != DeclaredEncoding::AsciiCompatible && declared != DeclaredEncoding::Disagrees)
+    return {text, false};
+  kept = std::string(text);
+  labelUtf8(kept);
+  return {kept, declared == DeclaredEncoding::Disagrees};
+}
+
+TentativeText tentativeEntryText(const std::string& bytes, std::string& decoded) {
+  if (!startsWithByteOrderMark(bytes) && isValidUtf8(bytes)) return readableText(bytes, decoded);
+  decoded = entryText(bytes);
+  std::string relabelled;
+  TentativeText read = readableText(decoded, relabelled);
+  if (read.text.data() == decoded.data()) return read;
+  decoded = std::move(relabelled);
+  return {decoded, read.labelDisagrees};
 }
 
 }  // namespace qarvo

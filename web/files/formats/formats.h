@@ -51,8 +51,10 @@ void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink);
 // Answers nothing when the part holds no run to convert.
 std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id);
 // Writes the converted part to the sink; answers false when it holds no run to convert (what
-// the sink received is then to be dropped).
-bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink);
+// the sink received is then to be dropped). A part read despite its declared encoding
+// (labelDisagrees, see tentativeEntryText) is refused once it would be written converted.
+bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,
+                             bool labelDisagrees);
 
 bool isSelectedWordPart(std::string_view name);
 bool isSelectedPresentationPart(std::string_view name);

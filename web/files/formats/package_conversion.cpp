@@ -22,17 +22,17 @@ struct PackageRules {
   const FileFormat& format;
   bool (*selected)(std::string_view name);
   // Writes the converted part to the sink; false when it holds nothing to convert.
-  bool (*convertPart)(std::string_view text, std::string_view id, XmlSink& sink);
+  bool (*convertPart)(const TentativeText& text, std::string_view id, XmlSink& sink);
   bool storeOnlyWhenChanged;
 };
 
-bool convertWholeWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
-  convertWordPart(text, id, sink);
+bool convertWholeWordPart(const TentativeText& text, std::string_view id, XmlSink& sink) {
+  convertWordPart(text.text, id, sink);
   return true;
 }
 
-bool convertPresentationPart(std::string_view text, std::string_view id, XmlSink& sink) {
-  return convertPresentationRuns(text, id, sink);
+bool convertPresentationPart(const TentativeText& text, std::string_view id, XmlSink& sink) {
+  return convertPresentationRuns(text.text, id, sink, text.labelDisagrees);
 }
 
 constexpr PackageRules kWord = {fileFormat(FormatKind::Word), isSelectedWordPart,
@@ -107,17 +107,16 @@ class PackageConversion : public ContainerConversion {
       std::string text = entryText(std::move(raw));
       out_.beginStored(e.name, now_, ZipWriter::Entry::Final);
       EntrySink sink(out_, text, progress);
-      rules_.convertPart(text, id_, sink);
+      rules_.convertPart({text}, id_, sink);
       endConverted(e);
       return;
     }
     // The part's bytes stay for the case it holds nothing to convert; its text is compared with
-    // the result, and is those bytes themselves unless they needed decoding.
-    bool plain = isPlainEntryText(raw);
-    std::string read = plain ? std::string() : entryText(raw);
-    const std::string& text = plain ? raw : read;
+    // the result, and is those bytes themselves unless they needed reading.
+    std::string decoded;
+    TentativeText text = tentativeEntryText(raw, decoded);
     out_.beginStored(e.name, now_, ZipWriter::Entry::Tentative);
-    EntrySink sink(out_, text, progress);
+    EntrySink sink(out_, text.text, progress);
     if (rules_.convertPart(text, id_, sink) && !sink.sameAsSource()) {
       endConverted(e);
     } else {

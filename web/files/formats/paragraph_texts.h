@@ -37,7 +37,8 @@ class ParagraphTexts {
 };
 
 // A text element being replaced: left out of the output from its start tag on, its content
-// (all character data below it) gathered until its end, then handed to its paragraph.
+// (all character data below it, which the handler passes on) gathered until its end, then handed
+// to its paragraph.
 class ReplacedText {
  public:
   void start(XmlOutput& out, const XmlElement& e, const NamespaceScope& scope,
@@ -49,22 +50,16 @@ class ReplacedText {
     open_ = startTag(e, preserve, scope, preferredPrefix, false);
     close_ = closeTag(e.name.qualified());
     text_.clear();
-    depth_ = 1;
   }
-  bool active() const { return depth_ > 0; }
-  void enter() { ++depth_; }
   void text(std::string_view decoded) { text_.append(decoded); }
-  // Answers true at the text element's own end, once it is in the paragraph.
-  bool leave(XmlOutput& out, std::size_t end, ParagraphTexts& paragraph) {
-    if (--depth_ > 0) return false;
+  // At the text element's own end: it goes into the paragraph.
+  void leave(XmlOutput& out, std::size_t end, ParagraphTexts& paragraph) {
     out.skipTo(end);
     paragraph.add(std::move(text_), at_, std::move(open_), std::move(close_));
     text_.clear();
-    return true;
   }
 
  private:
-  int depth_ = 0;
   std::size_t at_ = 0;
   std::string text_, open_, close_;
 };

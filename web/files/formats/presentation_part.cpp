@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "files/file_error.h"
+#include "files/formats/entry_text.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
@@ -48,87 +49,75 @@ struct Run {
   std::array<std::size_t, kFontCount> before{};
 };
 
-enum class Kind : unsigned char { Other, Paragraph, Run, Properties };
-
 class PresentationPart : public XmlHandler {
  public:
-  PresentationPart(std::string_view text, std::string_view id, XmlSink* sink)
-      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)),
-        id_(id),
-        family_(outputFontFor(id)) {}
+  PresentationPart(std::string_view text, std::string_view id, XmlSink& sink)
+      : out_(text, sink), id_(id), family_(outputFontFor(id)) {}
 
-  void startElement(const XmlElement& e) override {
-    if (text_.active()) {
-      text_.enter();
-      return;
-    }
-    if (!sawRoot_) {
-      sawRoot_ = true;
-      refuseStrictRoot(e.name.ns, FormatKind::Presentation);
-    }
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.parentMark == kText) return kText;
+    if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Presentation);
     bool inDml = e.name.ns == DRAWINGML_NS;
     std::string_view local = e.name.local;
-    Kind kind = Kind::Other;
-    if (parentIs(Kind::Paragraph)) {
+    Mark kind = kOther;
+    if (e.parentMark == kParagraph) {
       if (inDml && (local == "r" || local == "fld")) {
-        kind = Kind::Run;
+        kind = kRun;
       } else {
         closeGroup();
       }
-    } else if (parentIs(Kind::Run) && inDml && local == "t") {
+    } else if (e.parentMark == kRun && inDml && local == "t") {
       text_.start(out_, e, scope, "a");
-      return;
-    } else if (parentIs(Kind::Run) && inDml && local == "rPr" &&
+      return kText;
+    } else if (e.parentMark == kRun && inDml && local == "rPr" &&
                !runs_.back().fonts.hasProperties) {
-      kind = Kind::Properties;
+      kind = kProperties;
       startProperties(e);
-    } else if (parentIs(Kind::Properties) && inDml) {
+    } else if (e.parentMark == kProperties && inDml) {
       propertiesChild(e);
     }
     if (inDml && local == "p") {
-      kind = Kind::Paragraph;
+      kind = kParagraph;
       groups_.emplace_back();
     }
-    if (kind == Kind::Run) startRun(e);
-    frames_.push_back(kind);
+    if (kind == kRun) startRun(e);
+    return kind;
   }
 
-  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (text_.active()) {
+  void endElement(const XmlEnd& e) override {
+    if (e.mark == kText) {
+      if (e.parentMark == kText) return;
       // The run's paragraph holds the text: its group is the innermost open one.
-      if (text_.leave(out_, end, groups_.back())) {
-        runs_.back().holdsText = true;
-        anyText_ = true;
-      }
-      return;
-    }
-    Kind kind = frames_.back();
-    frames_.pop_back();
-    if (kind == Kind::Paragraph) {
+      text_.leave(out_, e.end, groups_.back());
+      runs_.back().holdsText = true;
+      anyText_ = true;
+    } else if (e.mark == kParagraph) {
       closeGroup();
       groups_.pop_back();
       if (groups_.empty()) out_.settle();
-    } else if (kind == Kind::Run) {
+    } else if (e.mark == kRun) {
       endRun();
-    } else if (kind == Kind::Properties) {
+    } else if (e.mark == kProperties) {
       Run& r = runs_.back();
-      out_.copyTo(begin);
+      out_.copyTo(e.begin);
       r.end = out_.position();
     }
   }
 
-  void text(std::string_view decoded) override {
-    if (text_.active()) text_.text(decoded);
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (enclosing == kText) text_.text(decoded);
   }
 
-  std::optional<std::string> finish() {
-    if (!anyText_) return std::nullopt;
-    return out_.finish();
+  // Answers whether the part holds a run to convert; only then is the rest written.
+  bool finish() {
+    if (!anyText_) return false;
+    out_.finish();
+    return true;
   }
   NamespaceScope scope;
 
  private:
-  bool parentIs(Kind k) const { return !frames_.empty() && frames_.back() == k; }
+  enum Mark : XmlMark { kOther, kParagraph, kRun, kProperties, kText };
 
   void closeGroup() {
     if (!groups_.back().empty()) groups_.back().convertInto(out_, id_);
@@ -207,12 +196,10 @@ class PresentationPart : public XmlHandler {
   std::string_view family_;
   ScopedMarkup newProperties_;
   std::array<ScopedMarkup, kFontCount> newFonts_;
-  std::vector<Kind> frames_;
   std::vector<Run> runs_;
   std::vector<ParagraphTexts> groups_;  // the open group of each open paragraph
   bool anyText_ = false;
   ReplacedText text_;
-  bool sawRoot_ = false;
 };
 
 }  // namespace
@@ -230,28 +217,23 @@ bool isSelectedPresentationPart(std::string_view name) {
          name.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
-namespace {
-
-// A part is read as UTF-8 whatever it declares: an ASCII part under an ASCII-compatible label
-// reads the same, and any other label is set aside so the parser takes the bytes. `kept` holds
-// the relabelled copy when one is needed.
-std::string_view readableAsUtf8(std::string_view text, std::string& kept) {
-  DeclaredEncoding declared = declaredEncoding(text);
-  if (declared != DeclaredEncoding::AsciiCompatible && declared != DeclaredEncoding::Disagrees)
-    return text;
-  kept = std::string(text);
-  labelUtf8(kept);
-  return kept;
+std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
+  std::string relabelled;
+  TentativeText read = readableText(text, relabelled);
+  StringSink sink;
+  if (!convertPresentationRuns(read.text, id, sink, read.labelDisagrees)) return std::nullopt;
+  return std::move(sink.text);
 }
 
 // One without a run to convert is left exactly as it is, whatever it declares; only one that
 // would be written back under a label its bytes do not bear out is refused.
-std::optional<std::string> convertRelabelled(std::string_view read, std::string_view source,
-                                             PresentationPart& part) {
+bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,
+                             bool labelDisagrees) {
   const char* kInvalid = fileFormat(FormatKind::Presentation).invalidXml;
-  streamXml(read, kInvalid, part, part.scope);
-  auto converted = part.finish();
-  if (converted && declaredEncoding(source) == DeclaredEncoding::Disagrees) {
+  PresentationPart part(text, id, sink);
+  streamXml(text, kInvalid, part, part.scope);
+  bool converted = part.finish();
+  if (converted && labelDisagrees) {
     XmlRefusalDetail detail;
     detail.code = XML_ERROR_ABORTED;
     detail.description = "a declared encoding its bytes do not bear out";
@@ -259,22 +241,6 @@ std::optional<std::string> convertRelabelled(std::string_view read, std::string_
     throw XmlRefusal(kInvalid, std::move(detail));
   }
   return converted;
-}
-
-}  // namespace
-
-std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
-  std::string relabelled;
-  std::string_view read = readableAsUtf8(text, relabelled);
-  PresentationPart part(read, id, nullptr);
-  return convertRelabelled(read, text, part);
-}
-
-bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink) {
-  std::string relabelled;
-  std::string_view read = readableAsUtf8(text, relabelled);
-  PresentationPart part(read, id, &sink);
-  return convertRelabelled(read, text, part).has_value();
 }
 
 }  // namespace qarvo

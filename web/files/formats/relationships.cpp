@@ -55,9 +55,9 @@ class RelationshipsScan : public XmlHandler {
  public:
   RelationshipsScan(std::string_view part, std::vector<Relationship>& out)
       : part_(part), out_(out) {}
-  void startElement(const XmlElement& e) override {
-    if (++depth_ != 2 || e.name.ns != PACKAGE_RELATIONSHIPS_NS || e.name.local != "Relationship")
-      return;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth != 2 || e.name.ns != PACKAGE_RELATIONSHIPS_NS || e.name.local != "Relationship")
+      return 0;
     Relationship rel;
     rel.id = e.plain("Id").value_or("");
     rel.type = e.plain("Type").value_or("");
@@ -65,14 +65,12 @@ class RelationshipsScan : public XmlHandler {
     std::string_view target = e.plain("Target").value_or("");
     rel.target = rel.external ? std::string(target) : resolvePartTarget(part_, target);
     out_.push_back(std::move(rel));
+    return 0;
   }
-  void endElement(const XmlName&, std::size_t, std::size_t) override { --depth_; }
-  void text(std::string_view) override {}
 
  private:
   std::string_view part_;
   std::vector<Relationship>& out_;
-  int depth_ = 0;
 };
 
 }  // namespace

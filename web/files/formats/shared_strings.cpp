@@ -1,7 +1,7 @@
-// The shared string table, read once to learn its items and once more, at the end, to write it
-// with the items the cells need converted and the copies appended after the last item.
+// The shared string table, read once to learn its items and once more, at the end, to write it.
+// What becomes of each item is planned first from what the cells asked for; the table is then
+// written in one pass, each item converted at most once.
 #include <map>
-#include <set>
 
 #include "files/formats/ooxml_names.h"
 #include "files/formats/string_item.h"
@@ -12,137 +12,137 @@
 namespace qarvo {
 namespace {
 
+bool isItem(const XmlName& n) { return n.ns == SPREADSHEETML_NS && n.local == "si"; }
+
 // Depth 1 is the table, depth 2 its items; an item is rich when it has runs.
 class ItemScan : public XmlHandler {
  public:
   std::vector<bool> rich;
-  void startElement(const XmlElement& e) override {
-    ++depth_;
-    bool sml = e.name.ns == SPREADSHEETML_NS;
-    if (depth_ == 2) {
-      inItem_ = sml && e.name.local == "si";
-      if (inItem_) rich.push_back(false);
-    } else if (depth_ == 3 && inItem_ && sml && e.name.local == "r") {
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth == 2 && isItem(e.name)) {
+      rich.push_back(false);
+    } else if (e.depth == 3 && isItem(e.parent) && e.name.ns == SPREADSHEETML_NS &&
+               e.name.local == "r") {
       rich.back() = true;
     }
+    return 0;
   }
-  void endElement(const XmlName&, std::size_t, std::size_t) override { --depth_; }
-  void text(std::string_view) override {}
-
- private:
-  int depth_ = 0;
-  bool inItem_ = false;
 };
 
+// What the written table makes of its items. Each source item is converted where it stands or
+// kept as it is; after the last of them come the appended items, each a copy of a source item's
+// text converted or as it was, for cells that need the other text than the item shows.
+struct TablePlan {
+  std::vector<bool> convertedInPlace;  // per source item
+  std::size_t appended = 0;
+  // Per source item that appended items copy: which of them take its converted text, and which
+  // its text as it was.
+  struct Copies {
+    std::vector<std::size_t> converted, original;
+  };
+  std::map<int, Copies> copiesOf;
+};
+
+TablePlan planTable(const std::vector<SharedStrings::State>& state,
+                    const std::vector<SharedStrings::Copy>& copies, std::size_t sourceItems) {
+  TablePlan plan;
+  plan.convertedInPlace.resize(sourceItems);
+  for (std::size_t k = 0; k < sourceItems; ++k) {
+    plan.convertedInPlace[k] = state[k] == SharedStrings::State::Converted;
+  }
+  plan.appended = copies.size();
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    auto& of = plan.copiesOf[copies[i].source];
+    (copies[i].converted ? of.converted : of.original).push_back(i);
+  }
+  return plan;
+}
+
+// Writes the table as planned. An item whose converted text is wanted only by copies is
+// converted into a scratch output, and the source's stays where it is.
 class TableWriter : public XmlHandler {
  public:
-  TableWriter(std::string_view text, const std::vector<SharedStrings::State>& state,
-              const std::vector<SharedStrings::Copy>& copies, std::size_t sourceItems,
-              std::string_view id, std::string_view family)
+  TableWriter(std::string_view text, const TablePlan& plan, std::string_view id,
+              std::string_view family)
       : out_(text),
         text_(text),
-        state_(state),
-        sourceItems_(sourceItems),
+        plan_(plan),
         item_(id, family),
-        copy_(id, family),
-        copyOut_(text, XmlOutput::Room::AsWritten) {
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-      const auto& c = copies[i];
-      (c.converted ? convertedSources_ : originalSources_).insert(c.source);
-      copiesOf_[{c.source, c.converted}].push_back(i);
-    }
-    copyTexts_.resize(copies.size());
-  }
+        scratch_(text, XmlOutput::Room::AsWritten),
+        copyTexts_(plan.appended) {}
 
-  void startElement(const XmlElement& e) override {
-    if (inItem_ || inCopy_) {
-      if (inItem_) item_.startElement(e);
-      if (inCopy_) copy_.startElement(e);
-      ++itemDepth_;
-      return;
+  XmlMark startElement(const XmlElement& e) override {
+    if (StringItem::holds(e.parentMark)) return item_.startElement(e);
+    if (e.depth == 1 && e.plain("uniqueCount")) {
+      std::string count = std::to_string(plan_.convertedInPlace.size() + plan_.appended);
+      const AttributeSetting unique[] = {{"", "uniqueCount", count}};
+      out_.copyTo(e.begin);
+      out_.skipTo(e.end);
+      out_.text() += startTag(e, unique, scope, "x", e.selfClosing);
     }
-    ++depth_;
-    if (depth_ == 1) {
-      if (e.plain("uniqueCount")) {
-        std::string count = std::to_string(state_.size());
-        const AttributeSetting unique[] = {{"", "uniqueCount", count}};
-        out_.copyTo(e.begin);
-        out_.skipTo(e.end);
-        out_.text() += startTag(e, unique, scope, "x", e.selfClosing);
-      }
-      return;
-    }
-    if (depth_ != 2 || e.name.ns != SPREADSHEETML_NS || e.name.local != "si") return;
-    int k = next_++;
-    current_ = k;
+    if (e.depth != 2 || !isItem(e.name)) return kOther;
+    current_ = next_++;
     itemBegin_ = e.begin;
-    itemDepth_ = 1;
-    if (state_[k] == SharedStrings::State::Converted) {
-      inItem_ = true;
-      item_.begin(out_, scope);
-      item_.startElement(e);
+    auto found = plan_.copiesOf.find(current_);
+    copies_ = found == plan_.copiesOf.end() ? nullptr : &found->second;
+    if (plan_.convertedInPlace[current_]) {
+      out_.copyTo(e.begin);
+      itemAt_ = out_.position();
+      into_ = &out_;
+    } else if (copies_ && !copies_->converted.empty()) {
+      scratch_.skipTo(e.begin);
+      into_ = &scratch_;
+    } else {
+      return kKeptItem;
     }
-    if (convertedSources_.count(k)) {
-      inCopy_ = true;
-      copyOut_.skipTo(e.begin);
-      copy_.begin(copyOut_, scope);
-      copy_.startElement(e);
-    }
-    if (inItem_ || inCopy_) return;
-    --itemDepth_;
+    return item_.begin(*into_, scope);
   }
 
-  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (inItem_ || inCopy_) {
-      bool closes = --itemDepth_ == 0;
-      if (inItem_) item_.endElement(begin, end);
-      if (inCopy_) copy_.endElement(begin, end);
-      if (!closes) return;
-      if (inCopy_) {
-        copyOut_.copyTo(end);
-        keep(current_, true, copyOut_.take());
-      }
-      inItem_ = inCopy_ = false;
+  void endElement(const XmlEnd& e) override {
+    if (StringItem::holds(e.mark)) {
+      if (!item_.endElement(e)) return;
+      if (copies_ && !copies_->converted.empty()) keep(copies_->converted, convertedItem(e.end));
+    } else if (e.mark != kKeptItem) {
+      return;
     }
-    if (depth_ == 2 && current_ >= 0) {
-      if (originalSources_.count(current_)) {
-        keep(current_, false, std::string(text_.substr(itemBegin_, end - itemBegin_)));
-      }
-      // The copies go right after the last source item.
-      if (static_cast<std::size_t>(current_) + 1 == sourceItems_) {
-        out_.copyTo(end);
-        for (auto& t : copyTexts_) out_.text() += t;
-      }
-      current_ = -1;
+    if (copies_) keep(copies_->original, std::string(text_.substr(itemBegin_, e.end - itemBegin_)));
+    // The copies go right after the last source item.
+    if (static_cast<std::size_t>(current_) + 1 == plan_.convertedInPlace.size()) {
+      out_.copyTo(e.end);
+      for (auto& t : copyTexts_) out_.text() += t;
     }
-    --depth_;
   }
 
-  void text(std::string_view decoded) override {
-    if (inItem_) item_.text(decoded);
-    if (inCopy_) copy_.text(decoded);
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (StringItem::holds(enclosing)) item_.text(decoded, enclosing);
   }
 
   std::string finish() { return out_.finish(); }
   NamespaceScope scope;
 
  private:
-  void keep(int source, bool converted, std::string text) {
-    for (std::size_t i : copiesOf_[{source, converted}]) copyTexts_[i] = text;
+  enum Mark : XmlMark { kOther, kKeptItem };
+
+  // The item just converted, as written.
+  std::string convertedItem(std::size_t end) {
+    into_->copyTo(end);
+    if (into_ == &scratch_) return scratch_.take();
+    return out_.text().substr(itemAt_);
+  }
+  void keep(const std::vector<std::size_t>& copies, const std::string& text) {
+    for (std::size_t i : copies) copyTexts_[i] = text;
   }
 
   XmlOutput out_;
   std::string_view text_;
-  const std::vector<SharedStrings::State>& state_;
-  std::size_t sourceItems_;
-  std::set<int> convertedSources_, originalSources_;
-  std::map<std::pair<int, bool>, std::vector<std::size_t>> copiesOf_;
+  const TablePlan& plan_;
+  StringItem item_;
+  XmlOutput scratch_;
   std::vector<std::string> copyTexts_;
-  StringItem item_, copy_;
-  XmlOutput copyOut_;
-  int depth_ = 0, itemDepth_ = 0, next_ = 0, current_ = -1;
-  std::size_t itemBegin_ = 0;
-  bool inItem_ = false, inCopy_ = false;
+  int next_ = 0, current_ = -1;
+  const TablePlan::Copies* copies_ = nullptr;
+  XmlOutput* into_ = nullptr;
+  std::size_t itemBegin_ = 0, itemAt_ = 0;
 };
 
 }  // namespace
@@ -208,7 +208,8 @@ int SharedStrings::forUnconvertedCell(int item) {
 }
 
 std::string SharedStrings::write() const {
-  TableWriter writer(text_, state_, copies_, sourceItems_, id_, family_);
+  TablePlan plan = planTable(state_, copies_, sourceItems_);
+  TableWriter writer(text_, plan, id_, family_);
   streamXml(text_, kWorkbookInvalidXml, writer, writer.scope);
   return writer.finish();
 }

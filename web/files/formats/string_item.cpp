@@ -20,14 +20,13 @@ constexpr AttributeSetting kPreserve[] = {{XML_NS, "space", "preserve"}};
 
 }  // namespace
 
-void StringItem::begin(XmlOutput& out, const NamespaceScope& scope) {
+XmlMark StringItem::begin(XmlOutput& out, const NamespaceScope& scope) {
   out_ = &out;
   scope_ = &scope;
-  frames_.clear();
   runs_.clear();
   plain_ = Text();
   collecting_ = nullptr;
-  collectingDepth_ = 0;
+  return kItem;
 }
 
 std::string StringItem::newFont(std::string_view inherited) const {
@@ -36,23 +35,16 @@ std::string StringItem::newFont(std::string_view inherited) const {
   return openTag(font, *scope_, val, "x", true);
 }
 
-void StringItem::startElement(const XmlElement& e) {
-  if (collecting_) {
-    ++collectingDepth_;
-    return;
-  }
-  if (frames_.empty()) {
-    frames_.push_back(Kind::Item);
-    return;
-  }
+XmlMark StringItem::startElement(const XmlElement& e) {
+  if (e.parentMark == kText) return kText;
   bool sml = e.name.ns == SPREADSHEETML_NS;
   std::string_view local = e.name.local;
-  Kind parent = frames_.back();
-  bool atItem = parent == Kind::Item;
-  Kind kind = Kind::Other;
+  XmlMark parent = e.parentMark;
+  bool atItem = parent == kItem;
+  Mark kind = kOther;
   Text* text = nullptr;
   if (atItem && sml && local == "r") {
-    kind = Kind::Run;
+    kind = kRun;
     runs_.emplace_back();
     Run& r = runs_.back();
     std::string created = newProperties_.get(*scope_, [&] {
@@ -72,10 +64,10 @@ void StringItem::startElement(const XmlElement& e) {
     }
   } else if (atItem && sml && local == "t" && !plain_.found) {
     text = &plain_;
-  } else if (parent == Kind::Run && sml && local == "t" && !runs_.back().text.found) {
+  } else if (parent == kRun && sml && local == "t" && !runs_.back().text.found) {
     text = &runs_.back().text;
-  } else if (parent == Kind::Run && sml && local == "rPr" && !runs_.back().fonts.hasProperties) {
-    kind = Kind::Properties;
+  } else if (parent == kRun && sml && local == "rPr" && !runs_.back().fonts.hasProperties) {
+    kind = kProperties;
     Run& r = runs_.back();
     r.fonts.hasProperties = true;
     const std::string& font = newFont_.get(*scope_, [&] { return newFont(""); });
@@ -89,11 +81,11 @@ void StringItem::startElement(const XmlElement& e) {
       out_->copyTo(e.end);
       r.fonts.fonts = {{out_->position(), 0, font}};
     }
-  } else if (parent == Kind::Properties && sml && local == "scheme") {
-    kind = Kind::Scheme;
+  } else if (parent == kProperties && sml && local == "scheme") {
+    kind = kScheme;
     out_->copyTo(e.begin);
     runs_.back().fonts.cuts.push_back({out_->position(), 0, {}});
-  } else if (parent == Kind::Properties && sml && local == "rFont" && !runs_.back().hasFont) {
+  } else if (parent == kProperties && sml && local == "rFont" && !runs_.back().hasFont) {
     Run& r = runs_.back();
     r.hasFont = true;
     out_->copyTo(e.begin);
@@ -109,14 +101,13 @@ void StringItem::startElement(const XmlElement& e) {
     text->openPreserving = startTag(e, kPreserve, *scope_, "x", false);
     text->close = closeTag(e.name.qualified());
     collecting_ = text;
-    collectingDepth_ = 1;
-    return;
+    return kText;
   }
-  frames_.push_back(kind);
+  return kind;
 }
 
-void StringItem::text(std::string_view decoded) {
-  if (collecting_) collecting_->text.append(decoded);
+void StringItem::text(std::string_view decoded, XmlMark enclosing) {
+  if (enclosing == kText) collecting_->text.append(decoded);
 }
 
 void StringItem::patchText(Text& t, std::string shown, const LoneHalves& halves) {
@@ -127,23 +118,21 @@ void StringItem::patchText(Text& t, std::string shown, const LoneHalves& halves)
   out_->patch(t.at, t.length, std::move(with));
 }
 
-bool StringItem::endElement(std::size_t, std::size_t end) {
-  if (collecting_) {
-    if (--collectingDepth_ == 0) {
-      out_->copyTo(end);
+bool StringItem::endElement(const XmlEnd& e) {
+  if (e.mark == kText) {
+    if (e.parentMark != kText) {
+      out_->copyTo(e.end);
       collecting_->length = out_->position() - collecting_->at;
       collecting_ = nullptr;
     }
     return false;
   }
-  Kind kind = frames_.back();
-  frames_.pop_back();
-  if (kind == Kind::Scheme) {
-    out_->copyTo(end);
+  if (e.mark == kScheme) {
+    out_->copyTo(e.end);
     auto& scheme = runs_.back().fonts.cuts.back();
     scheme.length = out_->position() - scheme.at;
   }
-  if (!frames_.empty()) return false;
+  if (e.mark != kItem) return false;
   // The item's own end: the texts are complete.
   LoneHalves halves;
   if (runs_.empty()) {

@@ -20,14 +20,18 @@ struct LoneHalves {
 
 class StringItem {
  public:
+  // The marks of the item's elements; the handler that holds items marks its own below kItem.
+  enum Mark : XmlMark { kItem = 0x80, kOther, kRun, kProperties, kScheme, kText };
+  static bool holds(XmlMark mark) { return mark >= kItem; }
+
   StringItem(std::string_view id, std::string_view family) : id_(id), family_(family) {}
-  // From the item's start tag on, every event inside it, up to its own end, goes to this
-  // conversion, written to out.
-  void begin(XmlOutput& out, const NamespaceScope& scope);
-  void startElement(const XmlElement& e);
+  // From the item's start tag on, every event inside it (each whose mark or enclosing mark
+  // `holds`), up to its own end, goes to this conversion, written to out. Answers the item's mark.
+  XmlMark begin(XmlOutput& out, const NamespaceScope& scope);
+  XmlMark startElement(const XmlElement& e);
   // Answers true at the item's own end tag, once the item is converted and written.
-  bool endElement(std::size_t begin, std::size_t end);
-  void text(std::string_view decoded);
+  bool endElement(const XmlEnd& e);
+  void text(std::string_view decoded, XmlMark enclosing);
 
  private:
   struct Text {
@@ -42,19 +46,16 @@ class StringItem {
     RunFontEdit fonts;
     bool hasFont = false;
   };
-  enum class Kind : unsigned char { Item, Other, Run, Properties, Scheme };
   std::string newFont(std::string_view inherited) const;
   void patchText(Text& t, std::string shown, const LoneHalves& halves);
 
   std::string_view id_, family_;
   XmlOutput* out_ = nullptr;
   const NamespaceScope* scope_ = nullptr;
-  std::vector<Kind> frames_;
   std::vector<Run> runs_;
   Text plain_;
   ScopedMarkup newProperties_, newFont_;
-  Text* collecting_ = nullptr;
-  int collectingDepth_ = 0;
+  Text* collecting_ = nullptr;  // the text element open now
 };
 
 // Cell texts keep characters XML cannot hold as _xHHHH_ escapes: a text is decoded before it is

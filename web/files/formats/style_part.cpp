@@ -36,19 +36,18 @@ class AppendToRoot : public XmlHandler {
                std::vector<AttributeSetting> attributes)
       : out_(text), ns_(ns), local_(local), attributes_(std::move(attributes)) {}
 
-  void startElement(const XmlElement& e) override {
-    if (depth_++ != 0) return;
-    if (!e.selfClosing) return;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth != 1 || !e.selfClosing) return 0;
     out_.copyTo(e.begin);
     out_.skipTo(e.end);
     out_.text() += startTag(e, {}, scope, "", false) + added() + closeTag(e.name.qualified());
+    return 0;
   }
-  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (--depth_ != 0 || begin == end) return;
-    out_.copyTo(begin);
+  void endElement(const XmlEnd& e) override {
+    if (e.depth != 1 || e.begin == e.end) return;
+    out_.copyTo(e.begin);
     out_.text() += added();
   }
-  void text(std::string_view) override {}
   std::string finish() { return out_.finish(); }
   NamespaceScope scope;
 
@@ -60,7 +59,6 @@ class AppendToRoot : public XmlHandler {
   XmlOutput out_;
   std::string_view ns_, local_;
   std::vector<AttributeSetting> attributes_;
-  int depth_ = 0;
 };
 
 std::string appendToRoot(std::string text, std::string_view ns, std::string_view local,

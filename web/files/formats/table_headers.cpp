@@ -16,18 +16,14 @@ class TableScan : public XmlHandler {
  public:
   std::optional<CellRange> range;
   int headerRows = 1, totalsRows = 0;
-  void startElement(const XmlElement& e) override {
-    if (depth_++ != 0 || e.name.ns != SPREADSHEETML_NS || e.name.local != "table") return;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth != 1 || e.name.ns != SPREADSHEETML_NS || e.name.local != "table") return 0;
     CellRange r;
     if (parseRange(e.plain("ref").value_or(""), r)) range = r;
     if (auto h = e.plain("headerRowCount")) headerRows = std::atoi(std::string(*h).c_str());
     if (auto t = e.plain("totalsRowCount")) totalsRows = std::atoi(std::string(*t).c_str());
+    return 0;
   }
-  void endElement(const XmlName&, std::size_t, std::size_t) override { --depth_; }
-  void text(std::string_view) override {}
-
- private:
-  int depth_ = 0;
 };
 
 }  // namespace

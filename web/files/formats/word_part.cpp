@@ -41,56 +41,48 @@ struct Run {
   bool hasFonts = false;
 };
 
-enum class Kind : unsigned char { Other, Paragraph, OtherP, Run, Properties };
-
 class WordPart : public XmlHandler {
  public:
-  WordPart(std::string_view text, std::string_view id, XmlSink* sink)
-      : out_(sink ? XmlOutput(text, *sink) : XmlOutput(text)), id_(id), family_(outputFontFor(id)) {
+  WordPart(std::string_view text, std::string_view id, XmlSink& sink)
+      : out_(text, sink), id_(id), family_(outputFontFor(id)) {
     for (std::size_t i = 0; i < 4; ++i) fontSettings_[i] = {WORDML_NS, kFontAttributes[i], family_};
   }
 
-  void startElement(const XmlElement& e) override {
-    if (text_.active()) {
-      text_.enter();
-      return;
-    }
-    if (!sawRoot_) {
-      sawRoot_ = true;
-      refuseStrictRoot(e.name.ns, FormatKind::Word);
-    }
-    Kind kind = Kind::Other;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.parentMark == kText) return kText;
+    if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Word);
     const XmlName& n = e.name;
     bool inParagraph = !paragraphs_.empty() && paragraphs_.back() >= 0;
     if (n.local == "p") {
-      kind = n.ns == WORDML_NS ? Kind::Paragraph : Kind::OtherP;
       paragraphs_.push_back(n.ns == WORDML_NS ? static_cast<int>(groups_.size()) : -1);
-      if (n.ns == WORDML_NS) groups_.emplace_back();
-    } else if (n.local == "t" && n.ns == WORDML_NS && inParagraph) {
-      text_.start(out_, e, scope, "w");
-      return;
-    } else if (n.local == "r") {
-      kind = Kind::Run;
-      startRun(e, inParagraph);
-    } else if (n.local == "rPr" && parentIs(Kind::Run) && !runs_.back().fonts.hasProperties) {
-      kind = Kind::Properties;
-      startProperties(e);
-    } else if (n.local == "rFonts" && parentIs(Kind::Properties) && !runs_.back().hasFonts) {
-      startFonts(e);
+      if (n.ns != WORDML_NS) return kOtherP;
+      groups_.emplace_back();
+      return kParagraph;
     }
-    frames_.push_back(kind);
+    if (n.local == "t" && n.ns == WORDML_NS && inParagraph) {
+      text_.start(out_, e, scope, "w");
+      return kText;
+    }
+    if (n.local == "r") {
+      startRun(e, inParagraph);
+      return kRun;
+    }
+    if (n.local == "rPr" && e.parentMark == kRun && !runs_.back().fonts.hasProperties) {
+      startProperties(e);
+      return kProperties;
+    }
+    if (n.local == "rFonts" && e.parentMark == kProperties && !runs_.back().hasFonts) startFonts(e);
+    return kOther;
   }
 
-  void endElement(const XmlName&, std::size_t, std::size_t end) override {
-    if (text_.active()) {
-      if (text_.leave(out_, end, groups_[paragraphs_.back()]) && parentIs(Kind::Run)) {
-        runs_.back().holdsText = true;
-      }
+  void endElement(const XmlEnd& e) override {
+    if (e.mark == kText) {
+      if (e.parentMark == kText) return;
+      text_.leave(out_, e.end, groups_[paragraphs_.back()]);
+      if (e.parentMark == kRun) runs_.back().holdsText = true;
       return;
     }
-    Kind kind = frames_.back();
-    frames_.pop_back();
-    if (kind == Kind::Paragraph || kind == Kind::OtherP) {
+    if (e.mark == kParagraph || e.mark == kOtherP) {
       int group = paragraphs_.back();
       paragraphs_.pop_back();
       if (group >= 0) {
@@ -101,20 +93,20 @@ class WordPart : public XmlHandler {
         groups_.clear();
         out_.settle();
       }
-    } else if (kind == Kind::Run) {
+    } else if (e.mark == kRun) {
       endRun();
     }
   }
 
-  void text(std::string_view decoded) override {
-    if (text_.active()) text_.text(decoded);
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (enclosing == kText) text_.text(decoded);
   }
 
-  std::string finish() { return out_.finish(); }
+  void finish() { out_.finish(); }
   NamespaceScope scope;
 
  private:
-  bool parentIs(Kind k) const { return !frames_.empty() && frames_.back() == k; }
+  enum Mark : XmlMark { kOther, kParagraph, kOtherP, kRun, kProperties, kText };
 
   void startRun(const XmlElement& e, bool inParagraph) {
     runs_.emplace_back();
@@ -162,7 +154,8 @@ class WordPart : public XmlHandler {
     for (const auto& a : e.attributes) {
       if (!isThemeFontAttribute(a.name)) kept.push_back(a);
     }
-    XmlElement withoutThemes{e.name, kept, e.declarations, e.begin, e.end, e.selfClosing};
+    XmlElement withoutThemes{e.name,        kept,    e.declarations, e.begin,     e.end,
+                             e.selfClosing, e.depth, e.parent,       e.parentMark};
     r.fonts.fonts = {
         {at, e.end - e.begin, startTag(withoutThemes, fontSettings_, scope, "w", e.selfClosing)}};
   }
@@ -178,13 +171,11 @@ class WordPart : public XmlHandler {
   std::string_view family_;
   AttributeSetting fontSettings_[4];
   ScopedMarkup newProperties_, newFonts_;
-  std::vector<Kind> frames_;
   std::vector<Run> runs_;
   // Per open element named p: its group in groups_, or -1 when it is not a Word paragraph.
   std::vector<int> paragraphs_;
   std::vector<ParagraphTexts> groups_;
   ReplacedText text_;
-  bool sawRoot_ = false;
 };
 
 }  // namespace
@@ -209,14 +200,14 @@ bool isSelectedWordPart(std::string_view name) {
 
 std::string convertWordPart(std::string text, std::string_view id) {
   relabelAsUtf8(text);
-  WordPart part(text, id, nullptr);
-  streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
-  return part.finish();
+  StringSink sink;
+  convertWordPart(text, id, sink);
+  return std::move(sink.text);
 }
 
 void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
   // Entries reach this through entryText, which has relabelled an ASCII part already.
-  WordPart part(text, id, &sink);
+  WordPart part(text, id, sink);
   streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
   part.finish();
 }

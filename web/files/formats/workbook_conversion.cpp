@@ -21,16 +21,12 @@ class WorkbookScan : public XmlHandler {
  public:
   std::string rootNamespace;
   std::vector<std::string> sheetIds;
-  void startElement(const XmlElement& e) override {
-    if (depth_++ == 0) rootNamespace = e.name.ns;
-    if (e.name.ns != SPREADSHEETML_NS || e.name.local != "sheet") return;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth == 1) rootNamespace = e.name.ns;
+    if (e.name.ns != SPREADSHEETML_NS || e.name.local != "sheet") return 0;
     if (auto rid = relationshipId(e)) sheetIds.emplace_back(*rid);
+    return 0;
   }
-  void endElement(const XmlName&, std::size_t, std::size_t) override { --depth_; }
-  void text(std::string_view) override {}
-
- private:
-  int depth_ = 0;
 };
 
 class WorkbookConversion : public ContainerConversion {

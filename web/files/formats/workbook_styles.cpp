@@ -45,22 +45,20 @@ class StylesScan : public XmlHandler {
  public:
   StylesScan(std::string_view text, std::string_view family) : text_(text), family_(family) {}
 
-  void startElement(const XmlElement& e) override {
-    ++depth_;
-    if (depth_ == 2) {
-      list_ = List::None;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth == 2) {
       if (isSml(e.name, "fonts") && !hasFonts) {
         hasFonts = true;
-        list_ = List::Fonts;
         NewElement font = newElement(scope, "", SPREADSHEETML_NS, "font", "x");
         newFont =
             openTag(font, scope, {}, "x", false) + newName(font.boundPrefix) + closeTag(font.name);
-      } else if (isSml(e.name, "cellXfs") && !hasFormats) {
-        hasFormats = true;
-        list_ = List::Formats;
+        return kFontList;
       }
-    } else if (depth_ == 3 && list_ == List::Fonts && isSml(e.name, "font")) {
-      inFont_ = true;
+      if (isSml(e.name, "cellXfs") && !hasFormats) {
+        hasFormats = true;
+        return kFormatList;
+      }
+    } else if (e.parentMark == kFontList && isSml(e.name, "font")) {
       fontBegin_ = e.begin;
       fontStartEnd_ = e.end;
       fontSelfClosing_ = e.selfClosing;
@@ -68,7 +66,8 @@ class StylesScan : public XmlHandler {
       fontClose_ = closeTag(e.name.qualified());
       fontNewName_ = newName("");
       nameAt_ = insertAt_ = std::string::npos;
-    } else if (depth_ == 3 && list_ == List::Formats && isSml(e.name, "xf")) {
+      return kFont;
+    } else if (e.parentMark == kFormatList && isSml(e.name, "xf")) {
       WorkbookStyles::Format f;
       f.tagName = e.name.qualified();
       for (const auto& d : e.declarations) {
@@ -80,12 +79,10 @@ class StylesScan : public XmlHandler {
       formatBegin_ = e.begin;
       formatStartEnd_ = e.end;
       formats.push_back(std::move(f));
-      inFormat_ = true;
-    } else if (depth_ == 4 && inFont_) {
-      if (isSml(e.name, "scheme")) {
-        inScheme_ = true;
-        schemeAt_ = e.begin;
-      }
+      return kFormat;
+    } else if (e.parentMark == kFont) {
+      bool scheme = isSml(e.name, "scheme");
+      if (scheme) schemeAt_ = e.begin;
       if (isSml(e.name, "name") && nameAt_ == std::string::npos) {
         nameAt_ = e.begin;
         nameLength_ = e.end - e.begin;
@@ -96,17 +93,17 @@ class StylesScan : public XmlHandler {
       if (insertAt_ == std::string::npos && (l == "family" || l == "charset" || l == "scheme")) {
         insertAt_ = e.begin;
       }
+      if (scheme) return kScheme;
     }
+    return kOther;
   }
 
-  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (depth_ == 4 && inScheme_) {
+  void endElement(const XmlEnd& e) override {
+    if (e.mark == kScheme) {
       // A scheme binds the font to the theme's, which readers that honour it show instead.
-      inScheme_ = false;
-      edits_.push_back({schemeAt_, end - schemeAt_, {}});
-    } else if (depth_ == 3 && inFont_) {
-      inFont_ = false;
-      std::string_view raw = text_.substr(fontBegin_, end - fontBegin_);
+      edits_.push_back({schemeAt_, e.end - schemeAt_, {}});
+    } else if (e.mark == kFont) {
+      std::string_view raw = text_.substr(fontBegin_, e.end - fontBegin_);
       WorkbookStyles::Font f;
       f.text = raw;
       if (nameAt_ != std::string::npos) {
@@ -114,21 +111,17 @@ class StylesScan : public XmlHandler {
       } else if (insertAt_ != std::string::npos) {
         edits_.push_back({insertAt_, 0, fontNewName_});
       } else if (!fontSelfClosing_) {
-        edits_.push_back({begin, 0, fontNewName_});
+        edits_.push_back({e.begin, 0, fontNewName_});
       }
       f.withFamily = fontSelfClosing_ ? fontOpen_ + fontNewName_ + fontClose_ : edited(raw);
       edits_.clear();
       fonts.push_back(std::move(f));
-    } else if (depth_ == 3 && inFormat_) {
-      inFormat_ = false;
+    } else if (e.mark == kFormat) {
       auto& f = formats.back();
-      f.text = text_.substr(formatBegin_, end - formatBegin_);
-      f.rest = text_.substr(formatStartEnd_, end - formatStartEnd_);
+      f.text = text_.substr(formatBegin_, e.end - formatBegin_);
+      f.rest = text_.substr(formatStartEnd_, e.end - formatStartEnd_);
     }
-    --depth_;
   }
-
-  void text(std::string_view) override {}
 
   NamespaceScope scope;
   bool hasFonts = false, hasFormats = false;
@@ -163,15 +156,12 @@ class StylesScan : public XmlHandler {
     return out;
   }
 
-  enum class List { None, Fonts, Formats };
+  enum Mark : XmlMark { kOther, kFontList, kFormatList, kFont, kFormat, kScheme };
   std::vector<Edit> edits_;
-  bool inScheme_ = false;
   std::size_t schemeAt_ = 0;
   std::string_view text_;
   std::string_view family_;
-  int depth_ = 0;
-  List list_ = List::None;
-  bool inFont_ = false, inFormat_ = false, fontSelfClosing_ = false;
+  bool fontSelfClosing_ = false;
   std::size_t fontBegin_ = 0, fontStartEnd_ = 0, formatBegin_ = 0, formatStartEnd_ = 0;
   std::size_t nameAt_ = 0, nameLength_ = 0, insertAt_ = 0;
   std::string fontOpen_, fontClose_, fontNewName_, nameTag_;
@@ -187,13 +177,12 @@ class StylesWriter : public XmlHandler {
     lists_[1] = {"cellXfs", std::move(formats), formatCount};
   }
 
-  void startElement(const XmlElement& e) override {
-    ++depth_;
-    if (depth_ != 2) return;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth != 2) return 0;
     for (auto& list : lists_) {
       if (list.seen || !isSml(e.name, list.local)) continue;
       list.seen = true;
-      if (list.appended.empty()) return;
+      if (list.appended.empty()) return 0;
       std::string count = std::to_string(list.count);
       const AttributeSetting setting[] = {{"", "count", count}};
       out_.copyTo(e.begin);
@@ -201,19 +190,19 @@ class StylesWriter : public XmlHandler {
       out_.text() += startTag(e, setting, scope, "x", false);
       if (e.selfClosing) out_.text() += list.appended + closeTag(e.name.qualified());
       open_ = e.selfClosing ? nullptr : &list;
-      return;
+      return 0;
     }
+    return 0;
   }
 
-  void endElement(const XmlName&, std::size_t begin, std::size_t) override {
-    if (depth_-- == 2 && open_) {
-      out_.copyTo(begin);
+  void endElement(const XmlEnd& e) override {
+    if (e.depth == 2 && open_) {
+      out_.copyTo(e.begin);
       out_.text() += open_->appended;
       open_ = nullptr;
     }
   }
 
-  void text(std::string_view) override {}
   std::string finish() { return out_.finish(); }
   NamespaceScope scope;
 
@@ -227,7 +216,6 @@ class StylesWriter : public XmlHandler {
   XmlOutput out_;
   List lists_[2];
   List* open_ = nullptr;
-  int depth_ = 0;
 };
 
 }  // namespace

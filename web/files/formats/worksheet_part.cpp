@@ -23,18 +23,20 @@ std::int64_t positiveNumber(std::string_view s) {
   return v > 0 ? v : 0;
 }
 
+// The marks both readings give: every element inside a cell has one other than kOutside.
+enum SheetMark : XmlMark { kOutside, kCell, kInCell, kValue, kInline };
+
 // The rows and cells as both readings number them; an element named c inside a cell is no cell.
 class CellWalk {
  public:
   // Answers whether e starts a cell; then point() is where it stands.
   bool enter(const XmlElement& e) {
-    ++depth_;
     if (e.name.ns != SPREADSHEETML_NS) return false;
     if (e.name.local == "row") {
       std::int64_t r = positiveNumber(e.plain("r").value_or(""));
       row_ = r > 0 ? r : row_ + 1;
       col_ = 0;
-    } else if (e.name.local == "c" && cellDepth_ < 0) {
+    } else if (e.name.local == "c" && e.parentMark == kOutside) {
       std::int64_t r = 0, c = 0;
       if (parseCellRef(e.plain("r").value_or(""), r, c)) {
         col_ = c;
@@ -43,26 +45,14 @@ class CellWalk {
         col_ = col_ + 1;
       }
       point_ = {r, col_};
-      cellDepth_ = depth_;
       return true;
     }
     return false;
-  }
-  // Whether the element just entered is a direct child of the open cell.
-  bool inCellChild() const { return cellDepth_ >= 0 && depth_ == cellDepth_ + 1; }
-  bool inCell() const { return cellDepth_ >= 0; }
-  // Answers whether the element left was the cell.
-  bool leave() {
-    bool cell = depth_ == cellDepth_;
-    if (cell) cellDepth_ = -1;
-    --depth_;
-    return cell;
   }
   CellPoint point() const { return point_; }
 
  private:
   std::int64_t row_ = 0, col_ = 0;
-  int depth_ = 0, cellDepth_ = -1;
   CellPoint point_;
 };
 
@@ -81,32 +71,31 @@ class SheetScan : public XmlHandler {
     }
   }
 
-  void startElement(const XmlElement& e) override {
+  XmlMark startElement(const XmlElement& e) override {
     if (walk_.enter(e)) {
       cells.emplace_back();
       points.push_back(walk_.point());
-      inlineDepth_ = valueDepth_ = 0;
-      return;
+      return kCell;
     }
-    if (valueDepth_ > 0) ++valueDepth_;
-    if (inlineDepth_ > 0 && ++inlineDepth_ == 2 && e.name.ns == SPREADSHEETML_NS &&
-        e.name.local == "r") {
+    // The text of a value is all the text below it.
+    XmlMark mark = e.parentMark == kValue ? kValue : e.parentMark == kOutside ? kOutside : kInCell;
+    if (e.parentMark == kInline && e.name.ns == SPREADSHEETML_NS && e.name.local == "r") {
       cells.back().inlineRich = true;
     }
-    if (e.name.ns != SPREADSHEETML_NS) return;
+    if (e.name.ns != SPREADSHEETML_NS) return mark;
     std::string_view local = e.name.local;
-    if (walk_.inCellChild()) {
+    if (e.parentMark == kCell) {
       CellFacts& cell = cells.back();
       if (local == "v") {
         cell.hasValue = true;
         ++cell.values;
         cell.value.clear();
-        valueDepth_ = 1;
+        mark = kValue;
       } else if (local == "is") {
         cell.hasInline = true;
         ++cell.inlines;
         cell.inlineRich = false;
-        inlineDepth_ = 1;
+        mark = kInline;
       } else if (local == "f") {
         cell.formula = true;
         std::string_view kind = e.plain("t").value_or("");
@@ -125,16 +114,11 @@ class SheetScan : public XmlHandler {
         linkedOut.push_back(r);
       }
     }
+    return mark;
   }
 
-  void endElement(const XmlName&, std::size_t, std::size_t) override {
-    if (valueDepth_ > 0) --valueDepth_;
-    if (inlineDepth_ > 0) --inlineDepth_;
-    walk_.leave();
-  }
-
-  void text(std::string_view decoded) override {
-    if (valueDepth_ > 0) cells.back().value.append(decoded);
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (enclosing == kValue) cells.back().value.append(decoded);
   }
 
   std::vector<CellFacts> cells;
@@ -144,7 +128,6 @@ class SheetScan : public XmlHandler {
  private:
   std::unordered_set<std::string> outside_;
   CellWalk walk_;
-  int valueDepth_ = 0, inlineDepth_ = 0;
 };
 
 // What the second reading does to one cell, decided when its start tag is read.
@@ -163,26 +146,20 @@ class SheetWriter : public XmlHandler {
         id_(id),
         item_(id, family) {}
 
-  void startElement(const XmlElement& e) override {
-    if (inItem_) {
-      walk_.enter(e);
-      item_.startElement(e);
-      return;
-    }
-    if (valueDepth_ > 0) {
-      walk_.enter(e);
-      ++valueDepth_;
-      return;
-    }
-    if (walk_.enter(e)) {
+  XmlMark startElement(const XmlElement& e) override {
+    // Every element is walked, as the first reading walked them, so that both number alike.
+    bool cell = walk_.enter(e);
+    if (StringItem::holds(e.parentMark)) return item_.startElement(e);
+    if (e.parentMark == kValue) return kValue;
+    if (cell) {
       startCell(e);
-      return;
+      return kCell;
     }
-    if (cell_ < 0 || !walk_.inCellChild() || e.name.ns != SPREADSHEETML_NS) return;
+    XmlMark mark = e.parentMark == kOutside ? kOutside : kInCell;
+    if (e.parentMark != kCell || e.name.ns != SPREADSHEETML_NS) return mark;
     const CellFacts& facts = scan_.cells[cell_];
     if (e.name.local == "v" && ++values_ == facts.values &&
         (action_ == CellAction::SharedIndex || action_ == CellAction::OwnText)) {
-      valueDepth_ = 1;
       valueSelfClosing_ = e.selfClosing;
       if (e.selfClosing) {
         // Written open, so that it can hold the new text.
@@ -194,35 +171,27 @@ class SheetWriter : public XmlHandler {
         out_.copyTo(e.end);
       }
       valueText_.clear();
-    } else if (e.name.local == "is" && ++inlines_ == facts.inlines &&
-               action_ == CellAction::Inline) {
-      inItem_ = true;
-      item_.begin(out_, scope);
-      item_.startElement(e);
+      return kValue;
+    }
+    if (e.name.local == "is" && ++inlines_ == facts.inlines && action_ == CellAction::Inline) {
+      return item_.begin(out_, scope);
+    }
+    return mark;
+  }
+
+  void endElement(const XmlEnd& e) override {
+    if (StringItem::holds(e.mark)) {
+      item_.endElement(e);
+    } else if (e.mark == kValue && e.parentMark != kValue) {
+      out_.skipTo(e.begin);
+      out_.text() += newValue();
+      if (valueSelfClosing_) out_.text() += valueClose_;
     }
   }
 
-  void endElement(const XmlName&, std::size_t begin, std::size_t end) override {
-    if (inItem_) {
-      walk_.leave();
-      if (item_.endElement(begin, end)) inItem_ = false;
-      return;
-    }
-    if (valueDepth_ > 0) {
-      if (--valueDepth_ == 0) {
-        out_.skipTo(begin);
-        out_.text() += newValue();
-        if (valueSelfClosing_) out_.text() += valueClose_;
-      }
-      walk_.leave();
-      return;
-    }
-    if (walk_.leave()) cell_ = -1;
-  }
-
-  void text(std::string_view decoded) override {
-    if (inItem_) item_.text(decoded);
-    if (valueDepth_ > 0) valueText_.append(decoded);
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (StringItem::holds(enclosing)) item_.text(decoded, enclosing);
+    if (enclosing == kValue) valueText_.append(decoded);
   }
 
   std::optional<std::string> finish() {
@@ -297,9 +266,9 @@ class SheetWriter : public XmlHandler {
   std::string_view id_;
   StringItem item_;
   CellWalk walk_;
-  int cell_ = -1, next_ = 0, values_ = 0, inlines_ = 0, shown_ = 0, valueDepth_ = 0;
+  int cell_ = -1, next_ = 0, values_ = 0, inlines_ = 0, shown_ = 0;
   CellAction action_ = CellAction::None;
-  bool inItem_ = false, changed_ = false, valueSelfClosing_ = false;
+  bool changed_ = false, valueSelfClosing_ = false;
   std::string valueText_, valueClose_;
 };
 

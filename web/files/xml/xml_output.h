@@ -21,6 +21,13 @@ class XmlSink {
   virtual void write(std::string_view settled, std::size_t sourceRead) = 0;
 };
 
+// Keeps the whole output, for a part converted on its own.
+class StringSink : public XmlSink {
+ public:
+  std::string text;
+  void write(std::string_view settled, std::size_t) override { text += settled; }
+};
+
 class XmlOutput {
  public:
   // About how much a converted part grows beyond its source; the text is reserved once for it.

@@ -4,10 +4,13 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <set>
+#include <tuple>
 
 #include "files/file_error.h"
 #include "files/xml/xml_refusal_detail.h"
@@ -46,8 +49,34 @@ struct Parse {
   std::vector<XmlDeclaration> declarations;
   // Expat's strings last only for one call: the declarations of the next start tag are kept.
   std::vector<std::string> declarationText;
-  // Per open element: the end of its start tag when it closed itself, else npos.
-  std::vector<std::size_t> selfClosedAt;
+  struct Frame {
+    // Its name in views that outlast Expat's strings: local part and prefix in the source, the
+    // namespace in `namespaces`.
+    XmlName name;
+    // The end of its start tag when it closed itself, else npos.
+    std::size_t selfClosedAt;
+    XmlMark mark;
+  };
+  std::vector<Frame> open;
+  std::set<std::string, std::less<>> namespaces;
+  std::string_view lastNamespace;  // most elements are in the namespace of the one before
+
+  std::string_view kept(std::string_view ns) {
+    if (ns == lastNamespace) return lastNamespace;
+    auto it = namespaces.find(ns);
+    if (it == namespaces.end()) it = namespaces.emplace(ns).first;
+    lastNamespace = *it;
+    return lastNamespace;
+  }
+  // The start tag at `begin` opens with its qualified name.
+  XmlName keptName(const XmlName& n, std::size_t begin) {
+    std::size_t prefixAt = begin + 1;
+    std::size_t localAt = n.prefix.empty() ? prefixAt : prefixAt + n.prefix.size() + 1;
+    XmlName k{kept(n.ns), text.substr(localAt, n.local.size()),
+              text.substr(prefixAt, n.prefix.size())};
+    assert(k.local == n.local && k.prefix == n.prefix);
+    return k;
+  }
 
   template <class F>
   void guarded(F&& f) {
@@ -83,30 +112,49 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
     }
     auto [begin, end] = p.eventBytes();
     bool selfClosing = end - begin >= 2 && p.text.substr(end - 2, 2) == "/>";
-    p.selfClosedAt.push_back(selfClosing ? end : std::string_view::npos);
-    XmlElement e{splitName(name), p.attributes, p.declarations, begin, end, selfClosing};
-    p.handler->startElement(e);
+    const Parse::Frame* parent = p.open.empty() ? nullptr : &p.open.back();
+    XmlElement e{splitName(name),
+                 p.attributes,
+                 p.declarations,
+                 begin,
+                 end,
+                 selfClosing,
+                 static_cast<int>(p.open.size()) + 1,
+                 parent ? parent->name : XmlName{},
+                 parent ? parent->mark : XmlMark{0}};
+    XmlMark mark = p.handler->startElement(e);
+    p.open.push_back({p.keptName(e.name, begin), selfClosing ? end : std::string_view::npos, mark});
     p.declarationText.clear();
   });
 }
 
-void XMLCALL onEnd(void* data, const XML_Char* name) {
+void XMLCALL onEnd(void* data, const XML_Char*) {
   auto& p = *static_cast<Parse*>(data);
   p.guarded([&] {
-    std::size_t closedAt = p.selfClosedAt.back();
-    p.selfClosedAt.pop_back();
-    if (closedAt != std::string_view::npos) {
-      p.handler->endElement(splitName(name), closedAt, closedAt);
-    } else {
-      auto [begin, end] = p.eventBytes();
-      p.handler->endElement(splitName(name), begin, end);
+    Parse::Frame frame = p.open.back();
+    p.open.pop_back();
+    XmlEnd e{frame.name,
+             frame.selfClosedAt,
+             frame.selfClosedAt,
+             static_cast<int>(p.open.size()) + 1,
+             {},
+             frame.mark,
+             0};
+    if (frame.selfClosedAt == std::string_view::npos) std::tie(e.begin, e.end) = p.eventBytes();
+    if (!p.open.empty()) {
+      e.parent = p.open.back().name;
+      e.parentMark = p.open.back().mark;
     }
+    p.handler->endElement(e);
   });
 }
 
 void XMLCALL onText(void* data, const XML_Char* s, int len) {
   auto& p = *static_cast<Parse*>(data);
-  p.guarded([&] { p.handler->text(std::string_view(s, static_cast<std::size_t>(len))); });
+  p.guarded([&] {
+    p.handler->text(std::string_view(s, static_cast<std::size_t>(len)),
+                    p.open.empty() ? XmlMark{0} : p.open.back().mark);
+  });
 }
 
 void XMLCALL onDeclare(void* data, const XML_Char* prefix, const XML_Char* uri) {

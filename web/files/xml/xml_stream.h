@@ -30,6 +30,11 @@ struct XmlDeclaration {
   std::string_view prefix, uri;
 };
 
+// A small value a handler gives each element when it starts and is handed back with every event
+// inside it and at its end: what the handler took the element for, so that it keeps no stack of
+// its own. 0 is what the root's parent has.
+using XmlMark = std::uint8_t;
+
 // Valid during the handler call that receives it.
 struct XmlElement {
   XmlName name;
@@ -37,8 +42,22 @@ struct XmlElement {
   const std::vector<XmlDeclaration>& declarations;
   std::size_t begin, end;  // the start tag's bytes in the source
   bool selfClosing;
+  int depth = 1;           // the root's is 1
+  XmlName parent;          // empty for the root
+  XmlMark parentMark = 0;  // what the handler answered for the parent
   // The value of the attribute of this name in no namespace, if the tag has one.
   std::optional<std::string_view> plain(std::string_view local) const;
+};
+
+// An element's end. begin/end: the end tag's bytes; both the start tag's end for a self-closing
+// element.
+struct XmlEnd {
+  XmlName name;
+  std::size_t begin, end;
+  int depth;
+  XmlName parent;
+  XmlMark mark;  // what the handler answered at the element's start
+  XmlMark parentMark;
 };
 
 // The declarations in scope, kept as they open and close, so that a name is resolved or chosen
@@ -71,10 +90,11 @@ class NamespaceScope {
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
-  virtual void startElement(const XmlElement& element) = 0;
-  // begin/end: the end tag's bytes; both the start tag's end for a self-closing element.
-  virtual void endElement(const XmlName& name, std::size_t begin, std::size_t end) = 0;
-  virtual void text(std::string_view decoded) = 0;
+  // Answers the element's mark.
+  virtual XmlMark startElement(const XmlElement& element) = 0;
+  virtual void endElement(const XmlEnd&) {}
+  // `enclosing`: the mark of the element the text is in.
+  virtual void text(std::string_view /*decoded*/, XmlMark /*enclosing*/) {}
 };
 
 // What a part's XML declaration says of its encoding, against its bytes read as UTF-8.
@@ -92,7 +112,8 @@ bool relabelAsUtf8(std::string& text);
 // Names UTF-8 in the declaration whatever it named, for reading a part as UTF-8 all the same.
 void labelUtf8(std::string& text);
 
-// Parses the whole text, calling the handler for each event in document order. Raises
+// Parses the whole text, calling the handler for each event in document order, with where it
+// stands: its depth, its parent's name and the marks the handler gave. Raises
 // FileError(invalidMessage) for text that is not well-formed XML 1.0 with namespaces, and for any
 // entity declaration (no office program writes one; refusing them leaves no expansion to bound),
 // and for a declaration naming an encoding other than UTF-8.
