@@ -210,8 +210,9 @@ TEST(Workbook, ConvertedCellsGetFormatsOfTheirOwn) {
 }
 
 // One item that cells need both as it was (a formula's cached text) and converted, in either
-// order and through the index of a copy made before: each cell shows the item it should, every
-// copy reads as its item does, and the item comes out the same wherever it is converted.
+// order: each cell shows the item it should, every copy reads as its item does, and the item
+// comes out the same wherever it is converted. An index that names no item of the source must
+// still name none once the copies stand after the source's items.
 TEST(Workbook, AnItemNeededBothWaysIsCopied) {
   const std::string source = "<si><r><rPr><b/></rPr><t>ab</t></r></si>";
   struct Shown {
@@ -221,10 +222,14 @@ TEST(Workbook, AnItemNeededBothWaysIsCopied) {
   struct Case {
     std::vector<Shown> cells;
     std::vector<bool> convertedItems;  // what the table then holds, item by item
+    std::vector<int> shownItems;       // the index each cell is written with
   };
   const Case cases[] = {
-      {{{0, true}, {0, false}, {1, true}, {2, false}}, {false, true, false, true}},
-      {{{0, false}, {0, true}, {1, false}}, {true, false, true}},
+      {{{0, true}, {0, false}, {0, true}, {0, false}}, {false, true}, {0, 1, 0, 1}},
+      {{{0, false}, {0, true}, {0, false}}, {true, false}, {0, 1, 0}},
+      // Past the source's one item: 1 would name the copy, 5 names nothing either way.
+      {{{0, false}, {0, true}, {1, false}, {1, true}, {5, false}}, {true, false}, {0, 1, 2, 2, 5}},
+      {{{1, false}, {0, false}}, {true}, {2, 0}},
   };
   for (const auto& c : cases) {
     std::string row = "<row r=\"1\">";
@@ -242,7 +247,7 @@ TEST(Workbook, AnItemNeededBothWaysIsCopied) {
     for (auto at = table.find("<si>"); at != std::string::npos; at = table.find("<si>", at + 1)) {
       items.push_back(table.substr(at, table.find("</si>", at) + 5 - at));
     }
-    ASSERT_EQ(items.size(), c.convertedItems.size()) << table;
+    ASSERT_EQ(items.size(), c.convertedItems.size()) << row << table;
     std::string converted;
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (!c.convertedItems[i]) {
@@ -257,7 +262,7 @@ TEST(Workbook, AnItemNeededBothWaysIsCopied) {
     auto cells = sheet->all("c");
     ASSERT_EQ(cells.size(), c.cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
-      EXPECT_EQ(textOf(cells[i]->child("v")), std::to_string(i)) << row;
+      EXPECT_EQ(textOf(cells[i]->child("v")), std::to_string(c.shownItems[i])) << row;
     }
   }
 }

@@ -421,11 +421,15 @@ void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* st
   if (type == "s" && value && strings) {
     long long j = indexOf(value->allText());
     if (j >= static_cast<long long>(strings->sourceItems.size())) {
-      // An index past the source's items names nothing; the items the conversion appends come
-      // to stand there, so what such a cell shows afterwards is left unchecked.
-      return;
-    }
-    if (j >= 0) {
+      // An index past the source's items names nothing, and must name nothing afterwards, when
+      // the items the conversion appends stand after the source's.
+      special = value;
+      const XmlNode& ov = o.children[static_cast<std::size_t>(value - s.children.data())];
+      long long k = indexOf(ov.allText());
+      if (k < static_cast<long long>(strings->outputItems.size()) ||
+          ov.attributes != value->attributes || ov.children.size() != 1)
+        differs(x, "a cell whose index named no item now names one: " + shown(ov.allText()));
+    } else if (j >= 0) {
       special = value;
       const XmlNode& ov = o.children[static_cast<std::size_t>(value - s.children.data())];
       long long k = indexOf(ov.allText());

@@ -157,10 +157,7 @@ SharedStrings::SharedStrings(std::string text, std::string id, std::string famil
   state_.assign(sourceItems_, State::Untouched);
 }
 
-int SharedStrings::append(int item, bool converted) {
-  // A copy of a copy is a copy of its source item.
-  int source =
-      static_cast<std::size_t>(item) < sourceItems_ ? item : copies_[item - sourceItems_].source;
+int SharedStrings::append(int source, bool converted) {
   copies_.push_back({source, converted});
   state_.push_back(converted ? State::Converted : State::Pinned);
   rich_.push_back(rich_[source]);

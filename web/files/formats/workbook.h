@@ -66,7 +66,17 @@ class SharedStrings {
   int forConvertedCell(int item, bool& rich);
   // The item that still holds the source text for a cell that is not converted.
   int forUnconvertedCell(int item);
-  bool valid(int item) const { return item >= 0 && item < static_cast<int>(state_.size()); }
+  // Whether the source's table holds the item: the items appended after it are never what a
+  // cell's index named.
+  bool valid(long long item) const {
+    return item >= 0 && static_cast<std::size_t>(item) < sourceItems_;
+  }
+  // The index to write for an index past the source's items, so that it still names no item
+  // when the copies (at most one per source item) stand after them.
+  long long stillMissing(long long item) const {
+    const auto n = static_cast<long long>(sourceItems_);
+    return item < 2 * n ? item + n : item;
+  }
   bool changed() const { return changed_; }
   std::string write() const;
 

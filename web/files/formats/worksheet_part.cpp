@@ -212,8 +212,16 @@ class SheetWriter : public XmlHandler {
     if (type == "s" && facts.hasValue && strings_) {
       char* end = nullptr;
       long long item = std::strtoll(facts.value.c_str(), &end, 10);
-      if (facts.value.empty() || *end != '\0' || item < 0 || item > INT_MAX ||
-          !strings_->valid(static_cast<int>(item))) {
+      if (facts.value.empty() || *end != '\0' || item < 0 || item > INT_MAX) return;
+      if (!strings_->valid(item)) {
+        // A broken index stays broken: it must not come to name an item appended after the
+        // source's ones.
+        long long missing = strings_->stillMissing(item);
+        if (missing != item) {
+          shown_ = missing;
+          action_ = CellAction::SharedIndex;
+          changed_ = true;
+        }
         return;
       }
       bool rich = false;
@@ -266,7 +274,8 @@ class SheetWriter : public XmlHandler {
   std::string_view id_;
   StringItem item_;
   CellWalk walk_;
-  int cell_ = -1, next_ = 0, values_ = 0, inlines_ = 0, shown_ = 0;
+  int cell_ = -1, next_ = 0, values_ = 0, inlines_ = 0;
+  long long shown_ = 0;
   CellAction action_ = CellAction::None;
   bool changed_ = false, valueSelfClosing_ = false;
   std::string valueText_, valueClose_;
