@@ -251,7 +251,7 @@ double restartPeak() {
 std::size_t largestPart(const std::string& zip) {
   auto bytes = test::bytes(zip);
   ZipArchive archive = openZip(bytes);
-  InflateBudget budget{MAX_INFLATED_BYTES};
+  InflateBudget budget{kMaxInflatedBytes};
   std::size_t largest = 0;
   for (const auto& e : archive.entries) {
     largest = std::max(largest, readZipEntry(archive, e, budget).size());
@@ -299,7 +299,7 @@ void Floor(benchmark::State& state, const std::string& kind) {
   auto bytes = test::bytes(zip);
   for (auto _ : state) {
     ZipArchive archive = openZip(bytes);
-    InflateBudget budget{MAX_INFLATED_BYTES};
+    InflateBudget budget{kMaxInflatedBytes};
     std::size_t produced = 0;
     for (const auto& e : archive.entries) {
       std::string xml = readZipEntry(archive, e, budget);

@@ -67,9 +67,9 @@ async function convertOnce(zip, name) {
 }
 
 const sizes = process.argv.slice(2).map(Number);
-// Without sizes: every shape at a third of the expansion bound (MAX_INFLATED_BYTES, 128 MiB),
+// Without sizes: every shape at a third of the expansion bound (kMaxInflatedBytes, 128 MiB),
 // just under it, and past it, where a file is refused before anything is inflated. Shapes whose
-// converted parts outgrow MAX_CONVERTED_BYTES (256 MiB) stop with their own message.
+// converted parts outgrow kMaxConvertedBytes (256 MiB) stop with their own message.
 const bound = 128;
 const plan = (sizes.length ? sizes : [40, bound - 1, bound + 1]).flatMap((mb) =>
   Object.keys(shapes).map((shape) => [shape, mb]),

@@ -19,7 +19,7 @@ struct ReadEntry {
 inline std::vector<ReadEntry> readBack(const std::vector<std::uint8_t>& bytes,
                                        std::string* comment = nullptr) {
   ZipArchive archive = openZip(bytes);
-  InflateBudget budget{MAX_INFLATED_BYTES};
+  InflateBudget budget{kMaxInflatedBytes};
   std::vector<ReadEntry> out;
   for (const auto& e : archive.entries) {
     out.push_back({e, readZipEntry(archive, e, budget)});

@@ -157,7 +157,7 @@ TEST(ZipReader, InflationStopsAtTheBound) {
   std::vector<FixtureEntry> entries = {{"word/document.xml", "<d/>"}};
   std::string mib(1 << 20, '\0');
   std::string packed = test::rawDeflate(mib);
-  for (std::uint64_t i = 0; i <= MAX_INFLATED_BYTES >> 20; ++i) {
+  for (std::uint64_t i = 0; i <= kMaxInflatedBytes >> 20; ++i) {
     FixtureEntry e{"word/media/z" + std::to_string(i), ""};
     e.packed = &packed;
     e.unpackedSize = mib.size();
@@ -169,7 +169,7 @@ TEST(ZipReader, InflationStopsAtTheBound) {
   EXPECT_FALSE(outcome.file);
   EXPECT_EQ(outcome.error, tooLargeMessage());
   EXPECT_EQ(outcome.error, "This file expands to more than " +
-                               std::to_string(MAX_INFLATED_BYTES >> 20) +
+                               std::to_string(kMaxInflatedBytes >> 20) +
                                " MB when unpacked, which is more than can be converted.");
   // A mebibyte under the bound, the same package converts.
   entries.resize(entries.size() - 2);
@@ -273,11 +273,11 @@ TEST(ZipReader, DeclaredSizesSetAsideNoMoreThanTheDataHolds) {
     std::string z = buildZip({e});
     if (c.plain) setLe(z, directory(z) + 24, *c.plain, 4);
     ZipArchive archive = openZip(view(z));
-    InflateBudget budget{MAX_INFLATED_BYTES};
+    InflateBudget budget{kMaxInflatedBytes};
     std::string content = readZipEntry(archive, archive.entries[0], budget);
     EXPECT_EQ(content, text) << c.what;
     EXPECT_LE(content.capacity(), text.size() + 64 * 1024) << c.what;
-    EXPECT_EQ(budget.remaining, MAX_INFLATED_BYTES - text.size()) << c.what;
+    EXPECT_EQ(budget.remaining, kMaxInflatedBytes - text.size()) << c.what;
   }
 }
 
@@ -313,8 +313,8 @@ TEST(ZipFiles, PackagesThatDeclareWhatTheyDoNotHoldConvertOrAreRefused) {
        {declaring("word/document.xml", doc, 1ull << 30)}},
       {"sizes that add up to the bound exactly",
        "bound.docx",
-       {declaring("word/document.xml", doc, MAX_INFLATED_BYTES / 2),
-        declaring("word/media/a.bin", "x", MAX_INFLATED_BYTES / 2)}},
+       {declaring("word/document.xml", doc, kMaxInflatedBytes / 2),
+        declaring("word/media/a.bin", "x", kMaxInflatedBytes / 2)}},
   };
   Case slides{
       "64 empty slides of 2^58 bytes each", "slides.pptx", {{"ppt/presentation.xml", slide}}};
@@ -340,7 +340,7 @@ TEST(ZipFiles, PackagesThatDeclareWhatTheyDoNotHoldConvertOrAreRefused) {
     }
     ZipArchive out = openZip(outcome.file->bytes);
     EXPECT_GE(out.entries.size(), c.entries.size()) << c.what;
-    InflateBudget budget{MAX_INFLATED_BYTES};
+    InflateBudget budget{kMaxInflatedBytes};
     for (const auto& e : out.entries) {
       EXPECT_EQ(e.method, 0) << c.what << ": " << e.name;
       EXPECT_EQ(readZipEntry(out, e, budget).size(), e.uncompressedSize)
@@ -382,7 +382,7 @@ TEST(ZipWriter, RecordsReadBackFieldByField) {
   ZipArchive a = openZip(bytes);
   EXPECT_EQ(a.comment, "the archive's comment");
   ASSERT_EQ(a.entries.size(), 5u);
-  InflateBudget budget{MAX_INFLATED_BYTES};
+  InflateBudget budget{kMaxInflatedBytes};
   const std::string contents[] = {"stored text", packedText, "copied text", packedText, ""};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(readZipEntry(a, a.entries[i], budget), contents[i]) << i;

@@ -139,13 +139,13 @@ struct Entry {
 
 // A converted package holds its parts stored, up to the bound on what a conversion may write:
 // read back, it may unpack to more than a source may.
-constexpr std::uint64_t kOutputBudget = 2 * MAX_CONVERTED_BYTES;
+constexpr std::uint64_t kOutputBudget = 2 * kMaxConvertedBytes;
 
 // Every entry read; with `copiesRaw`, an entry whose data does not inflate stays unread (a
 // workbook conversion copies what it does not read as it stands).
 std::vector<Entry> readAll(const std::vector<std::uint8_t>& bytes, const char* what,
                            std::string* comment, bool copiesRaw = false,
-                           std::uint64_t budgetBytes = MAX_INFLATED_BYTES) {
+                           std::uint64_t budgetBytes = kMaxInflatedBytes) {
   std::vector<Entry> out;
   try {
     ZipArchive archive = openZip(bytes);

@@ -17,7 +17,7 @@ namespace qarvo {
 
 inline constexpr std::uint64_t MAX_FILE_BYTES = 5242880;
 // The bounds on what a file may unpack to and grow to are kept by the layers that enforce them:
-// MAX_INFLATED_BYTES in files/zip/zip_archive.h, MAX_CONVERTED_BYTES in
+// kMaxInflatedBytes in files/zip/zip_archive.h, kMaxConvertedBytes in
 // files/xml/converted_size_limit.h.
 
 struct ConvertedFile {

@@ -24,7 +24,7 @@ struct FileFormat {
 };
 
 // In this order a file's name picks its format.
-inline constexpr FileFormat FILE_FORMATS[] = {
+inline constexpr FileFormat kFileFormats[] = {
     {FormatKind::Text, ".txt", "text/plain;charset=utf-8", "", nullptr, nullptr, nullptr},
     {FormatKind::Word, ".docx",
      "application/vnd.openxmlformats-officedocument.wordprocessingml.document", "word/document.xml",
@@ -45,14 +45,14 @@ inline constexpr FileFormat FILE_FORMATS[] = {
 };
 
 constexpr const FileFormat& fileFormat(FormatKind kind) {
-  return FILE_FORMATS[static_cast<int>(kind)];
+  return kFileFormats[static_cast<int>(kind)];
 }
 static_assert(fileFormat(FormatKind::Workbook).kind == FormatKind::Workbook,
               "rows stand in the order of their kinds");
 
 // The format whose extension ends the name, if any.
 inline const FileFormat* formatOfName(std::string_view name) {
-  for (const auto& f : FILE_FORMATS) {
+  for (const auto& f : kFileFormats) {
     if (endsWithIgnoringCase(name, f.extension)) return &f;
   }
   return nullptr;

@@ -1,4 +1,5 @@
-// Namespace names of the Office Open XML packages this code reads and writes.
+// Namespace names of the Office Open XML packages this code reads and writes. The Word and
+// drawing ones keep the names the conversion's documents give them; ours are kCamelCase.
 #pragma once
 
 #include <string_view>
@@ -9,14 +10,14 @@ inline constexpr std::string_view WORDML_NS =
     "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr std::string_view DRAWINGML_NS =
     "http://schemas.openxmlformats.org/drawingml/2006/main";
-inline constexpr std::string_view SPREADSHEETML_NS =
+inline constexpr std::string_view kSpreadsheetMlNs =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 // The same workbook vocabulary under the Strict conformance names; not read, only recognised.
-inline constexpr std::string_view STRICT_SPREADSHEETML_NS =
+inline constexpr std::string_view kStrictSpreadsheetMlNs =
     "http://purl.oclc.org/ooxml/spreadsheetml/main";
-inline constexpr std::string_view RELATIONSHIPS_NS =
+inline constexpr std::string_view kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline constexpr std::string_view PACKAGE_RELATIONSHIPS_NS =
+inline constexpr std::string_view kPackageRelationshipsNs =
     "http://schemas.openxmlformats.org/package/2006/relationships";
 
 }  // namespace qarvo

@@ -48,8 +48,8 @@ class EntrySink : public XmlSink {
   EntrySink(ZipWriter& out, std::string_view source, const PartProgress& progress)
       : out_(out), source_(source), progress_(progress) {}
   void write(std::string_view settled, std::size_t sourceRead) override {
-    std::uint64_t before = std::min<std::uint64_t>(out_.entryOffset(), MAX_CONVERTED_BYTES);
-    if (settled.size() > MAX_CONVERTED_BYTES - before - out_.entrySize())
+    std::uint64_t before = std::min<std::uint64_t>(out_.entryOffset(), kMaxConvertedBytes);
+    if (settled.size() > kMaxConvertedBytes - before - out_.entrySize())
       throw FileError(tooLargeConvertedMessage());
     std::size_t at = out_.entrySize();
     same_ = same_ && at + settled.size() <= source_.size() &&
@@ -88,7 +88,7 @@ class PackageConversion : public ContainerConversion {
     // Every entry is unpacked to be written stored: refuse at once what says it will not fit.
     std::uint64_t declared = 0;
     for (const auto& e : archive_.entries) {
-      if (e.uncompressedSize > MAX_INFLATED_BYTES - declared) throw FileError(tooLargeMessage());
+      if (e.uncompressedSize > kMaxInflatedBytes - declared) throw FileError(tooLargeMessage());
       declared += e.uncompressedSize;
     }
     now_ = dosNowUtc();
@@ -161,7 +161,7 @@ class PackageConversion : public ContainerConversion {
   std::span<const std::uint8_t> bytes_;
   std::string id_;
   ZipArchive archive_;
-  InflateBudget budget_{MAX_INFLATED_BYTES};
+  InflateBudget budget_{kMaxInflatedBytes};
   std::vector<std::size_t> selected_;
   std::set<std::string> folders_;
   std::vector<std::string> missingFolders_;

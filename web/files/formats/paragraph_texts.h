@@ -46,8 +46,8 @@ class ReplacedText {
     out.copyTo(e.begin);
     out.skipTo(e.end);
     at_ = out.position();
-    static constexpr AttributeSetting preserve[] = {{XML_NS, "space", "preserve"}};
-    open_ = startTag(e, preserve, scope, preferredPrefix, false);
+    static constexpr AttributeSetting kPreserve[] = {{XML_NS, "space", "preserve"}};
+    open_ = startTag(e, kPreserve, scope, preferredPrefix, false);
     close_ = closeTag(e.name.qualified());
     text_.clear();
   }

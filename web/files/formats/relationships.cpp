@@ -56,7 +56,7 @@ class RelationshipsScan : public XmlHandler {
   RelationshipsScan(std::string_view part, std::vector<Relationship>& out)
       : part_(part), out_(out) {}
   XmlMark startElement(const XmlElement& e) override {
-    if (e.depth != 2 || e.name.ns != PACKAGE_RELATIONSHIPS_NS || e.name.local != "Relationship")
+    if (e.depth != 2 || e.name.ns != kPackageRelationshipsNs || e.name.local != "Relationship")
       return 0;
     Relationship rel;
     rel.id = e.plain("Id").value_or("");
@@ -77,7 +77,7 @@ class RelationshipsScan : public XmlHandler {
 
 std::optional<std::string_view> relationshipId(const XmlElement& element) {
   for (const auto& a : element.attributes) {
-    if (a.name.ns == RELATIONSHIPS_NS && a.name.local == "id") return a.value;
+    if (a.name.ns == kRelationshipsNs && a.name.local == "id") return a.value;
   }
   return std::nullopt;
 }

@@ -28,7 +28,7 @@ std::vector<Relationship> readRelationships(const ZipArchive& archive,
                                             const std::map<std::string, std::size_t>& index,
                                             std::string_view part, InflateBudget& budget);
 
-// The relationship an element names with its r:id attribute (in RELATIONSHIPS_NS), if any.
+// The relationship an element names with its r:id attribute (in kRelationshipsNs), if any.
 std::optional<std::string_view> relationshipId(const XmlElement& element);
 
 }  // namespace qarvo

@@ -12,7 +12,7 @@
 namespace qarvo {
 namespace {
 
-bool isItem(const XmlName& n) { return n.ns == SPREADSHEETML_NS && n.local == "si"; }
+bool isItem(const XmlName& n) { return n.ns == kSpreadsheetMlNs && n.local == "si"; }
 
 // Depth 1 is the table, depth 2 its items; an item is rich when it has runs.
 class ItemScan : public XmlHandler {
@@ -21,7 +21,7 @@ class ItemScan : public XmlHandler {
   XmlMark startElement(const XmlElement& e) override {
     if (e.depth == 2 && isItem(e.name)) {
       rich.push_back(false);
-    } else if (e.depth == 3 && isItem(e.parent) && e.name.ns == SPREADSHEETML_NS &&
+    } else if (e.depth == 3 && isItem(e.parent) && e.name.ns == kSpreadsheetMlNs &&
                e.name.local == "r") {
       rich.back() = true;
     }

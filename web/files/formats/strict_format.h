@@ -11,9 +11,9 @@
 namespace qarvo {
 
 // The Strict vocabularies all live under this root; no Transitional part uses it.
-inline constexpr std::string_view STRICT_NS_ROOT = "http://purl.oclc.org/ooxml/";
+inline constexpr std::string_view kStrictNsRoot = "http://purl.oclc.org/ooxml/";
 
-inline bool isStrictNamespace(std::string_view ns) { return ns.starts_with(STRICT_NS_ROOT); }
+inline bool isStrictNamespace(std::string_view ns) { return ns.starts_with(kStrictNsRoot); }
 
 // A part's root element decides: a Strict root refuses the whole file with its format's message.
 inline void refuseStrictRoot(std::string_view rootNamespace, FormatKind kind) {

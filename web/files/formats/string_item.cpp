@@ -30,14 +30,14 @@ XmlMark StringItem::begin(XmlOutput& out, const NamespaceScope& scope) {
 }
 
 std::string StringItem::newFont(std::string_view inherited) const {
-  NewElement font = newElement(*scope_, inherited, SPREADSHEETML_NS, "rFont", "x");
+  NewElement font = newElement(*scope_, inherited, kSpreadsheetMlNs, "rFont", "x");
   const AttributeSetting val[] = {{"", "val", family_}};
   return openTag(font, *scope_, val, "x", true);
 }
 
 XmlMark StringItem::startElement(const XmlElement& e) {
   if (e.parentMark == kText) return kText;
-  bool sml = e.name.ns == SPREADSHEETML_NS;
+  bool sml = e.name.ns == kSpreadsheetMlNs;
   std::string_view local = e.name.local;
   XmlMark parent = e.parentMark;
   bool atItem = parent == kItem;
@@ -48,7 +48,7 @@ XmlMark StringItem::startElement(const XmlElement& e) {
     runs_.emplace_back();
     Run& r = runs_.back();
     std::string created = newProperties_.get(*scope_, [&] {
-      NewElement props = newElement(*scope_, "", SPREADSHEETML_NS, "rPr", "x");
+      NewElement props = newElement(*scope_, "", kSpreadsheetMlNs, "rPr", "x");
       return openTag(props, *scope_, {}, "x", false) + newFont(props.boundPrefix) +
              closeTag(props.name);
     });

@@ -13,7 +13,7 @@
 namespace qarvo {
 namespace {
 
-constexpr std::string_view CONTENT_TYPES_NS =
+constexpr std::string_view kContentTypesNs =
     "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr std::string_view kContentTypesPart = "[Content_Types].xml";
 constexpr std::string_view kStylesType =
@@ -92,7 +92,7 @@ std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
 
   a.stylesText =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet xmlns=\"" +
-      std::string(SPREADSHEETML_NS) +
+      std::string(kSpreadsheetMlNs) +
       "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family "
       "val=\"2\"/></font></fonts><fills count=\"2\"><fill><patternFill "
       "patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
@@ -107,12 +107,12 @@ std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
   a.relationshipsPath = relationshipsPathFor(workbookPath);
   a.relationshipsText =
       appendToRoot(entryText(readZipEntry(archive, archive.entries[relsAt->second], budget)),
-                   PACKAGE_RELATIONSHIPS_NS, "Relationship",
+                   kPackageRelationshipsNs, "Relationship",
                    {{"", "Id", id}, {"", "Type", kStylesType}, {"", "Target", target}});
   std::string partName = "/" + a.stylesPath;
   a.contentTypesPath = std::string(kContentTypesPart);
   a.contentTypesText = appendToRoot(
-      entryText(readZipEntry(archive, archive.entries[typesAt->second], budget)), CONTENT_TYPES_NS,
+      entryText(readZipEntry(archive, archive.entries[typesAt->second], budget)), kContentTypesNs,
       "Override", {{"", "PartName", partName}, {"", "ContentType", kStylesMediaType}});
   return a;
 }

@@ -17,7 +17,7 @@ class TableScan : public XmlHandler {
   std::optional<CellRange> range;
   int headerRows = 1, totalsRows = 0;
   XmlMark startElement(const XmlElement& e) override {
-    if (e.depth != 1 || e.name.ns != SPREADSHEETML_NS || e.name.local != "table") return 0;
+    if (e.depth != 1 || e.name.ns != kSpreadsheetMlNs || e.name.local != "table") return 0;
     CellRange r;
     if (parseRange(e.plain("ref").value_or(""), r)) range = r;
     if (auto h = e.plain("headerRowCount")) headerRows = std::atoi(std::string(*h).c_str());

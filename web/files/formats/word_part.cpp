@@ -181,12 +181,12 @@ class WordPart : public XmlHandler {
 }  // namespace
 
 bool isSelectedWordPart(std::string_view name) {
-  constexpr std::string_view head = "word/", tail = ".xml";
-  if (name.size() <= head.size() + tail.size() || name.substr(0, head.size()) != head ||
-      name.substr(name.size() - tail.size()) != tail) {
+  constexpr std::string_view kHead = "word/", kTail = ".xml";
+  if (name.size() <= kHead.size() + kTail.size() || name.substr(0, kHead.size()) != kHead ||
+      name.substr(name.size() - kTail.size()) != kTail) {
     return false;
   }
-  std::string_view stem = name.substr(head.size(), name.size() - head.size() - tail.size());
+  std::string_view stem = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
   if (stem == "document" || stem == "footnotes" || stem == "endnotes") return true;
   for (std::string_view base : {"header", "footer"}) {
     if (stem.substr(0, base.size()) != base) continue;

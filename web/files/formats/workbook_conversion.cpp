@@ -23,7 +23,7 @@ class WorkbookScan : public XmlHandler {
   std::vector<std::string> sheetIds;
   XmlMark startElement(const XmlElement& e) override {
     if (e.depth == 1) rootNamespace = e.name.ns;
-    if (e.name.ns != SPREADSHEETML_NS || e.name.local != "sheet") return 0;
+    if (e.name.ns != kSpreadsheetMlNs || e.name.local != "sheet") return 0;
     if (auto rid = relationshipId(e)) sheetIds.emplace_back(*rid);
     return 0;
   }
@@ -56,7 +56,7 @@ class WorkbookConversion : public ContainerConversion {
     streamXml(book, kWorkbookInvalidXml, scan, scope);
     // Every element of such a workbook is in other namespaces, so it would otherwise pass as a
     // workbook without sheets and come back unconverted as if it had succeeded.
-    if (scan.rootNamespace == STRICT_SPREADSHEETML_NS) {
+    if (scan.rootNamespace == kStrictSpreadsheetMlNs) {
       throw FileError(format.strict);
     }
     for (const auto& id : scan.sheetIds) {
@@ -145,7 +145,7 @@ class WorkbookConversion : public ContainerConversion {
   std::string id_;
   std::string_view family_;
   ZipArchive archive_;
-  InflateBudget budget_{MAX_INFLATED_BYTES};
+  InflateBudget budget_{kMaxInflatedBytes};
   std::map<std::string, std::size_t> index_;
   std::vector<std::string> sheets_;
   std::string stringsPath_, stylesPath_;

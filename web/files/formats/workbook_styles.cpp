@@ -12,7 +12,7 @@ namespace qarvo {
 namespace {
 
 bool isSml(const XmlName& n, std::string_view local) {
-  return n.ns == SPREADSHEETML_NS && n.local == local;
+  return n.ns == kSpreadsheetMlNs && n.local == local;
 }
 
 std::string formatText(const WorkbookStyles::Format& f,
@@ -49,7 +49,7 @@ class StylesScan : public XmlHandler {
     if (e.depth == 2) {
       if (isSml(e.name, "fonts") && !hasFonts) {
         hasFonts = true;
-        NewElement font = newElement(scope, "", SPREADSHEETML_NS, "font", "x");
+        NewElement font = newElement(scope, "", kSpreadsheetMlNs, "font", "x");
         newFont =
             openTag(font, scope, {}, "x", false) + newName(font.boundPrefix) + closeTag(font.name);
         return kFontList;
@@ -131,7 +131,7 @@ class StylesScan : public XmlHandler {
 
  private:
   std::string newName(std::string_view inherited) {
-    NewElement name = newElement(scope, inherited, SPREADSHEETML_NS, "name", "x");
+    NewElement name = newElement(scope, inherited, kSpreadsheetMlNs, "name", "x");
     const AttributeSetting val[] = {{"", "val", family_}};
     return openTag(name, scope, val, "x", true);
   }

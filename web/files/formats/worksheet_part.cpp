@@ -31,7 +31,7 @@ class CellWalk {
  public:
   // Answers whether e starts a cell; then point() is where it stands.
   bool enter(const XmlElement& e) {
-    if (e.name.ns != SPREADSHEETML_NS) return false;
+    if (e.name.ns != kSpreadsheetMlNs) return false;
     if (e.name.local == "row") {
       std::int64_t r = positiveNumber(e.plain("r").value_or(""));
       row_ = r > 0 ? r : row_ + 1;
@@ -79,10 +79,10 @@ class SheetScan : public XmlHandler {
     }
     // The text of a value is all the text below it.
     XmlMark mark = e.parentMark == kValue ? kValue : e.parentMark == kOutside ? kOutside : kInCell;
-    if (e.parentMark == kInline && e.name.ns == SPREADSHEETML_NS && e.name.local == "r") {
+    if (e.parentMark == kInline && e.name.ns == kSpreadsheetMlNs && e.name.local == "r") {
       cells.back().inlineRich = true;
     }
-    if (e.name.ns != SPREADSHEETML_NS) return mark;
+    if (e.name.ns != kSpreadsheetMlNs) return mark;
     std::string_view local = e.name.local;
     if (e.parentMark == kCell) {
       CellFacts& cell = cells.back();
@@ -156,7 +156,7 @@ class SheetWriter : public XmlHandler {
       return kCell;
     }
     XmlMark mark = e.parentMark == kOutside ? kOutside : kInCell;
-    if (e.parentMark != kCell || e.name.ns != SPREADSHEETML_NS) return mark;
+    if (e.parentMark != kCell || e.name.ns != kSpreadsheetMlNs) return mark;
     const CellFacts& facts = scan_.cells[cell_];
     if (e.name.local == "v" && ++values_ == facts.values &&
         (action_ == CellAction::SharedIndex || action_ == CellAction::OwnText)) {

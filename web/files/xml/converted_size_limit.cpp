@@ -4,7 +4,7 @@
 namespace qarvo {
 
 std::string tooLargeConvertedMessage() {
-  return "This file grows to more than " + std::to_string(MAX_CONVERTED_BYTES >> 20) +
+  return "This file grows to more than " + std::to_string(kMaxConvertedBytes >> 20) +
          " MB when converted, which is more than can be converted.";
 }
 

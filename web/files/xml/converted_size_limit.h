@@ -11,9 +11,9 @@ namespace qarvo {
 // The most a converted package may hold: every converted run gains its run fonts, so a part of
 // many tiny runs can grow tenfold; past this the conversion stops with the expansion message
 // instead of running out of memory long after.
-inline constexpr std::uint64_t MAX_CONVERTED_BYTES = 256ull * 1024 * 1024;
+inline constexpr std::uint64_t kMaxConvertedBytes = 256ull * 1024 * 1024;
 
-// The refusal of a package whose converted parts would grow past MAX_CONVERTED_BYTES.
+// The refusal of a package whose converted parts would grow past kMaxConvertedBytes.
 std::string tooLargeConvertedMessage();
 
 }  // namespace qarvo

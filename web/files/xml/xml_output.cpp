@@ -24,7 +24,7 @@ namespace {
 // Checked where the output grows most, so that a part growing past what can be converted stops
 // within one paragraph of the limit.
 void checkGrowth(std::size_t size) {
-  if (size > MAX_CONVERTED_BYTES) throw FileError(tooLargeConvertedMessage());
+  if (size > kMaxConvertedBytes) throw FileError(tooLargeConvertedMessage());
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ struct ZipArchive {
 // The most that all entries of one archive may inflate to together; a small file that expands
 // past it would otherwise exhaust the page's memory. A 5 MB document written by an office
 // program inflates to about 80 MB.
-inline constexpr std::uint64_t MAX_INFLATED_BYTES = 128ull * 1024 * 1024;
+inline constexpr std::uint64_t kMaxInflatedBytes = 128ull * 1024 * 1024;
 
 // Shared by every inflation of one conversion, so that many small entries cannot add up past
 // the bound either.
@@ -51,7 +51,7 @@ struct InflateBudget {
   std::uint64_t remaining;
 };
 
-// The refusal of an archive whose entries would inflate past MAX_INFLATED_BYTES.
+// The refusal of an archive whose entries would inflate past kMaxInflatedBytes.
 std::string tooLargeMessage();
 
 // The most an entry can unpack to: what it records, unless its data could not hold that much.

@@ -254,7 +254,7 @@ std::uint64_t plausibleSize(const ZipEntry& entry) {
 }
 
 std::string tooLargeMessage() {
-  return "This file expands to more than " + std::to_string(MAX_INFLATED_BYTES >> 20) +
+  return "This file expands to more than " + std::to_string(kMaxInflatedBytes >> 20) +
          " MB when unpacked, which is more than can be converted.";
 }
 
