@@ -1,5 +1,4 @@
-// Namespace names of the Office Open XML packages this code reads and writes. The Word and
-// drawing ones keep the names the conversion's documents give them; ours are kCamelCase.
+// Namespace names of the Office Open XML packages this code reads and writes.
 #pragma once
 
 #include <string_view>
