@@ -4,7 +4,7 @@
 // inspector). Goal: the page within 1.2 times the bare boxes. Page and bare boxes take turns for
 // ROUNDS rounds of KEYS keystrokes each; the figures are medians over all keystrokes, with the
 // quartiles beside them.
-// Usage: node bench/page/keystroke.bench.mjs [keys] [rounds] (default 5 and 6).
+// Usage: node bench/page/keystroke.bench.mjs [keys] [rounds] (default 3 and 10).
 import { spawn, execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -14,8 +14,8 @@ import { launchBrowser } from "../../tests/e2e/browser.mjs";
 import { serveOut } from "../../tests/e2e/server.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
-const keys = Number(process.argv[2] ?? 5);
-const rounds = Number(process.argv[3] ?? 6);
+const keys = Number(process.argv[2] ?? 3);
+const rounds = Number(process.argv[3] ?? 10);
 const length = 200000;
 const goal = 1.2;
 const probe = readFileSync(join(import.meta.dirname, "keystroke_probe.js"), "utf8");
