@@ -1,8 +1,10 @@
 // Typing at the end of a long legacy text: the time from a keystroke to the first frame painted
 // after it, in the page and in bare text boxes of the same size (keystroke_probe.js), at 200,000
 // characters, in Chromium and in the real window (Xvfb, page script through WebKit's remote
-// inspector). Goal: the page within 1.2 times the bare boxes. Medians of KEYS keystrokes.
-// Usage: node bench/page/keystroke.bench.mjs [keys] (default 9).
+// inspector). Goal: the page within 1.2 times the bare boxes. Page and bare boxes take turns for
+// ROUNDS rounds of KEYS keystrokes each; the figures are medians over all keystrokes, with the
+// quartiles beside them.
+// Usage: node bench/page/keystroke.bench.mjs [keys] [rounds] (default 3 and 10).
 import { spawn, execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
@@ -12,11 +14,12 @@ import { launchBrowser } from "../../tests/e2e/browser.mjs";
 import { serveOut } from "../../tests/e2e/server.mjs";
 
 const root = resolve(import.meta.dirname, "../..");
-const keys = Number(process.argv[2] ?? 9);
+const keys = Number(process.argv[2] ?? 3);
+const rounds = Number(process.argv[3] ?? 10);
 const length = 200000;
 const goal = 1.2;
 const probe = readFileSync(join(import.meta.dirname, "keystroke_probe.js"), "utf8");
-const body = `globalThis.__keystroke = ${JSON.stringify({ length, keys })};\n${probe}`;
+const body = `globalThis.__keystroke = ${JSON.stringify({ length, keys, rounds })};\n${probe}`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function inChromium() {
@@ -82,12 +85,14 @@ async function inWindow() {
     });
     children.push(app);
     const ready = 'const r = document.getElementById("root"); return Boolean(r && Object.keys(r).some((k) => k.startsWith("__reactContainer")));';
-    for (let i = 0; i < 120; i++) {
+    let up = false;
+    for (let i = 0; i < 240 && !up; i++) {
       await sleep(500);
       try {
-        if (inspect(port, ready, 5000).value === true) break;
+        up = inspect(port, ready, 5000).value === true;
       } catch { /* not up yet */ }
     }
+    if (!up) throw new Error("the window did not start within two minutes");
     const answer = inspect(port, body);
     if (answer.thrown) throw new Error(answer.thrown);
     return answer.value;
@@ -97,6 +102,12 @@ async function inWindow() {
     rmSync(work, { recursive: true, force: true });
   }
 }
+
+const quantile = (xs, q) => {
+  const sorted = [...xs].sort((x, y) => x - y);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const spread = (xs) => `${quantile(xs, 0.25).toFixed(0)}–${quantile(xs, 0.75).toFixed(0)}`;
 
 const rows = [];
 const only = process.env.QARVO_KEYSTROKE_ONLY;  // "Chromium" or "window" to run one of them
@@ -108,10 +119,13 @@ for (const [where, run] of [["Chromium", inChromium], ["window", inWindow]]) {
     continue;
   }
   if (!r.ok) throw new Error(`${where}: the page did not convert the typed text`);
-  const ratio = r.page / r.bare;
-  rows.push({ where, characters: r.length, "page ms": r.page.toFixed(1), "bare ms": r.bare.toFixed(1),
+  const [page, bare] = [quantile(r.page, 0.5), quantile(r.bare, 0.5)];
+  const ratio = page / bare;
+  rows.push({ where, characters: r.length, keystrokes: r.page.length, "page ms": page.toFixed(1),
+              "page quartiles": spread(r.page), "bare ms": bare.toFixed(1), "bare quartiles": spread(r.bare),
+              "script ms, page/bare": `${quantile(r.pageScript, 0.5).toFixed(1)}/${quantile(r.bareScript, 0.5).toFixed(1)}`,
               ratio: ratio.toFixed(2), goal: `<= ${goal}`, met: ratio <= goal ? "yes" : "no" });
-  if (process.env.QARVO_BENCH_VERBOSE) console.log(where, r.pageAll, r.bareAll);
+  if (process.env.QARVO_BENCH_VERBOSE) console.log(where, r.page.map(Math.round), r.bare.map(Math.round));
 }
 console.table(rows);
 const figures = join(root, "build", "bench-page");

@@ -1,10 +1,14 @@
 // The body of an async function run inside the page (by Playwright in Chromium, through the
-// remote inspector in the window); reads LENGTH and KEYS from globalThis.__keystroke. It fills the
-// legacy box with a text of that many characters, then times KEYS keystrokes at its end, each from
-// the key to the first frame painted after it, first in the page itself, then in "bare" boxes:
+// remote inspector in the window); reads LENGTH, KEYS and ROUNDS from globalThis.__keystroke. It
+// fills the legacy box with a text of that many characters, then times keystrokes at its end,
+// each from the key to the first frame painted after it, in the page itself and in "bare" boxes:
 // two text boxes of the same size, classes and fonts and nothing else, where a keystroke only
 // sets the output box to the conversion the page showed for it (no conversion, no framework).
-const { length, keys } = globalThis.__keystroke;
+// Page and bare boxes take turns, KEYS keystrokes at a time for ROUNDS rounds, so that a busy
+// moment on the machine falls on both alike. Each keystroke is also split at the end of its
+// script (the input handlers: for the page the framework's render and the conversion); the rest
+// is the web view's style, layout and paint.
+const { length, keys, rounds } = globalThis.__keystroke;
 const line = "ugw>uD w>uD ugw ";
 const paragraphs = [];
 let total = 0;
@@ -15,42 +19,35 @@ for (let k = 0; total < length; k++) {
 }
 const text = paragraphs.join("\n").slice(0, length);
 const nextFrame = () => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0)));
+const settle = async () => {
+  for (let i = 0; i < 3; i++) await nextFrame();
+};
 const setValue = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const type = async (box, key) => {
+const type = async (box, key, scripts) => {
   box.focus();
   box.setSelectionRange(box.value.length, box.value.length);
   const t0 = performance.now();
   document.execCommand("insertText", false, key);
+  scripts.push(performance.now() - t0);
   await nextFrame();
   return performance.now() - t0;
 };
 
+const root = document.getElementById("root");
 const legacy = document.getElementById("legacy-text");
 const output = document.getElementById("unicode-text");
 setValue.call(legacy, text);
 legacy.dispatchEvent(new Event("input", { bubbles: true }));
-await nextFrame();
-await nextFrame();
-const keysTyped = "ugw>uDwa".repeat(keys).slice(0, keys);
-const initial = output.value;
-const page = [];
-const shown = [];
-for (const key of keysTyped) {
-  page.push(await type(legacy, key));
-  shown.push(output.value);
-}
-const ok = output.value.length > 0 && legacy.value === text + keysTyped;
+await settle();
+const keysTyped = "ugw>uDwa".repeat(keys * rounds).slice(0, keys * rounds);
 
 // The bare boxes take the place and size the page gave its two boxes.
-const size = (box) => box.getBoundingClientRect();
-const [a, b] = [size(legacy), size(output)];
-const styleOf = (box) => getComputedStyle(box);
+const [a, b] = [legacy.getBoundingClientRect(), output.getBoundingClientRect()];
 const bare = document.createElement("div");
 const make = (from, rect) => {
   const box = document.createElement("textarea");
   box.className = from.className;
-  const s = styleOf(from);
+  const s = getComputedStyle(from);
   Object.assign(box.style, {
     position: "fixed", left: `${rect.x}px`, top: `${rect.y}px`, width: `${rect.width}px`,
     height: `${rect.height}px`, fontSize: s.fontSize, fontFamily: s.fontFamily,
@@ -59,22 +56,41 @@ const make = (from, rect) => {
   bare.append(box);
   return box;
 };
-document.getElementById("root").style.display = "none";
-document.body.append(bare);
 const bareLegacy = make(legacy, a);
 const bareOutput = make(output, b);
 bareLegacy.spellcheck = false;
 bareOutput.readOnly = true;
+bare.style.display = "none";
+document.body.append(bare);
 bareLegacy.value = text;
-bareOutput.value = initial;
+bareOutput.value = output.value;
+// The bare output shows, key for key, what the page showed for the same keystroke.
+const shown = [];
 let next = 0;
 bareLegacy.addEventListener("input", () => {
   bareOutput.value = shown[next++];
 });
-await nextFrame();
-await nextFrame();
+
+const page = [];
 const boxes = [];
-for (const key of keysTyped) boxes.push(await type(bareLegacy, key));
+const pageScript = [];
+const bareScript = [];
+let ok = true;
+for (let round = 0; round < rounds; round++) {
+  const these = keysTyped.slice(round * keys, (round + 1) * keys);
+  for (const key of these) {
+    page.push(await type(legacy, key, pageScript));
+    shown.push(output.value);
+  }
+  ok &&= legacy.value === text + keysTyped.slice(0, (round + 1) * keys);
+  root.style.display = "none";
+  bare.style.display = "";
+  await settle();
+  for (const key of these) boxes.push(await type(bareLegacy, key, bareScript));
+  bare.style.display = "none";
+  root.style.display = "";
+  await settle();
+}
+ok &&= output.value.length > 0 && bareOutput.value === output.value;
 bare.remove();
-document.getElementById("root").style.display = "";
-return { ok, length: text.length, page: median(page), bare: median(boxes), pageAll: page, bareAll: boxes };
+return { ok, length: text.length, page, bare: boxes, pageScript, bareScript };

@@ -60,6 +60,18 @@ describe("text mode", () => {
     );
   });
 
+  // The output box is written rather than controlled: a box made again (back from the file tab)
+  // must show the text at once, and Clear must empty it.
+  it("shows the output again after a visit to the file tab, and empties it on Clear", async () => {
+    const { engine } = await renderPage();
+    type("ud hello");
+    fireEvent.click(screen.getByRole("tab", { name: "File converter" }));
+    fireEvent.click(screen.getByRole("tab", { name: "Text converter" }));
+    expect(unicodeBox().value).toBe(engine.convertText("ud hello", "knu"));
+    fireEvent.click(button("Clear"));
+    expect(unicodeBox().value).toBe("");
+  });
+
   it("keeps Clear but not Save or Copy when the text converts to nothing", async () => {
     await renderPage();
     fireEvent.change(screen.getByLabelText("Source font"), { target: { value: "zawgyi" } });

@@ -1,5 +1,5 @@
 // Text mode: the legacy text box, the live Unicode output and its actions.
-import type { RefObject } from "react";
+import { useLayoutEffect, useRef, type RefObject } from "react";
 import { characterCount } from "./textMetrics";
 
 export interface TextPanelProps {
@@ -17,6 +17,14 @@ export interface TextPanelProps {
 
 export function TextPanel(props: TextPanelProps) {
   const noOutput = props.unicodeText === "";
+  // The output box is written, not controlled: a controlled box would also have its whole text
+  // copied into its default value on every keystroke, which nothing here reads. It is up to date
+  // before the frame is painted.
+  const outputBox = useRef<HTMLTextAreaElement | null>(null);
+  useLayoutEffect(() => {
+    const box = outputBox.current;
+    if (box && box.value !== props.unicodeText) box.value = props.unicodeText;
+  }, [props.unicodeText]);
   return (
     <div id="text-panel" role="tabpanel" aria-labelledby="text-tab">
       <div className="editors">
@@ -56,10 +64,10 @@ export function TextPanel(props: TextPanelProps) {
             <span className="live-label">Live preview</span>
           </div>
           <textarea
+            ref={outputBox}
             id="unicode-text"
             className="unicode-text"
             readOnly
-            value={props.unicodeText}
             style={{
               fontFamily: `"${props.outputFont}", "Myanmar Text", sans-serif`,
               fontSize: props.textSize,
