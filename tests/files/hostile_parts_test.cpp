@@ -8,8 +8,8 @@
 #include "files/formats/formats.h"
 #include "files/formats/string_item.h"
 #include "package_reader.h"
+#include "part_conversion.h"
 #include "part_fixtures.h"
-#include "presentation_part.h"
 #include "zip_builder.h"
 
 namespace qarvo {

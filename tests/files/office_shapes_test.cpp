@@ -10,6 +10,7 @@
 #include "files/file_error.h"
 #include "files/formats/formats.h"
 #include "package_reader.h"
+#include "part_conversion.h"
 #include "zip_builder.h"
 
 namespace qarvo {

@@ -6,6 +6,7 @@
 #include "engine/utf.h"
 #include "files/formats/formats.h"
 #include "package_reader.h"
+#include "part_conversion.h"
 #include "zip_builder.h"
 
 namespace qarvo {

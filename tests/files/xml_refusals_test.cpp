@@ -7,8 +7,8 @@
 
 #include "files/formats/formats.h"
 #include "files/xml/xml_refusal.h"
+#include "part_conversion.h"
 #include "part_fixtures.h"
-#include "presentation_part.h"
 #include "xml_tree.h"
 
 namespace qarvo {

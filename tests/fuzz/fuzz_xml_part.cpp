@@ -8,16 +8,42 @@
 
 #include "conversion_check.h"
 #include "converter_choice.h"
+#include "files/xml/xml_refusal.h"
+#include "files/xml/xml_stream.h"
 #include "fuzz_input.h"
 #include "xml_part_slots.h"
 
 using namespace qarvo::fuzz;
+
+namespace {
+
+struct Ignore : qarvo::XmlHandler {
+  qarvo::XmlMark startElement(const qarvo::XmlElement&) override { return 0; }
+};
+
+// A refusal says where in the part the parser stopped: a place within the part, and a reason.
+void checkRefusalPlace(std::string_view text) {
+  try {
+    Ignore handler;
+    qarvo::NamespaceScope scope;
+    qarvo::streamXml(text, "refused", handler, scope);
+  } catch (const qarvo::XmlRefusal& refusal) {
+    const qarvo::XmlRefusalDetail& d = refusal.detail();
+    if (d.line < 1 || d.byteOffset > text.size() || d.description.empty() ||
+        std::string(refusal.what()) != "refused")
+      broken("a refusal does not say where in the part it stopped");
+  } catch (const qarvo::FileError&) {
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   static const std::vector<Sample> kSamples = samplePackages();
   const PartSlot& slot = kPartSlots[data[0] % kPartSlots.size()];
   const std::string id = converterFor(data[1]);
+  checkRefusalPlace(asText(data + 2, size - 2));
   for (Sample sample : kSamples) {
     if (sample.format != slot.format) continue;
     for (Part& part : sample.parts) {

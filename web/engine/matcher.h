@@ -37,32 +37,16 @@ struct MatchFrame {
   explicit MatchFrame(RestoreFrame frame) : kind(FrameKind::Restore), restore_(frame) {}
   explicit MatchFrame(RepeatFrame frame) : kind(FrameKind::Repeat), repeat_(frame) {}
 
-  const BranchFrame& branch() const {
-    assert(kind == FrameKind::Branch);
-    return branch_;
-  }
-  BranchFrame& branch() {
-    assert(kind == FrameKind::Branch);
-    return branch_;
-  }
-  const RestoreFrame& restore() const {
-    assert(kind == FrameKind::Restore);
-    return restore_;
-  }
-  RestoreFrame& restore() {
-    assert(kind == FrameKind::Restore);
-    return restore_;
-  }
-  const RepeatFrame& repeat() const {
-    assert(kind == FrameKind::Repeat);
-    return repeat_;
-  }
-  RepeatFrame& repeat() {
-    assert(kind == FrameKind::Repeat);
-    return repeat_;
-  }
+  BranchFrame& branch() { return checked(FrameKind::Branch, branch_); }
+  RestoreFrame& restore() { return checked(FrameKind::Restore, restore_); }
+  RepeatFrame& repeat() { return checked(FrameKind::Repeat, repeat_); }
 
  private:
+  template <class T>
+  T& checked([[maybe_unused]] FrameKind expected, T& frame) {
+    return (assert(kind == expected), frame);
+  }
+
   union {
     BranchFrame branch_;
     RestoreFrame restore_;

@@ -94,34 +94,26 @@ struct Inst {
   explicit Inst(LookOperand operand) : op(Op::Look), look_(operand) {}
 
   const CharOperand& literal() const { return checked(Op::Char, literal_); }
-  CharOperand& literal() { return checked(Op::Char, literal_); }
   const SetOperand& set() const { return checked(Op::Set, set_); }
-  SetOperand& set() { return checked(Op::Set, set_); }
   const RepeatSetOperand& repeatSet() const { return checked(Op::RepeatSet, repeatSet_); }
-  RepeatSetOperand& repeatSet() { return checked(Op::RepeatSet, repeatSet_); }
   const RepeatRefOperand& repeatRef() const { return checked(Op::RepeatRef, repeatRef_); }
-  RepeatRefOperand& repeatRef() { return checked(Op::RepeatRef, repeatRef_); }
   const BackrefOperand& backref() const { return checked(Op::Backref, backref_); }
-  BackrefOperand& backref() { return checked(Op::Backref, backref_); }
   const SplitOperand& split() const { return checked(Op::Split, split_); }
   SplitOperand& split() { return checked(Op::Split, split_); }
   const JumpOperand& jump() const { return checked(Op::Jmp, jump_); }
   JumpOperand& jump() { return checked(Op::Jmp, jump_); }
   const SaveOperand& save() const { return checked(Op::Save, save_); }
-  SaveOperand& save() { return checked(Op::Save, save_); }
   const LookOperand& look() const { return checked(Op::Look, look_); }
   LookOperand& look() { return checked(Op::Look, look_); }
 
  private:
   template <class T>
   T& checked([[maybe_unused]] Op expected, T& operand) {
-    assert(op == expected);
-    return operand;
+    return (assert(op == expected), operand);
   }
   template <class T>
   const T& checked([[maybe_unused]] Op expected, const T& operand) const {
-    assert(op == expected);
-    return operand;
+    return (assert(op == expected), operand);
   }
 
   union {

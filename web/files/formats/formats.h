@@ -45,11 +45,8 @@ std::unique_ptr<ContainerConversion> presentationConversion(std::span<const std:
 std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uint8_t> bytes,
                                                         std::string id);
 
-std::string convertWordPart(std::string text, std::string_view id);
-// The same, the converted part written to the sink as it is settled.
+// The converted part written to the sink as it is settled.
 void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink);
-// Answers nothing when the part holds no run to convert.
-std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id);
 // Writes the converted part to the sink; answers false when it holds no run to convert (what
 // the sink received is then to be dropped). A part read despite its declared encoding
 // (labelDisagrees, see tentativeEntryText) is refused once it would be written converted.

@@ -217,14 +217,6 @@ bool isSelectedPresentationPart(std::string_view name) {
          name.find("\xE2\x80\xA9") == std::string_view::npos;
 }
 
-std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
-  std::string relabelled;
-  TentativeText read = readableText(text, relabelled);
-  StringSink sink;
-  if (!convertPresentationRuns(read.text, id, sink, read.labelDisagrees)) return std::nullopt;
-  return std::move(sink.text);
-}
-
 // One without a run to convert is left exactly as it is, whatever it declares; only one that
 // would be written back under a label its bytes do not bear out is refused.
 bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,

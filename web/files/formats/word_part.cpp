@@ -198,13 +198,6 @@ bool isSelectedWordPart(std::string_view name) {
   return false;
 }
 
-std::string convertWordPart(std::string text, std::string_view id) {
-  relabelAsUtf8(text);
-  StringSink sink;
-  convertWordPart(text, id, sink);
-  return std::move(sink.text);
-}
-
 void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
   // Entries reach this through entryText, which has relabelled an ASCII part already.
   WordPart part(text, id, sink);

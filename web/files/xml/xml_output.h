@@ -16,16 +16,12 @@ namespace qarvo {
 // Where a part's output goes as it is settled, when it is not kept whole.
 class XmlSink {
  public:
-  virtual ~XmlSink() = default;
   // Output that is final, in order; `sourceRead` is how far the source has been read then.
   virtual void write(std::string_view settled, std::size_t sourceRead) = 0;
-};
 
-// Keeps the whole output, for a part converted on its own.
-class StringSink : public XmlSink {
- public:
-  std::string text;
-  void write(std::string_view settled, std::size_t) override { text += settled; }
+ protected:
+  // Never owned through this type.
+  ~XmlSink() = default;
 };
 
 class XmlOutput {

@@ -124,14 +124,6 @@ class ZipWriter {
   std::vector<OutputPiece> takePieces();
   // Closes the archive and answers every byte not yet taken, in one buffer.
   std::vector<std::uint8_t> finish(std::string_view archiveComment);
-  std::uint64_t size() const { return size_; }
-
-  // The bytes an entry's record, data and directory record take, beyond the data itself.
-  static std::uint64_t overheadFor(const ZipEntry& entry) {
-    return zipformat::local::kSize + zipformat::central::kSize + 2 * entry.name.size() +
-           entry.comment.size();
-  }
-  static constexpr std::uint64_t kEndOverhead = zipformat::end::kSize;
 
  private:
   struct Written {
