@@ -11,27 +11,16 @@
 #include "files/formats/formats.h"
 #include "package_reader.h"
 #include "part_conversion.h"
+#include "part_fixtures.h"
 #include "zip_builder.h"
 
 namespace qarvo {
 namespace {
 
-const std::string kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-const std::string kA = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const std::string kX = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
-const std::string kTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+using test::entry, test::kA, test::kPkg, test::kR, test::kTypes, test::kW, test::kX;
 const std::string kFamily = "KarenKBC Unicode";  // the output family of "knu"
 
 std::string k(const std::string& s) { return convertTextUtf8(s, "knu"); }
-
-test::FixtureEntry entry(std::string name, std::string content) {
-  test::FixtureEntry e;
-  e.name = std::move(name);
-  e.content = std::move(content);
-  return e;
-}
 
 ConversionOutcome convert(const std::vector<test::FixtureEntry>& entries, const char* name) {
   return convertFile(test::bytes(test::buildZip(entries)), name, "knu", [](int) {});
@@ -86,10 +75,7 @@ struct Book {
   std::string sheetRels;
 
   std::vector<test::FixtureEntry> entries() const {
-    auto rel = [](const char* id, const char* type, const char* target) {
-      return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kR + "/" + type +
-             "\" Target=\"" + target + "\"/>";
-    };
+    const auto rel = test::relationship;
     std::vector<test::FixtureEntry> out = {
         entry("[Content_Types].xml", "<Types xmlns=\"" + kTypes + "\"/>"),
         entry("_rels/.rels", "<Relationships xmlns=\"" + kPkg + "\">" +

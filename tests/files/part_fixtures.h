@@ -25,6 +25,13 @@ inline std::string slidePart(const std::string& inner, const std::string& attrs 
          "</a:t></a:r></a:p></p:sld>";
 }
 
+inline const std::string kTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+
+inline std::string relationship(const char* id, const char* type, const char* target) {
+  return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kR + "/" + type + "\" Target=\"" +
+         target + "\"/>";
+}
+
 inline FixtureEntry entry(std::string name, std::string content) {
   FixtureEntry e;
   e.name = std::move(name);
@@ -34,10 +41,7 @@ inline FixtureEntry entry(std::string name, std::string content) {
 
 inline std::vector<FixtureEntry> book(const std::string& sheetData, const std::string& strings,
                                       const std::string& tail = "") {
-  auto rel = [](const char* id, const char* type, const char* target) {
-    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kR + "/" + type +
-           "\" Target=\"" + target + "\"/>";
-  };
+  const auto rel = relationship;
   return {
       entry("_rels/.rels", "<Relationships xmlns=\"" + kPkg + "\">" +
                                rel("rId1", "officeDocument", "xl/workbook.xml") +
