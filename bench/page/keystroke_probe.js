@@ -4,10 +4,12 @@
 // each from the key to the first frame painted after it, in the page itself and in "bare" boxes:
 // two text boxes of the same size, classes and fonts and nothing else, where a keystroke only
 // sets the output box to the conversion the page showed for it (no conversion, no framework).
-// Page and bare boxes take turns, KEYS keystrokes at a time for ROUNDS rounds, so that a busy
-// moment on the machine falls on both alike. Each keystroke is also split at the end of its
-// script (the input handlers: for the page the framework's render and the conversion); the rest
-// is the web view's style, layout and paint.
+// The machine's speed drifts by half as much again over seconds, so page and bare boxes take
+// turns, KEYS keystrokes at a time for ROUNDS rounds, the first of each pair of rounds
+// alternating (page-bare, bare-page), and the figures compare each round with its neighbour.
+// The page's conversions are taken once before timing, so the bare boxes can show them in any
+// order. Each keystroke is also split at the end of its script (the input handlers: for the page
+// the framework's render and the conversion); the rest is the web view's style, layout and paint.
 const { length, keys, rounds } = globalThis.__keystroke;
 const line = "ugw>uD w>uD ugw ";
 const paragraphs = [];
@@ -64,8 +66,17 @@ bare.style.display = "none";
 document.body.append(bare);
 bareLegacy.value = text;
 bareOutput.value = output.value;
-// The bare output shows, key for key, what the page showed for the same keystroke.
+// The page's answer to each keystroke, taken once and the text then put back.
 const shown = [];
+for (const key of keysTyped) {
+  await type(legacy, key, []);
+  shown.push(output.value);
+}
+setValue.call(legacy, text);
+legacy.dispatchEvent(new Event("input", { bubbles: true }));
+await settle();
+let ok = shown.length > 0 && output.value === bareOutput.value;
+// The bare output shows, key for key, what the page showed for the same keystroke.
 let next = 0;
 bareLegacy.addEventListener("input", () => {
   bareOutput.value = shown[next++];
@@ -75,22 +86,29 @@ const page = [];
 const boxes = [];
 const pageScript = [];
 const bareScript = [];
-let ok = true;
+const sides = {
+  page: { shell: root, box: legacy, times: page, scripts: pageScript },
+  bare: { shell: bare, box: bareLegacy, times: boxes, scripts: bareScript },
+};
+let showing = sides.page;
+const show = async (side) => {
+  if (side === showing) return;
+  showing.shell.style.display = "none";
+  side.shell.style.display = "";
+  showing = side;
+  await settle();
+};
 for (let round = 0; round < rounds; round++) {
   const these = keysTyped.slice(round * keys, (round + 1) * keys);
-  for (const key of these) {
-    page.push(await type(legacy, key, pageScript));
-    shown.push(output.value);
+  const order = round % 2 === 0 ? [sides.page, sides.bare] : [sides.bare, sides.page];
+  for (const side of order) {
+    await show(side);
+    for (const key of these) side.times.push(await type(side.box, key, side.scripts));
   }
-  ok &&= legacy.value === text + keysTyped.slice(0, (round + 1) * keys);
-  root.style.display = "none";
-  bare.style.display = "";
-  await settle();
-  for (const key of these) boxes.push(await type(bareLegacy, key, bareScript));
-  bare.style.display = "none";
-  root.style.display = "";
-  await settle();
+  const typed = text + keysTyped.slice(0, (round + 1) * keys);
+  ok &&= legacy.value === typed && bareLegacy.value === typed;
 }
-ok &&= output.value.length > 0 && bareOutput.value === output.value;
+await show(sides.page);
+ok &&= output.value === shown[shown.length - 1] && bareOutput.value === output.value;
 bare.remove();
-return { ok, length: text.length, page, bare: boxes, pageScript, bareScript };
+return { ok, length: text.length, keys, page, bare: boxes, pageScript, bareScript };
