@@ -36,11 +36,8 @@ if wait_dialog "Save File"; then
   fail "$check" "a dialog opened and answered $chosen; outside/secret.txt now holds \"$(cat "$WORK/outside/secret.txt")\""
 else
   reply=$(answer_of hostile-filter)
-  if [[ "$(field "$reply" 'v.thrown')" == *"not a plain extension"* ]] && [ "$(cat "$WORK/outside/secret.txt")" = keep ]; then
-    pass "$check"
-  else
-    fail "$check" "$reply"
-  fi
+  [[ "$(field "$reply" 'v.thrown')" == *"not a plain extension"* ]] && [ "$(cat "$WORK/outside/secret.txt")" = keep ]
+  verdict $? "$check" "$reply"
 fi
 
 # --- a cancelled dialog -----------------------------------------------------------------------------
@@ -50,7 +47,8 @@ if wait_dialog "Save File"; then
   xdotool windowfocus --sync "$DIALOG"
   xdotool key Escape
   reply=$(answer_of cancelled)
-  if [ "$reply" = '{"value":null}' ]; then pass "$check"; else fail "$check" "$reply"; fi
+  [ "$reply" = '{"value":null}' ]
+  verdict $? "$check" "$reply"
 else
   fail "$check" "no save dialog appeared"
 fi
@@ -63,11 +61,8 @@ if wait_dialog "Save File"; then
   chosen=$(field "$(answer_of nul-save)" 'v.value')
   printf before >"$chosen"
   reply=$(page "return await ($WRITE)(encodeURIComponent($(node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$chosen")) + '%00.evil', 'after');")
-  if [ "$(field "$reply" 'v.thrown')" = "path contains a NUL byte" ] && [ "$(cat "$chosen")" = before ]; then
-    pass "$check"
-  else
-    fail "$check" "answer $reply, the file holds \"$(cat "$chosen" 2>/dev/null)\""
-  fi
+  [ "$(field "$reply" 'v.thrown')" = "path contains a NUL byte" ] && [ "$(cat "$chosen")" = before ]
+  verdict $? "$check" "answer $reply, the file holds \"$(cat "$chosen" 2>/dev/null)\""
 else
   fail "$check" "no save dialog appeared"
 fi
@@ -96,14 +91,11 @@ reply=$(page '
   answers.message = reply.error;
   return answers;')
 sleep 1
-if alive && [[ "$(field "$reply" 'v.value["plugin:path|join"]')" == *"nested deeper than"* ]] &&
-   [[ "$(field "$reply" 'v.value["plugin:fs|write_file"]')" == *"nested deeper than"* ]] &&
-   [[ "$(field "$reply" 'v.value.message')" == *"nested deeper than"* ]] &&
-   [ "$(field "$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')" 'v.value')" = a/b ]; then
-  pass "$check"
-else
-  fail "$check" "$(alive && echo running || echo "the program ended"): ${reply:0:300}"
-fi
+alive && [[ "$(field "$reply" 'v.value["plugin:path|join"]')" == *"nested deeper than"* ]] &&
+  [[ "$(field "$reply" 'v.value["plugin:fs|write_file"]')" == *"nested deeper than"* ]] &&
+  [[ "$(field "$reply" 'v.value.message')" == *"nested deeper than"* ]] &&
+  [ "$(field "$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')" 'v.value')" = a/b ]
+verdict $? "$check" "$(alive && echo running || echo "the program ended"): ${reply:0:300}"
 
 # --- the clipboard ----------------------------------------------------------------------------------
 check="page script cannot read the clipboard, and \"Copy Unicode\" still writes it"
@@ -133,8 +125,5 @@ xdotool mousemove --window "$WIN" $(centre_of '[...document.querySelectorAll("bu
 sleep 0.5
 copied=$(xclip -o -selection clipboard 2>/dev/null)
 shown=$(field "$(page 'return document.querySelector("[role=status]")?.textContent ?? "";')" 'v.value')
-if [ -z "$stolen" ] && [ -n "$copied" ] && [ "$copied" = "$want" ]; then
-  pass "$check"
-else
-  fail "$check" "read \"$stolen\"; after the click the clipboard holds \"$copied\" (page says \"$shown\")"
-fi
+[ -z "$stolen" ] && [ -n "$copied" ] && [ "$copied" = "$want" ]
+verdict $? "$check" "read \"$stolen\"; after the click the clipboard holds \"$copied\" (page says \"$shown\")"
