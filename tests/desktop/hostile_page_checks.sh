@@ -12,6 +12,19 @@ alive() { kill -0 "$APP_PID" 2>/dev/null; }
 SAVE='(options) => window.__qarvoBridge.invoke("plugin:dialog|save", { options })'
 WRITE='(path, text) => window.__qarvoBridge.invoke("plugin:fs|write_file", new TextEncoder().encode(text),
   { headers: { path, options: "undefined" } })'
+# The page's bridge headers, as page script can learn them by watching one call; every raw request
+# starts from them.
+HEADERS='
+  const realFetch = window.fetch;
+  let seen;
+  window.fetch = (url, init) => { seen = { url, init }; return realFetch(url, init); };
+  try { await window.__qarvoBridge.invoke("plugin:app|version", {}); } finally { window.fetch = realFetch; }
+  const endpoint = (command) => seen.url.replace(/[^/]*$/, encodeURIComponent(command));
+  const headers = (more) => Object.assign({}, seen.init.headers, more || {});
+  const settled = (promise, ms = 8000) => Promise.race([
+    promise.then((r) => r.json().then((j) => "answered " + JSON.stringify(j), () => "answered " + r.status),
+                 (e) => "failed " + String(e)),
+    new Promise((done) => setTimeout(() => done("pending"), ms))]);'
 APP_PID=${APP_PIDS[0]}
 mkdir -p "$WORK/chosen" "$WORK/outside"
 
@@ -70,17 +83,12 @@ fi
 # --- a request nested very deep, on both of the bridge's paths --------------------------------------
 # Page script cannot read the bridge's key, but it can watch the bridge use it.
 check="requests nested far too deep are answered with an error and the program lives on"
-reply=$(page '
+reply=$(page "$HEADERS"'
   const open = "[".repeat(300000), close = "]".repeat(300000);
-  const realFetch = window.fetch;
-  let seen;
-  window.fetch = (url, init) => { seen = { url, init }; return realFetch(url, init); };
-  try { await window.__qarvoBridge.invoke("plugin:app|version", {}); } finally { window.fetch = realFetch; }
   const answers = {};
   for (const [command, body] of [["plugin:path|join", `{"paths":${open}${close}}`],
                                  ["plugin:fs|write_file", `${open}${close}`]]) {
-    const response = await realFetch(seen.url.replace(/[^/]*$/, encodeURIComponent(command)),
-                                     { method: "POST", headers: seen.init.headers, body });
+    const response = await realFetch(endpoint(command), { method: "POST", headers: headers(), body });
     answers[command] = (await response.json()).error;
   }
   // The message path: the web view itself delivers no message much deeper than this.

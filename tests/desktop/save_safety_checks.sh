@@ -1,25 +1,11 @@
 # What a save must survive and what no request from the page may do to the program, in the real
-# window; sourced by ./run after hostile_page_checks.sh (whose helpers it uses) while the first
-# window ($WIN, program $APP_PID) is open. The later checks start programs of their own, kill them
-# and close them in the middle of a save.
+# window; sourced by ./run after hostile_page_checks.sh (whose helpers and bridge HEADERS it uses)
+# while the first window ($WIN, program $APP_PID) is open. The later checks start programs of their
+# own, kill them and close them in the middle of a save.
 
 SAFE=$WORK/safe
 mkdir -p "$SAFE"
 js_string() { node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$1"; }
-
-# The page's bridge headers, as page script can learn them by watching one call; every raw request
-# below starts from them.
-HEADERS='
-  const realFetch = window.fetch;
-  let seen;
-  window.fetch = (url, init) => { seen = { url, init }; return realFetch(url, init); };
-  try { await window.__qarvoBridge.invoke("plugin:app|version", {}); } finally { window.fetch = realFetch; }
-  const endpoint = (command) => seen.url.replace(/[^/]*$/, encodeURIComponent(command));
-  const headers = (more) => Object.assign({}, seen.init.headers, more || {});
-  const settled = (promise, ms = 8000) => Promise.race([
-    promise.then((r) => r.json().then((j) => "answered " + JSON.stringify(j), () => "answered " + r.status),
-                 (e) => "failed " + String(e)),
-    new Promise((done) => setTimeout(() => done("pending"), ms))]);'
 
 # Chooses a new file in the save dialog of the program whose inspector is on $INSPECT_PORT and
 # prints its path (empty when no dialog came).
