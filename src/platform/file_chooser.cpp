@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/file_chooser_plan.h"
+#include "platform/file_filter.h"
 
 namespace qarvo::platform {
 namespace {
@@ -103,19 +104,11 @@ void show(const Shared& opening, const std::string& accept) {
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   if (const auto plan = acceptFilter(accept, requestedMediaTypes(opening->request))) {
-    GtkFileFilter* accepted = gtk_file_filter_new();
-    gtk_file_filter_set_name(accepted, plan->label.c_str());
-    for (const std::string& pattern : plan->patterns)
-      gtk_file_filter_add_pattern(accepted, pattern.c_str());
-    for (const std::string& type : plan->mediaTypes)
-      gtk_file_filter_add_mime_type(accepted, type.c_str());
+    GtkFileFilter* accepted = newFileFilter(*plan);
     gtk_file_chooser_add_filter(chooser, accepted);
     // A browser keeps a way out of its filter too; a file of another type is then refused by the
     // page with its own message.
-    GtkFileFilter* all = gtk_file_filter_new();
-    gtk_file_filter_set_name(all, "All files");
-    gtk_file_filter_add_pattern(all, "*");
-    gtk_file_chooser_add_filter(chooser, all);
+    gtk_file_chooser_add_filter(chooser, newFileFilter({"All files", {"*"}}));
     gtk_file_chooser_set_filter(chooser, accepted);
   }
   // The dialog's reference to the opening goes with the dialog, however it is closed.

@@ -40,8 +40,8 @@ std::string patternOf(const std::string& ext) {
 
 }  // namespace
 
-std::optional<ChooserFilter> acceptFilter(std::string_view accept,
-                                          const std::vector<std::string>& mediaTypes) {
+std::optional<FileType> acceptFilter(std::string_view accept,
+                                     const std::vector<std::string>& mediaTypes) {
   std::vector<std::string> extensions;
   std::size_t entries = 0;
   while (!accept.empty() && entries < kMaxAcceptEntries) {
@@ -56,7 +56,7 @@ std::optional<ChooserFilter> acceptFilter(std::string_view accept,
     if (!ext.empty() && std::find(extensions.begin(), extensions.end(), ext) == extensions.end())
       extensions.push_back(std::move(ext));
   }
-  ChooserFilter filter;
+  FileType filter;
   std::vector<std::string> named;
   for (const std::string& ext : extensions) {
     filter.patterns.push_back(patternOf(ext));

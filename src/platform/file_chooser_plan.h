@@ -8,13 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace qarvo::platform {
+#include "platform/file_type.h"
 
-struct ChooserFilter {
-  std::string label;                    // ".docx, .xlsx, .pptx, .txt"
-  std::vector<std::string> patterns;    // "*.[dD][oO][cC][xX]"
-  std::vector<std::string> mediaTypes;  // "text/plain", "image/*"
-};
+namespace qarvo::platform {
 
 // Any page may write any accept list: only its first entries are taken, and only extensions made
 // of plain name characters, so the label stays short and no entry reads as a pattern.
@@ -24,9 +20,10 @@ inline constexpr std::size_t kMaxMediaTypeLength = 255;  // a type and a subtype
 inline constexpr std::size_t kMaxLabelEntries = 8;
 
 // The filter for an input whose accept attribute reads `accept` and whose media types the web
-// view has already parsed; nullopt when neither names anything, and the dialog then lists every
-// file, as a browser's does for an input without accept.
-std::optional<ChooserFilter> acceptFilter(std::string_view accept,
-                                          const std::vector<std::string>& mediaTypes);
+// view has already parsed, labelled ".docx, .xlsx, .pptx, .txt" and matching "*.[dD][oO][cC][xX]"
+// and so on; nullopt when neither names anything, and the dialog then lists every file, as a
+// browser's does for an input without accept.
+std::optional<FileType> acceptFilter(std::string_view accept,
+                                     const std::vector<std::string>& mediaTypes);
 
 }  // namespace qarvo::platform

@@ -4,6 +4,7 @@
 #include <future>
 #include <memory>
 
+#include "platform/file_filter.h"
 #include "platform/gtk_shared.h"
 #include "platform/platform.h"
 
@@ -79,13 +80,8 @@ void show(Showing* showing) {
   gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   gtk_file_chooser_set_create_folders(chooser, TRUE);
-  for (const FileType& type : plan.fileTypes) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, type.label.c_str());
-    for (const std::string& pattern : type.patterns)
-      gtk_file_filter_add_pattern(filter, pattern.c_str());
-    gtk_file_chooser_add_filter(chooser, filter);
-  }
+  for (const FileType& type : plan.fileTypes)
+    gtk_file_chooser_add_filter(chooser, newFileFilter(type));
   if (plan.folder) gtk_file_chooser_set_current_folder(chooser, plan.folder->c_str());
   if (plan.proposedName) gtk_file_chooser_set_current_name(chooser, plan.proposedName->c_str());
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), showing);

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace qarvo::platform {
+#include "platform/file_type.h"
 
-struct FileType {
-  std::string label;
-  std::vector<std::string> patterns;  // "*.docx"
-};
+namespace qarvo::platform {
 
 struct SaveDialogPlan {
   std::optional<std::string> title;

@@ -9,7 +9,7 @@ namespace {
 struct Case {
   std::string accept;
   std::vector<std::string> mediaTypes;  // as the web view parsed them
-  std::optional<platform::ChooserFilter> want;
+  std::optional<platform::FileType> want;
 };
 
 TEST(FileChooserPlan, FiltersByPlainExtensionsInAnyCaseAndByMediaType) {
@@ -17,18 +17,18 @@ TEST(FileChooserPlan, FiltersByPlainExtensionsInAnyCaseAndByMediaType) {
   const std::vector<Case> cases = {
       {".docx,.xlsx,.pptx,.txt",
        {},
-       platform::ChooserFilter{
+       platform::FileType{
            ".docx, .xlsx, .pptx, .txt",
            {"*.[dD][oO][cC][xX]", "*.[xX][lL][sS][xX]", "*.[pP][pP][tT][xX]", "*.[tT][xX][tT]"},
            {}}},
       {" .TXT ,, .txt\t,image/*",
        {"image/*"},
-       platform::ChooserFilter{".txt, image/*", {"*.[tT][xX][tT]"}, {"image/*"}}},
+       platform::FileType{".txt, image/*", {"*.[tT][xX][tT]"}, {"image/*"}}},
       {".tar.gz,.c++,.my_ext-2",
        {},
-       platform::ChooserFilter{".tar.gz, .c++, .my_ext-2",
-                               {"*.[tT][aA][rR].[gG][zZ]", "*.[cC]++", "*.[mM][yY]_[eE][xX][tT]-2"},
-                               {}}},
+       platform::FileType{".tar.gz, .c++, .my_ext-2",
+                          {"*.[tT][aA][rR].[gG][zZ]", "*.[cC]++", "*.[mM][yY]_[eE][xX][tT]-2"},
+                          {}}},
       // Nothing a filter can hold: every file is listed, as for an input without accept.
       {"", {}, std::nullopt},
       {" , ,", {}, std::nullopt},

@@ -12,6 +12,19 @@ alive() { kill -0 "$APP_PID" 2>/dev/null; }
 SAVE='(options) => window.__qarvoBridge.invoke("plugin:dialog|save", { options })'
 WRITE='(path, text) => window.__qarvoBridge.invoke("plugin:fs|write_file", new TextEncoder().encode(text),
   { headers: { path, options: "undefined" } })'
+# The page's bridge headers, as page script can learn them by watching one call; every raw request
+# starts from them.
+HEADERS='
+  const realFetch = window.fetch;
+  let seen;
+  window.fetch = (url, init) => { seen = { url, init }; return realFetch(url, init); };
+  try { await window.__qarvoBridge.invoke("plugin:app|version", {}); } finally { window.fetch = realFetch; }
+  const endpoint = (command) => seen.url.replace(/[^/]*$/, encodeURIComponent(command));
+  const headers = (more) => Object.assign({}, seen.init.headers, more || {});
+  const settled = (promise, ms = 8000) => Promise.race([
+    promise.then((r) => r.json().then((j) => "answered " + JSON.stringify(j), () => "answered " + r.status),
+                 (e) => "failed " + String(e)),
+    new Promise((done) => setTimeout(() => done("pending"), ms))]);'
 APP_PID=${APP_PIDS[0]}
 mkdir -p "$WORK/chosen" "$WORK/outside"
 
@@ -36,11 +49,8 @@ if wait_dialog "Save File"; then
   fail "$check" "a dialog opened and answered $chosen; outside/secret.txt now holds \"$(cat "$WORK/outside/secret.txt")\""
 else
   reply=$(answer_of hostile-filter)
-  if [[ "$(field "$reply" 'v.thrown')" == *"not a plain extension"* ]] && [ "$(cat "$WORK/outside/secret.txt")" = keep ]; then
-    pass "$check"
-  else
-    fail "$check" "$reply"
-  fi
+  [[ "$(field "$reply" 'v.thrown')" == *"not a plain extension"* ]] && [ "$(cat "$WORK/outside/secret.txt")" = keep ]
+  verdict $? "$check" "$reply"
 fi
 
 # --- a cancelled dialog -----------------------------------------------------------------------------
@@ -50,7 +60,8 @@ if wait_dialog "Save File"; then
   xdotool windowfocus --sync "$DIALOG"
   xdotool key Escape
   reply=$(answer_of cancelled)
-  if [ "$reply" = '{"value":null}' ]; then pass "$check"; else fail "$check" "$reply"; fi
+  [ "$reply" = '{"value":null}' ]
+  verdict $? "$check" "$reply"
 else
   fail "$check" "no save dialog appeared"
 fi
@@ -63,11 +74,8 @@ if wait_dialog "Save File"; then
   chosen=$(field "$(answer_of nul-save)" 'v.value')
   printf before >"$chosen"
   reply=$(page "return await ($WRITE)(encodeURIComponent($(node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$chosen")) + '%00.evil', 'after');")
-  if [ "$(field "$reply" 'v.thrown')" = "path contains a NUL byte" ] && [ "$(cat "$chosen")" = before ]; then
-    pass "$check"
-  else
-    fail "$check" "answer $reply, the file holds \"$(cat "$chosen" 2>/dev/null)\""
-  fi
+  [ "$(field "$reply" 'v.thrown')" = "path contains a NUL byte" ] && [ "$(cat "$chosen")" = before ]
+  verdict $? "$check" "answer $reply, the file holds \"$(cat "$chosen" 2>/dev/null)\""
 else
   fail "$check" "no save dialog appeared"
 fi
@@ -75,17 +83,12 @@ fi
 # --- a request nested very deep, on both of the bridge's paths --------------------------------------
 # Page script cannot read the bridge's key, but it can watch the bridge use it.
 check="requests nested far too deep are answered with an error and the program lives on"
-reply=$(page '
+reply=$(page "$HEADERS"'
   const open = "[".repeat(300000), close = "]".repeat(300000);
-  const realFetch = window.fetch;
-  let seen;
-  window.fetch = (url, init) => { seen = { url, init }; return realFetch(url, init); };
-  try { await window.__qarvoBridge.invoke("plugin:app|version", {}); } finally { window.fetch = realFetch; }
   const answers = {};
   for (const [command, body] of [["plugin:path|join", `{"paths":${open}${close}}`],
                                  ["plugin:fs|write_file", `${open}${close}`]]) {
-    const response = await realFetch(seen.url.replace(/[^/]*$/, encodeURIComponent(command)),
-                                     { method: "POST", headers: seen.init.headers, body });
+    const response = await realFetch(endpoint(command), { method: "POST", headers: headers(), body });
     answers[command] = (await response.json()).error;
   }
   // The message path: the web view itself delivers no message much deeper than this.
@@ -96,14 +99,11 @@ reply=$(page '
   answers.message = reply.error;
   return answers;')
 sleep 1
-if alive && [[ "$(field "$reply" 'v.value["plugin:path|join"]')" == *"nested deeper than"* ]] &&
-   [[ "$(field "$reply" 'v.value["plugin:fs|write_file"]')" == *"nested deeper than"* ]] &&
-   [[ "$(field "$reply" 'v.value.message')" == *"nested deeper than"* ]] &&
-   [ "$(field "$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')" 'v.value')" = a/b ]; then
-  pass "$check"
-else
-  fail "$check" "$(alive && echo running || echo "the program ended"): ${reply:0:300}"
-fi
+alive && [[ "$(field "$reply" 'v.value["plugin:path|join"]')" == *"nested deeper than"* ]] &&
+  [[ "$(field "$reply" 'v.value["plugin:fs|write_file"]')" == *"nested deeper than"* ]] &&
+  [[ "$(field "$reply" 'v.value.message')" == *"nested deeper than"* ]] &&
+  [ "$(field "$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')" 'v.value')" = a/b ]
+verdict $? "$check" "$(alive && echo running || echo "the program ended"): ${reply:0:300}"
 
 # --- the clipboard ----------------------------------------------------------------------------------
 check="page script cannot read the clipboard, and \"Copy Unicode\" still writes it"
@@ -133,8 +133,5 @@ xdotool mousemove --window "$WIN" $(centre_of '[...document.querySelectorAll("bu
 sleep 0.5
 copied=$(xclip -o -selection clipboard 2>/dev/null)
 shown=$(field "$(page 'return document.querySelector("[role=status]")?.textContent ?? "";')" 'v.value')
-if [ -z "$stolen" ] && [ -n "$copied" ] && [ "$copied" = "$want" ]; then
-  pass "$check"
-else
-  fail "$check" "read \"$stolen\"; after the click the clipboard holds \"$copied\" (page says \"$shown\")"
-fi
+[ -z "$stolen" ] && [ -n "$copied" ] && [ "$copied" = "$want" ]
+verdict $? "$check" "read \"$stolen\"; after the click the clipboard holds \"$copied\" (page says \"$shown\")"

@@ -13,14 +13,11 @@ check="the source-font select is drawn by the style sheet, enabled and disabled"
 xdotool windowsize --sync "$WIN" 1250 900
 sleep 0.5
 reply=$(page "return await ($(probe selectLook))();")
-if [ "$(field "$reply" 'v.value.every((l, i) => l.width === 190 && l.height >= 24 && l.height <= 30 &&
+[ "$(field "$reply" 'v.value.every((l, i) => l.width === 190 && l.height >= 24 && l.height <= 30 &&
     l.appearance === "none" && l.background === "rgb(255, 255, 255)" && l.border === "1px solid rgba(0, 0, 0, 0.14)" &&
     l.radius === "5px" && l.padding.join() === "4px,7px" && l.fontSize === "12px" && /0px 1px 2px/.test(l.shadow) &&
-    l.opacity === (i ? "0.7" : "1"))')" = true ]; then
-  pass "$check"
-else
-  fail "$check" "${reply:0:500}"
-fi
+    l.opacity === (i ? "0.7" : "1"))')" = true ]
+verdict $? "$check" "${reply:0:500}"
 
 # --- the smaller window sizes -----------------------------------------------------------------------
 # At each width, with "Zawgyi" (near the list's end) chosen in the select: no scrollbar of the
@@ -49,4 +46,5 @@ page 'const s = document.getElementById("source-font"); s.value = "knu";
   s.dispatchEvent(new Event("change", { bubbles: true }));' >/dev/null
 xdotool windowsize --sync "$WIN" 1250 900
 sleep 0.5
-if [ -z "$bad" ]; then pass "$check"; else fail "$check" "$bad"; fi
+[ -z "$bad" ]
+verdict $? "$check" "$bad"

@@ -57,12 +57,9 @@ else
   if wait_dialog "Save File"; then
     import -window root "$SHOTS/desktop-save-dialog.png" 2>/dev/null
     type_into_dialog "$DIALOG" "$WORK/saved/typed" # no extension: the dialog adds .txt
-    if wait_file "$WORK/saved/typed.txt" && [ "$(cat "$WORK/saved/typed.txt")" = "$want" ] &&
-      [ "$(wc -c <"$WORK/saved/typed.txt")" = "$(printf %s "$want" | wc -c)" ]; then
-      pass "$check"
-    else
-      fail "$check" "$(ls "$WORK/saved"; od -c "$WORK/saved/typed.txt" 2>/dev/null | head -2)"
-    fi
+    wait_file "$WORK/saved/typed.txt" && [ "$(cat "$WORK/saved/typed.txt")" = "$want" ] &&
+      [ "$(wc -c <"$WORK/saved/typed.txt")" = "$(printf %s "$want" | wc -c)" ]
+    verdict $? "$check" "$(ls "$WORK/saved"; od -c "$WORK/saved/typed.txt" 2>/dev/null | head -2)"
   else
     fail "$check" "no save dialog appeared"
   fi
@@ -81,12 +78,9 @@ if wait_dialog "Select File"; then
   xdotool mousemove --window "$WIN" 1154 828 click 1  # "Convert & save"
   if wait_dialog "Save File"; then
     type_into_dialog "$DIALOG" "$WORK/saved/converted.txt"
-    if wait_file "$WORK/saved/converted.txt" &&
-       [ "$(cat "$WORK/saved/converted.txt")" = "$want_file" ]; then
-      pass "file conversion saves through the dialog"
-    else
-      fail "file conversion saves through the dialog" "$(od -c "$WORK/saved/converted.txt" 2>/dev/null | head -2)"
-    fi
+    wait_file "$WORK/saved/converted.txt" && [ "$(cat "$WORK/saved/converted.txt")" = "$want_file" ]
+    verdict $? "file conversion saves through the dialog" \
+      "$(od -c "$WORK/saved/converted.txt" 2>/dev/null | head -2)"
     sleep 0.5
     shot desktop-file-converted.png
   else

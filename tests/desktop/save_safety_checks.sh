@@ -1,25 +1,11 @@
 # What a save must survive and what no request from the page may do to the program, in the real
-# window; sourced by ./run after hostile_page_checks.sh (whose helpers it uses) while the first
-# window ($WIN, program $APP_PID) is open. The later checks start programs of their own, kill them
-# and close them in the middle of a save.
+# window; sourced by ./run after hostile_page_checks.sh (whose helpers and bridge HEADERS it uses)
+# while the first window ($WIN, program $APP_PID) is open. The later checks start programs of their
+# own, kill them and close them in the middle of a save.
 
 SAFE=$WORK/safe
 mkdir -p "$SAFE"
 js_string() { node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$1"; }
-
-# The page's bridge headers, as page script can learn them by watching one call; every raw request
-# below starts from them.
-HEADERS='
-  const realFetch = window.fetch;
-  let seen;
-  window.fetch = (url, init) => { seen = { url, init }; return realFetch(url, init); };
-  try { await window.__qarvoBridge.invoke("plugin:app|version", {}); } finally { window.fetch = realFetch; }
-  const endpoint = (command) => seen.url.replace(/[^/]*$/, encodeURIComponent(command));
-  const headers = (more) => Object.assign({}, seen.init.headers, more || {});
-  const settled = (promise, ms = 8000) => Promise.race([
-    promise.then((r) => r.json().then((j) => "answered " + JSON.stringify(j), () => "answered " + r.status),
-                 (e) => "failed " + String(e)),
-    new Promise((done) => setTimeout(() => done("pending"), ms))]);'
 
 # Chooses a new file in the save dialog of the program whose inspector is on $INSPECT_PORT and
 # prints its path (empty when no dialog came).
@@ -63,11 +49,8 @@ if [ -n "$target" ]; then
     return sent;")
   largest=$(field "$reply" 'Math.max(...v.value)')
   requests=$(field "$reply" 'v.value.length')
-  if cmp -s "$SAFE/pieces.expected" "$target" && [ "$largest" -le 16777216 ] && [ "$requests" -ge 4 ]; then
-    pass "$check"
-  else
-    fail "$check" "$reply; $(cmp "$SAFE/pieces.expected" "$target" 2>&1 | head -1)"
-  fi
+  cmp -s "$SAFE/pieces.expected" "$target" && [ "$largest" -le 16777216 ] && [ "$requests" -ge 4 ]
+  verdict $? "$check" "$reply; $(cmp "$SAFE/pieces.expected" "$target" 2>&1 | head -1)"
   rm -f "$SAFE/pieces.expected"
 else
   fail "$check" "no save dialog appeared"
@@ -90,13 +73,10 @@ if [ -n "$target" ]; then
     out.short = await settled(realFetch(url, { method: \"POST\", headers: headers(body(\"ab02\", 0, 300)), body: new Uint8Array(10) }));
     out.after = await settled(realFetch(url, { method: \"POST\", headers: headers(last(\"ab02\")), body: new Uint8Array(0) }));
     return out;")
-  if [[ "$(field "$reply" 'v.value.missing')" == *"a piece of the request body never arrived"* ]] &&
-     [[ "$(field "$reply" 'v.value.after')" == *"a piece of the request body never arrived"* ]] &&
-     cmp -s "$SAFE/before" "$target"; then
-    pass "$check"
-  else
-    fail "$check" "$reply"
-  fi
+  [[ "$(field "$reply" 'v.value.missing')" == *"a piece of the request body never arrived"* ]] &&
+    [[ "$(field "$reply" 'v.value.after')" == *"a piece of the request body never arrived"* ]] &&
+    cmp -s "$SAFE/before" "$target"
+  verdict $? "$check" "$reply"
 fi
 
 # --- eight writes at once -------------------------------------------------------------------------------
@@ -114,12 +94,9 @@ if [ -n "$target" ]; then
   first=$(head -c 1 "$target")
   distinct=$(od -An -v -tx1 -w1048576 "$target" | tr ' ' '\n' | sort -u | grep -c .)
   letter_size=$(( (3 + 3 * ($(printf '%d' "'$first") - 65)) << 20 ))
-  if [ "$(field "$reply" 'v.value.join()')" = "ok,ok,ok,ok,ok,ok,ok,ok" ] && [ "$distinct" = 1 ] &&
-     [ "$size" = "$letter_size" ]; then
-    pass "$check"
-  else
-    fail "$check" "$reply; size $size, first byte \"$first\", $distinct distinct bytes"
-  fi
+  [ "$(field "$reply" 'v.value.join()')" = "ok,ok,ok,ok,ok,ok,ok,ok" ] && [ "$distinct" = 1 ] &&
+    [ "$size" = "$letter_size" ]
+  verdict $? "$check" "$reply; size $size, first byte \"$first\", $distinct distinct bytes"
 else
   fail "$check" "no save dialog appeared"
 fi
@@ -140,12 +117,9 @@ reply=$(page "$HEADERS
       body: method === \"GET\" ? undefined : JSON.stringify({ paths: [\"a\", \"b\"] }) }));
   }
   return out;")
-if [[ "$(field "$reply" 'v.value.json')" == *"request body is larger than 8388608 bytes"* ]] &&
-   [ "$(field "$reply" '[v.value.wrongKey, v.value.GET, v.value.PUT, v.value.DELETE].every((s) => s.startsWith("failed"))')" = true ]; then
-  pass "$check"
-else
-  fail "$check" "$reply"
-fi
+[[ "$(field "$reply" 'v.value.json')" == *"request body is larger than 8388608 bytes"* ]] &&
+  [ "$(field "$reply" '[v.value.wrongKey, v.value.GET, v.value.PUT, v.value.DELETE].every((s) => s.startsWith("failed"))')" = true ]
+verdict $? "$check" "$reply"
 
 # --- documents that are not the page -------------------------------------------------------------------------
 # The page's own policy lets it fetch nothing from its origin; what every asset response carries
@@ -176,12 +150,9 @@ reply=$(page "
   return out;")
 sleep 1
 kill "$LISTENER" 2>/dev/null
-if [ "$(field "$reply" 'Object.values(v.value).every((t) => t === "fetch refused, eval refused")')" = true ] &&
-   [ ! -s "$SAFE/hits" ]; then
-  pass "$check"
-else
-  fail "$check" "$reply; the listener saw: $(cat "$SAFE/hits" 2>/dev/null)"
-fi
+[ "$(field "$reply" 'Object.values(v.value).every((t) => t === "fetch refused, eval refused")')" = true ] &&
+  [ ! -s "$SAFE/hits" ]
+verdict $? "$check" "$reply; the listener saw: $(cat "$SAFE/hits" 2>/dev/null)"
 
 # --- the window's origin ---------------------------------------------------------------------------------------
 check="the window stays on qarvo://localhost/ whatever address page script goes to"
@@ -196,11 +167,8 @@ reply=$(page '
   return out;')
 sleep 1
 still=$(page 'return [window.__stay, location.origin].join(" ");')
-if [ "$(field "$still" 'v.value')" = "1 qarvo://localhost" ]; then
-  pass "$check"
-else
-  fail "$check" "$reply; now $still"
-fi
+[ "$(field "$still" 'v.value')" = "1 qarvo://localhost" ]
+verdict $? "$check" "$reply; now $still"
 
 # --- the context menu --------------------------------------------------------------------------------------------
 check="the context menu offers no navigation: a right click and its first items leave the page as it was"
@@ -216,11 +184,8 @@ xdotool key Down Down Down Down Return
 sleep 1.5
 xdotool key Escape
 still=$(page 'return String(window.__menu);')
-if [ "$(field "$still" 'v.value')" = 1 ]; then
-  pass "$check"
-else
-  fail "$check" "after the menu the page was loaded again ($still)"
-fi
+[ "$(field "$still" 'v.value')" = 1 ]
+verdict $? "$check" "after the menu the page was loaded again ($still)"
 
 # --- programs of their own ---------------------------------------------------------------------------------------
 # Each starts with an inspector of its own; $INSPECT_PORT and $APP_PID point to it for the page
@@ -311,11 +276,8 @@ if own_program blob-bodies; then
     seen_replies+=("$name: $(field "$reply" 'v.value ?? v.thrown')")
   done 3<<<"$ATTACKS"
   after=$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')
-  if [ ${#ended[@]} = 0 ] && [ ${#seen_replies[@]} = "$(grep -c . <<<"$ATTACKS")" ] && [ "$(field "$after" 'v.value')" = a/b ]; then
-    pass "$check"
-  else
-    fail "$check" "the program ended on: ${ended[*]:-none}; after them the bridge answered $after; $(printf '%s; ' "${seen_replies[@]}")"
-  fi
+  [ ${#ended[@]} = 0 ] && [ ${#seen_replies[@]} = "$(grep -c . <<<"$ATTACKS")" ] && [ "$(field "$after" 'v.value')" = a/b ]
+  verdict $? "$check" "the program ended on: ${ended[*]:-none}; after them the bridge answered $after; $(printf '%s; ' "${seen_replies[@]}")"
 else
   fail "$check" "no program: $(head -c 300 "$WORK/blob-bodies.err")"
 fi
@@ -432,12 +394,9 @@ if own_program no-reserve "$HELPERS/desktop_without_fallocate" &&
       out.push(await ($WRITE_PIECES)(path, [new TextEncoder().encode('new text')]).then(() => 'ok', String));
     }
     return out;")
-  if [ "$(field "$reply" 'v.value.join()')" = ok,ok ] && [ "$(cat "$replaced")" = "new text" ] &&
-     [ "$(cat "$folder/b-second-name.txt")" = "new text" ]; then
-    pass "$check"
-  else
-    fail "$check" "$reply"
-  fi
+  [ "$(field "$reply" 'v.value.join()')" = ok,ok ] && [ "$(cat "$replaced")" = "new text" ] &&
+    [ "$(cat "$folder/b-second-name.txt")" = "new text" ]
+  verdict $? "$check" "$reply"
 else
   fail "$check" "no program or no save dialog: $(head -c 300 "$WORK/no-reserve.err")"
 fi
@@ -453,11 +412,8 @@ if own_program pipe && fifo=$(choose_file pipe "$folder/pipe.txt") && [ -n "$fif
   mkfifo "$fifo"
   reply=$(INSPECT_TIMEOUT_MS=8000 page "return await ($WRITE_PIECES)($(js_string "$fifo"), [new Uint8Array(10)]);")
   after=$(page 'return await window.__qarvoBridge.invoke("plugin:path|join", { paths: ["a", "b"] });')
-  if [[ "$(field "$reply" 'v.thrown')" == *"not a regular file"* ]] && [ "$(field "$after" 'v.value')" = a/b ]; then
-    pass "$check"
-  else
-    fail "$check" "$reply"
-  fi
+  [[ "$(field "$reply" 'v.thrown')" == *"not a regular file"* ]] && [ "$(field "$after" 'v.value')" = a/b ]
+  verdict $? "$check" "$reply"
 else
   fail "$check" "no program or no save dialog"
 fi
@@ -481,11 +437,8 @@ if [ -n "$web" ]; then
     shown=$(field "$(INSPECT_TIMEOUT_MS=3000 page 'return document.querySelector(".message")?.textContent ?? "";')" 'v.value' 2>/dev/null)
     [ -n "$shown" ] && [ "$shown" != undefined ] && break
   done
-  if [[ "$shown" == "The page stopped unexpectedly and was loaded again."* ]]; then
-    pass "$check"
-  else
-    fail "$check" "the message line shows \"$shown\""
-  fi
+  [[ "$shown" == "The page stopped unexpectedly and was loaded again."* ]]
+  verdict $? "$check" "the message line shows \"$shown\""
 else
   fail "$check" "no web process found under $APP_PID"
 fi

@@ -32,11 +32,8 @@ reply=$(page '
     }
   }
   return seen;')
-if [ "$(field "$reply" 'Object.keys(v.value).every((m) => /end of central directory/.test(m)) && Object.values(v.value).reduce((a, b) => a + b, 0)')" = 60 ]; then
-  pass "$check"
-else
-  fail "$check" "${reply:0:400}"
-fi
+[ "$(field "$reply" 'Object.keys(v.value).every((m) => /end of central directory/.test(m)) && Object.values(v.value).reduce((a, b) => a + b, 0)')" = 60 ]
+verdict $? "$check" "${reply:0:400}"
 
 # The same through the page, as a user chooses a damaged file and converts it.
 check="the page shows the zip reader's message for a damaged file, conversion after conversion"
@@ -58,11 +55,8 @@ reply=$(page '
     messages.push(line.textContent);
   }
   return messages;')
-if [ "$(field "$reply" 'v.value.length === 6 && v.value.every((m) => /end of central directory/.test(m))')" = true ]; then
-  pass "$check"
-else
-  fail "$check" "${reply:0:400}"
-fi
+[ "$(field "$reply" 'v.value.length === 6 && v.value.every((m) => /end of central directory/.test(m))')" = true ]
+verdict $? "$check" "${reply:0:400}"
 
 # --- undo and redo in the text box ------------------------------------------------------------------
 check="Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y undo and redo typing in the legacy text box, and the output follows"
@@ -84,14 +78,11 @@ for keys in ctrl+z ctrl+shift+z ctrl+z ctrl+y; do
 done
 mapfile -t after <<<"$states"
 want_typed=$(expected_conversion "$(field "$typed" 'v.value[0]')")
-if [ "$(field "$typed" 'v.value[0]')" = "$(field "$before" 'v.value[0]') ugw" ] &&
-   [ "$(field "$typed" 'v.value[1]')" = "$want_typed" ] &&
-   [ "${after[0]}" = "$before" ] && [ "${after[1]}" = "$typed" ] &&
-   [ "${after[2]}" = "$before" ] && [ "${after[3]}" = "$typed" ]; then
-  pass "$check"
-else
-  fail "$check" "before $before typed $typed then ${after[*]}"
-fi
+[ "$(field "$typed" 'v.value[0]')" = "$(field "$before" 'v.value[0]') ugw" ] &&
+  [ "$(field "$typed" 'v.value[1]')" = "$want_typed" ] &&
+  [ "${after[0]}" = "$before" ] && [ "${after[1]}" = "$typed" ] &&
+  [ "${after[2]}" = "$before" ] && [ "${after[3]}" = "$typed" ]
+verdict $? "$check" "before $before typed $typed then ${after[*]}"
 
 # --- focus after "Convert & save" -----------------------------------------------------------------
 check="after \"Convert & save\" and the save dialog, focus is on the \"File converter\" tab"
@@ -116,7 +107,8 @@ if wait_dialog "Save File"; then
   wait_file "$WORK/saved/focus-unicode.txt"
   sleep 1
   focused=$(field "$(page 'return document.activeElement ? document.activeElement.id || document.activeElement.tagName : "none";')" 'v.value')
-  if [ "$focused" = file-tab ]; then pass "$check"; else fail "$check" "focus is on $focused"; fi
+  [ "$focused" = file-tab ]
+  verdict $? "$check" "focus is on $focused"
 else
   fail "$check" "no save dialog appeared"
 fi
@@ -162,7 +154,8 @@ for k in 0 1 2 3 4; do
   seen=$(chosen_now)
   [ "$seen" = "${accepted[$row]} | " ] || bad+="opening $((k + 1)), row $row: $seen; "
 done
-if [ -z "$bad" ]; then pass "$check"; else fail "$check" "$bad"; fi
+[ -z "$bad" ]
+verdict $? "$check" "$bad"
 
 check="cancelling the file chooser keeps the file chosen before"
 if open_chooser; then
@@ -170,7 +163,8 @@ if open_chooser; then
   for _ in $(seq 50); do [ "$(choosers)" = 0 ] && break; sleep 0.1; done
   sleep 0.5
   seen=$(chosen_now)
-  if [ "$(choosers)" = 0 ] && [ "$seen" = "${accepted[0]} | " ]; then pass "$check"; else fail "$check" "$seen"; fi
+  [ "$(choosers)" = 0 ] && [ "$seen" = "${accepted[0]} | " ]
+  verdict $? "$check" "$seen"
 else
   fail "$check" "no dialog"
 fi
@@ -189,7 +183,8 @@ if open_chooser; then
   xdotool key Home
   take_row 0
   seen=$(chosen_now)
-  if [[ "$seen" == *" | $refusal" ]]; then pass "$check"; else fail "$check" "$seen"; fi
+  [[ "$seen" == *" | $refusal" ]]
+  verdict $? "$check" "$seen"
 else
   fail "$check" "no dialog"
 fi
@@ -200,7 +195,8 @@ page 'document.querySelector("input[type=file]").accept = " .PPTX ,.[*],*," + "x
 if open_chooser; then
   take_row 1
   seen=$(chosen_now)
-  if [ "$seen" = "f-deck.pptx | " ]; then pass "$check"; else fail "$check" "$seen"; fi
+  [ "$seen" = "f-deck.pptx | " ]
+  verdict $? "$check" "$seen"
 else
   fail "$check" "no dialog"
 fi
@@ -225,12 +221,9 @@ if wait_dialog "Select File"; then
   first=$(chosen_now) extra=$(choosers)
   open_chooser && take_row 1
   second=$(chosen_now)
-  if [ "$waited" -lt 3500 ] && [ "$extra" = 0 ] && [ "$second" = "${accepted[1]} | " ] &&
-    { [[ "$first" == *" | $refusal" ]] || [ "$first" = "${accepted[0]} | " ]; }; then
-    pass "$check"
-  else
-    fail "$check" "dialog after ${waited} ms; busy: $first; dialogs left: $extra; next: $second"
-  fi
+  [ "$waited" -lt 3500 ] && [ "$extra" = 0 ] && [ "$second" = "${accepted[1]} | " ] &&
+    { [[ "$first" == *" | $refusal" ]] || [ "$first" = "${accepted[0]} | " ]; }
+  verdict $? "$check" "dialog after ${waited} ms; busy: $first; dialogs left: $extra; next: $second"
 else
   fail "$check" "no dialog"
 fi
