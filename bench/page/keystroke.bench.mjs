@@ -82,19 +82,41 @@ async function inWindow() {
     mkdirSync(home);
     mkdirSync(runtime, { mode: 0o700 });
     const app = spawn(bin, [], {
-      cwd: work, stdio: ["ignore", "ignore", process.env.QARVO_BENCH_VERBOSE ? "inherit" : "ignore"],
+      cwd: work, stdio: ["ignore", "ignore", "pipe"],
       env: { ...process.env, DISPLAY: `:${display}`, HOME: home, XDG_RUNTIME_DIR: runtime,
              WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
     });
     children.push(app);
+    let errors = "";
+    app.stderr.on("data", (d) => {
+      if (process.env.QARVO_BENCH_VERBOSE) process.stderr.write(d);
+      errors = (errors + d).slice(-4000);
+    });
+    let ended = null;
+    app.on("exit", (code, signal) => { ended = signal ?? `exit ${code}`; });
+    const why = () => `${ended}: ${errors.split("\n").filter((l) => l.trim() && !l.includes("inspector resource")).slice(-3).join(" / ")}`;
+    // WebKit's inspector server takes the program down when a client connects before the page
+    // has a window to be inspected in (seen on a loaded machine), so nothing connects before the
+    // window shows.
+    let shown = false;
+    for (let i = 0; i < 1200 && !shown && !ended; i++) {
+      try {
+        execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Qarvo Converter$"],
+          { env: { ...process.env, DISPLAY: `:${display}` }, stdio: "ignore" });
+        shown = true;
+      } catch {
+        await sleep(100);
+      }
+    }
     const ready = 'const r = document.getElementById("root"); return Boolean(r && Object.keys(r).some((k) => k.startsWith("__reactContainer")));';
     let up = false;
-    for (let i = 0; i < 240 && !up; i++) {
+    for (let i = 0; i < 240 && shown && !up && !ended; i++) {
       await sleep(500);
       try {
         up = inspect(port, ready, 5000).value === true;
       } catch { /* not up yet */ }
     }
+    if (ended) throw new Error(`the window ended before it could be measured (${why()})`);
     if (!up) throw new Error("the window did not start within two minutes");
     const answer = inspect(port, body);
     if (answer.thrown) throw new Error(answer.thrown);
