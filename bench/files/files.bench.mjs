@@ -125,14 +125,18 @@ function officeXlsx() {
 
 // Each case in a fresh module, so that its memory (which only grows) is the conversion's own
 // peak: the module's size after the run less its size before, plus the pieces it handed out.
+// The timed runs convert in the same module one after another; the growth after the first one is
+// printed beside it, so that memory a conversion leaves in the way of the next one shows.
 // The floor, in the same process: Node's zlib inflating every entry and the engine module
 // converting every text between tags.
 async function measure(name, kind, bytes, engine) {
   const files = await load('qarvo_files');
   const before = files.HEAP8.buffer.byteLength;
   let outSize = 0;
+  let first;
   const convert = time(() => {
     outSize = convertInPieces(files, bytes, `bench.${kind}`).reduce((n, p) => n + p.length, 0);
+    first ??= files.HEAP8.buffer.byteLength - before;
   });
   const grown = files.HEAP8.buffer.byteLength - before;
   let largest = 0;
@@ -148,7 +152,8 @@ async function measure(name, kind, bytes, engine) {
   console.log(`${name}: ${(bytes.length / 1e6).toFixed(1)} MB in, ${(outSize / 1e6).toFixed(1)} MB out\n` +
     `  time   ${convert.toFixed(0)} ms, goal <= floor ${floor.toFixed(0)} ms (ratio ${(convert / floor).toFixed(2)}x)\n` +
     `  memory module grew ${mb(grown)} MB + pieces ${mb(outSize)} MB = ${mb(grown + outSize)} MB, ` +
-    `goal <= ${mb(goal)} MB (input + output + 2 x largest part ${(largest / 1e6).toFixed(1)} MB)`);
+    `goal <= ${mb(goal)} MB (input + output + 2 x largest part ${(largest / 1e6).toFixed(1)} MB); ` +
+    `after the first run the module had grown ${mb(first)} MB`);
 }
 
 const engine = await load('qarvo_engine');

@@ -37,21 +37,6 @@ struct ConversionState {
 
 namespace {
 
-// The module's memory grows in steps, each a fresh and possibly copied block: asking once for
-// about what the conversion will hold makes that one step. Natively the block is never touched and
-// costs nothing; where it cannot be had, growth is left to the conversion.
-char* volatile reserved;  // keeps the compiler from leaving the block out
-
-void reserveMemory(std::uint64_t bytes) {
-  constexpr std::uint64_t kMost = 512ull << 20;
-  try {
-    reserved = new char[static_cast<std::size_t>(std::min(bytes, kMost))];
-    delete[] reserved;
-    reserved = nullptr;
-  } catch (const std::bad_alloc&) {
-  }
-}
-
 bool knownConverter(std::string_view id) {
   for (const auto& entry : converterRegistry()) {
     if (entry.id == id) return true;
@@ -86,7 +71,6 @@ std::optional<int> advance(ConversionState& s) {
           break;
       }
       s.container->open();
-      reserveMemory(s.bytes.size() + s.container->workingBytes());
       s.parts = s.container->partCount();
       s.phase = s.parts > 0 ? Phase::Parts : Phase::Write;
       return std::nullopt;

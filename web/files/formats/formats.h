@@ -31,8 +31,6 @@ class ContainerConversion {
   // The output's pieces that are final and not yet taken.
   virtual std::vector<OutputPiece> takePieces() = 0;
   virtual std::string_view mediaType() const = 0;
-  // About the most the conversion holds at once beside its input, once open.
-  virtual std::uint64_t workingBytes() const = 0;
 };
 
 ConvertedFile convertTextFile(std::string_view bytes, std::string_view id);

@@ -133,12 +133,6 @@ class PackageConversion : public ContainerConversion {
 
   std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
   std::string_view mediaType() const override { return rules_.format.mediaType; }
-  // The inflated part being converted, and a few pieces of the output.
-  std::uint64_t workingBytes() const override {
-    std::uint64_t largest = 0;
-    for (const auto& e : archive_.entries) largest = std::max(largest, plausibleSize(e));
-    return largest + 4 * ZipWriter::kPieceBytes;
-  }
 
  private:
   void copyEntriesBefore(std::size_t end) {

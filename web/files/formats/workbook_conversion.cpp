@@ -1,7 +1,6 @@
 // Excel workbooks, patched in place: the worksheets' text cells, the shared string table and
 // the style sheet are rewritten; every other entry is copied exactly as it was, compressed
 // data included, so charts, drawings, pivot tables and links all survive.
-#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -128,12 +127,6 @@ class WorkbookConversion : public ContainerConversion {
 
   std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
   std::string_view mediaType() const override { return fileFormat(FormatKind::Workbook).mediaType; }
-  // The inflated part being converted and its converted text, and a few pieces.
-  std::uint64_t workingBytes() const override {
-    std::uint64_t largest = 0;
-    for (const auto& e : archive_.entries) largest = std::max(largest, plausibleSize(e));
-    return 2 * largest + 4 * ZipWriter::kPieceBytes;
-  }
 
  private:
   std::string partText(const std::string& path) {
