@@ -54,10 +54,6 @@ struct InflateBudget {
 // The refusal of an archive whose entries would inflate past kMaxInflatedBytes.
 std::string tooLargeMessage();
 
-// The most an entry can unpack to: what it records, unless its data could not hold that much.
-// Room is set aside by this, never by a recorded size alone.
-std::uint64_t plausibleSize(const ZipEntry& entry);
-
 // Reads the directory and every local header; raises FileError with the reader's message.
 ZipArchive openZip(std::span<const std::uint8_t> data);
 

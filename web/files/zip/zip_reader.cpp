@@ -230,6 +230,18 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 // Inflation goes through a buffer of this size, kept on the heap: a WebAssembly stack is small.
 constexpr std::size_t kInflateChunk = 64 * 1024;
 
+// The most an entry can unpack to: what it records, unless its data could not hold that much.
+// Room is set aside by this, never by a recorded size alone.
+std::uint64_t plausibleSize(const ZipEntry& entry) {
+  if (entry.method == zf::kStored) return entry.compressedSize;
+  std::uint64_t couldHold =
+      entry.compressedSize >
+              (std::numeric_limits<std::uint64_t>::max() - kInflateChunk) / kMaxDeflateRatio
+          ? std::numeric_limits<std::uint64_t>::max()
+          : entry.compressedSize * kMaxDeflateRatio + kInflateChunk;
+  return std::min(entry.uncompressedSize, couldHold);
+}
+
 // Room to set aside before inflating: the recorded size when the data could really hold it and
 // the budget allows it; a false one costs no more than what the data could honestly unpack to.
 std::uint64_t roomFor(const ZipEntry& entry, const InflateBudget& budget) {
@@ -242,16 +254,6 @@ void takeFromBudget(InflateBudget& budget, std::uint64_t bytes) {
 }
 
 }  // namespace
-
-std::uint64_t plausibleSize(const ZipEntry& entry) {
-  if (entry.method == zf::kStored) return entry.compressedSize;
-  std::uint64_t couldHold =
-      entry.compressedSize >
-              (std::numeric_limits<std::uint64_t>::max() - kInflateChunk) / kMaxDeflateRatio
-          ? std::numeric_limits<std::uint64_t>::max()
-          : entry.compressedSize * kMaxDeflateRatio + kInflateChunk;
-  return std::min(entry.uncompressedSize, couldHold);
-}
 
 std::string tooLargeMessage() {
   return "This file expands to more than " + std::to_string(kMaxInflatedBytes >> 20) +
