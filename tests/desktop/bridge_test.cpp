@@ -1,7 +1,9 @@
 // The checks a host command passes before any service sees it, in their order, and the key.
 #include <gtest/gtest.h>
 
+#include "bridge/body_guard_script.h"
 #include "bridge/bridge_key.h"
+#include "bridge/bridge_script.h"
 #include "bridge/dispatch_request.h"
 #include "lib/command_args.h"
 #include "nested_json.h"
@@ -31,6 +33,16 @@ TEST(BridgeKey, FourWordsOfFiveBase85Digits) {
   std::string a = makeBridgeKey(), b = makeBridgeKey();
   EXPECT_EQ(a.size(), 20u);
   EXPECT_NE(a, b);
+}
+
+TEST(InjectedScripts, EveryPlaceholderIsFilled) {
+  const std::string bridge = bridgeScript("HelloWorldHelloWorld");
+  const std::string guard = bodyGuardScript("the-token");
+  for (const std::string* script : {&bridge, &guard}) {
+    EXPECT_EQ(script->find("\"@"), std::string::npos) << *script;
+  }
+  EXPECT_NE(bridge.find("const KEY = \"HelloWorldHelloWorld\";"), std::string::npos);
+  EXPECT_NE(guard.find("const TOKEN = \"the-token\";"), std::string::npos);
 }
 
 TEST(ServiceStore, SameNameReplacesAndMovesToTheEnd) {
