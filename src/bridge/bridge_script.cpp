@@ -24,7 +24,8 @@ std::string bridgeScript(const std::string& key) {
   nlohmann::json body = {{"id", kBodyIdHeader},
                          {"total", kBodyTotalHeader},
                          {"offset", kBodyOffsetHeader},
-                         {"length", kBodyLengthHeader}};
+                         {"length", kBodyLengthHeader},
+                         {"discard", kBodyDiscardHeader}};
   fillPlaceholder(script, "@BODY@", body.dump());
   fillPlaceholder(script, "@PIECE@", std::to_string(kBodyPieceBytes));
   fillPlaceholder(script, "@MESSAGE_BYTES@", std::to_string(kMaxJsonBodyBytes / 4));

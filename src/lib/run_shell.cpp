@@ -86,8 +86,13 @@ platform::IpcHandlers ipcHandlers(App& app) {
         respond(std::move(d.answer));
         return;
       case Dispatch::Kind::Run:
-        app.pool->post(
-            [task = std::move(d.task), respond = std::move(respond)] { respond(task()); });
+        // The task goes before the answer does: what it held of its body counts against the
+        // bound on bodies until then.
+        app.pool->post([task = std::move(d.task), respond = std::move(respond)]() mutable {
+          HostAnswer answer = task();
+          task = nullptr;
+          respond(std::move(answer));
+        });
         return;
     }
   };

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "bridge/decode_request.h"
@@ -51,20 +52,23 @@ Filled fill(GInputStream* stream, std::uint8_t* into, size_t room) {
 // The web view does not say how long the body is. It is read into blocks that are never
 // zero-filled, up to one byte past `limit` (which tells a body over it), then copied once into a
 // buffer of its exact size: a buffer grown by doubling would touch and copy about twice as much
-// memory. nullopt: over the limit, or the stream failed.
-std::optional<Bytes> readBody(GInputStream* stream, size_t limit) {
+// memory. Each block is granted by `intake.reserve` before it is taken. The answer is the body, or
+// the refusal: over the limit, the stream failed, or no room under the bound on bodies held.
+std::variant<Bytes, HostAnswer> readBody(GInputStream* stream, const RequestIntake& intake) {
   Bytes body;
   if (!stream) return body;
+  const size_t limit = intake.limit;
   constexpr size_t kBlockBytes = size_t{8} << 20;
   std::vector<std::pair<std::unique_ptr<std::uint8_t[]>, size_t>> blocks;
   size_t total = 0;
   for (bool more = true; more;) {
     const size_t room = std::min(kBlockBytes, limit + 1 - total);
+    if (intake.reserve && !intake.reserve(room)) return intake.busy;
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[room]);
     size_t filled = 0;
     while (filled < room) {
       gssize n = g_input_stream_read(stream, block.get() + filled, room - filled, nullptr, nullptr);
-      if (n < 0) return std::nullopt;
+      if (n < 0) return intake.answer;
       if (n == 0) {
         more = false;
         break;
@@ -72,7 +76,7 @@ std::optional<Bytes> readBody(GInputStream* stream, size_t limit) {
       filled += size_t(n);
     }
     total += filled;
-    if (total > limit) return std::nullopt;
+    if (total > limit) return intake.answer;
     if (filled > 0) blocks.emplace_back(std::move(block), filled);
   }
   body.reserve(total);
@@ -160,13 +164,14 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
         break;
     }
     GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    std::optional<Bytes> body = readBody(stream, intake.limit);
+    std::variant<Bytes, HostAnswer> body = readBody(stream, intake);
     if (stream) g_object_unref(stream);
-    if (!body) {
-      answer(request, origin, intake.answer);
+    if (auto* refused = std::get_if<HostAnswer>(&body)) {
+      answer(request, origin, *refused);
       return;
     }
-    setSchemeBody(host, std::move(*body));
+    setSchemeBody(host, std::move(std::get<Bytes>(body)));
+    host.bodyHold = std::move(intake.hold);
     g_object_ref(request);
     ipc.handle(std::move(host), [request, origin](std::optional<HostAnswer> reply) {
       postToMainThread([request, origin, reply = std::move(reply)] {

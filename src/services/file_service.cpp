@@ -14,15 +14,16 @@ namespace {
 // The content to write: the raw body as it is, or, from the message path, a JSON array of numbers
 // from 0 to 255 turned into bytes. Either way it is examined before the file is opened.
 struct Content {
-  const Bytes* raw = nullptr;  // the request's own body, never copied
-  Bytes converted;             // the bytes of a JSON array
+  std::optional<std::span<const std::uint8_t>> raw;  // the request's own body, never copied
+  Bytes converted;                                   // the bytes of a JSON array
   std::optional<std::string> failure;
   std::span<const std::uint8_t> bytes() const { return raw ? *raw : converted; }
 };
 
 Content contentOf(const RequestBody& body) {
   Content c;
-  c.raw = std::get_if<Bytes>(&body);
+  if (const auto* raw = std::get_if<Bytes>(&body)) c.raw = *raw;
+  if (const auto* mapped = std::get_if<MappedBody>(&body)) c.raw = mapped->bytes;
   if (c.raw) return c;
   const nlohmann::json& j = std::get<nlohmann::json>(body);
   if (!j.is_array()) {

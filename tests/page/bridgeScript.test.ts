@@ -43,6 +43,7 @@ function host(reply: Reply = () => ({ ok: true, value: null }), piece = 4) {
   });
   const bridge = window.__qarvoBridge as {
     invoke(cmd: string, args: unknown, options?: { headers?: Record<string, string> }): Promise<unknown>;
+    openBody(): { append(bytes: Uint8Array): Promise<void>; discard(): Promise<void> };
   };
   return { bridge, sent, fetch, postMessage, window };
 }
@@ -90,5 +91,78 @@ describe("the injected bridge", () => {
     await expect(bridge.invoke("plugin:app|version", {})).resolves.toBe("by message");
     expect(fetch).toHaveBeenCalledTimes(1);
     expect(postMessage).toHaveBeenCalledTimes(2);
+  });
+
+  describe("a body streamed while it is being made", () => {
+    const isPiece = (s: Sent) => s.headers["k-offset"] !== undefined;
+    const isDiscard = (s: Sent) => s.headers["k-discard"] !== undefined;
+
+    it("sends each append at once in pieces without a total, and the command names the total", async () => {
+      let inFlight = 0;
+      let most = 0;
+      const answered: (() => void)[] = [];
+      const { bridge, sent } = host((s) => {
+        if (!isPiece(s)) return { ok: true, value: null };
+        most = Math.max(most, ++inFlight);
+        return new Promise((done) => answered.push(() => {
+          inFlight--;
+          done({ ok: true, value: null });
+        }));
+      });
+      const body = bridge.openBody();
+      const appends = [body.append(bytes(10)), body.append(bytes(3, 10)), body.append(bytes(0))];
+      const written = bridge.invoke("plugin:fs|write_file", body, { headers: { path: "p" } });
+      await vi.waitFor(() => expect(answered.length).toBeGreaterThan(0));
+      while (sent.filter(isPiece).length < 4 || answered.length > 0) {
+        answered.shift()?.();
+        await new Promise((go) => setTimeout(go, 0));
+      }
+      await Promise.all(appends);
+      await written;
+      expect(most).toBe(4);
+      const pieces = sent.filter(isPiece);
+      expect(pieces.map((s) => [s.headers["k-offset"], s.headers["k-length"]]))
+        .toEqual([["0", "4"], ["4", "4"], ["8", "2"], ["10", "3"]]);
+      expect(pieces.every((s) => s.headers["k-total"] === undefined && s.headers["k-key"] === "the-key")).toBe(true);
+      expect(pieces.flatMap((s) => s.bytes)).toEqual(Array.from(bytes(13)));
+      const command = sent[sent.length - 1];
+      expect(command.headers).toMatchObject({ "k-total": "13", "k-id": pieces[0].headers["k-id"], path: "p" });
+      expect(command.bytes).toEqual([]);
+      await expect(bridge.invoke("plugin:fs|write_file", body)).rejects.toMatch(/already given/);
+      await expect(body.append(bytes(1))).rejects.toMatch(/already given/);
+    });
+
+    it("fails the body with the host's text, gives it up on the host and sends no command", async () => {
+      const { bridge, sent } = host((s) => s.headers["k-offset"] === "4"
+        ? { ok: false, error: "too many request bodies are being received at once" }
+        : { ok: true, value: null });
+      const body = bridge.openBody();
+      const text = "too many request bodies are being received at once";
+      await expect(body.append(bytes(10))).rejects.toBe(text);
+      await expect(body.append(bytes(1))).rejects.toBe(text);
+      await expect(bridge.invoke("plugin:fs|write_file", body)).rejects.toBe(text);
+      await vi.waitFor(() => expect(sent.some(isDiscard)).toBe(true));
+      expect(sent.some((s) => s.headers["k-total"] !== undefined)).toBe(false);
+    });
+
+    it("gives the body up once what is in flight has settled, safely at any time", async () => {
+      const { bridge, sent } = host();
+      const body = bridge.openBody();
+      const appended = body.append(bytes(9));
+      await Promise.all([body.discard(), body.discard()]);
+      await appended;
+      expect(sent.map((s) => (isDiscard(s) ? "discard" : "piece"))).toEqual(["piece", "piece", "piece", "discard"]);
+      await body.discard();
+      await expect(bridge.invoke("plugin:fs|write_file", body)).rejects.toMatch(/discarded/);
+      expect(sent.filter(isDiscard)).toHaveLength(1);
+    });
+
+    it("sends an empty body with a total of none, and takes nothing but bytes", async () => {
+      const { bridge, sent } = host();
+      const body = bridge.openBody();
+      await expect(body.append("text" as unknown as Uint8Array)).rejects.toBe("a request body takes bytes only");
+      await bridge.invoke("plugin:fs|write_file", body, { headers: { path: "p" } });
+      expect(sent.map((s) => s.headers["k-total"])).toEqual(["0"]);
+    });
   });
 });
