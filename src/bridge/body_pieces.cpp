@@ -69,7 +69,8 @@ std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, 
   if (bound > kMaxBodyBytes || (!total && (offset > bound || length > bound - offset))) {
     return "request body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
   }
-  if (offset > bound || length > bound - offset) return "a request body piece lies outside its body";
+  if (offset > bound || length > bound - offset)
+    return "a request body piece lies outside its body";
   std::lock_guard guard(lock_);
   auto& body = bodies_[id];
   if (!body) {
@@ -95,8 +96,7 @@ std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, 
   body->extent = std::max(body->extent, offset + length);
   ++body->reading;
   body->touched = Clock::now();
-  return PieceSlot{body, std::shared_ptr<std::uint8_t[]>(new std::uint8_t[length]), offset,
-                   length};
+  return PieceSlot{body, std::shared_ptr<std::uint8_t[]>(new std::uint8_t[length]), offset, length};
 }
 
 std::optional<std::string> BodyPieces::arrived(const PieceSlot& slot, bool whole) {

@@ -37,7 +37,7 @@ int openNameless(const std::string& folder) {
 
 std::string spoolFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  struct stat st{};
+  struct stat st {};
   if (tmp && tmp[0] == '/' && ::stat(tmp, &st) == 0 && S_ISDIR(st.st_mode)) return tmp;
   return "/tmp";
 }
@@ -67,7 +67,7 @@ std::optional<std::string> SpoolFile::write(std::size_t offset,
 
 std::variant<std::span<const std::uint8_t>, std::string> SpoolFile::map(std::size_t length) {
   if (!mapped_) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) return failure("reading");
     // Past the file's end a mapping would end the program on the first read.
     if (std::size_t(st.st_size) < length) {

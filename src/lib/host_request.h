@@ -33,7 +33,8 @@ struct HostRequest {
   std::string webviewLabel;  // likewise
   std::string pageUrl;       // the calling page's current address, as the web view reports it
   std::map<std::string, std::string> headers;  // names in lower case
-  // The body's share of the bridge's bound on bodies held; it goes with the request, after the body.
+  // The body's share of the bridge's bound on bodies held; it goes with the request, after the
+  // body.
   std::shared_ptr<const void> bodyHold;
   RequestBody body = nlohmann::json::object();
 };

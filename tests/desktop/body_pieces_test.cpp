@@ -57,8 +57,8 @@ HostAnswer send(Fixture& f, const std::string& id, const Bytes& body,
                 const std::vector<std::pair<std::size_t, std::size_t>>& cuts,
                 std::size_t total = 0) {
   for (auto [offset, length] : cuts) {
-    RequestIntake in = admitRequest(f.bridge, f.pieces,
-                                    piece(id, offset, length, total ? total : body.size()));
+    RequestIntake in =
+        admitRequest(f.bridge, f.pieces, piece(id, offset, length, total ? total : body.size()));
     if (in.kind != RequestIntake::Kind::ReadInto) return in.answer;
     std::copy_n(body.begin() + std::ptrdiff_t(offset), length, in.into);
     HostAnswer a = in.filled(true);
