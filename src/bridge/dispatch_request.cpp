@@ -55,7 +55,7 @@ Dispatch dispatchRequest(const Bridge& bridge, HostRequest request) {
   }
   CommandStart start = (*s.handler)(std::move(request));
   if (start.answer) return {Dispatch::Kind::Answer, std::move(*start.answer), {}};
-  return {Dispatch::Kind::Run, {}, std::move(start.task)};
+  return {Dispatch::Kind::Run, {}, std::move(start.task), start.waitsForUser};
 }
 
 }  // namespace qarvo

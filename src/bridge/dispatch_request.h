@@ -29,6 +29,7 @@ struct Dispatch {
   enum class Kind { Drop, Answer, Run } kind = Kind::Drop;
   HostAnswer answer;
   CommandTask task;
+  bool waitsForUser = false;  // Run: the task is kept off the worker pool
 };
 
 // The checks that need nothing but the address and headers, up to finding the command's handler:

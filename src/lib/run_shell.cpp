@@ -88,11 +88,16 @@ platform::IpcHandlers ipcHandlers(App& app) {
       case Dispatch::Kind::Run:
         // The task goes before the answer does: what it held of its body counts against the
         // bound on bodies until then.
-        app.pool->post([task = std::move(d.task), respond = std::move(respond)]() mutable {
+        auto run = [task = std::move(d.task), respond = std::move(respond)]() mutable {
           HostAnswer answer = task();
           task = nullptr;
           respond(std::move(answer));
-        });
+        };
+        if (d.waitsForUser) {
+          app.pool->postWaiting(std::move(run));
+        } else {
+          app.pool->post(std::move(run));
+        }
         return;
     }
   };

@@ -9,6 +9,7 @@
 #include "nested_json.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"
+#include "temp_folder.h"
 #include "test_request.h"
 
 namespace qarvo {
@@ -212,6 +213,38 @@ TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
     }
   }
   EXPECT_EQ(dialogs, 0);
+}
+
+}  // namespace
+}  // namespace qarvo
+
+namespace qarvo {
+namespace {
+
+// Nothing a request asks for may sit on the worker pool waiting: a write to a file nobody chose is
+// answered before its body waits for anything, and a dialog keeps its waiting off the pool.
+TEST(DispatchRequest, WhatWouldWaitIsAnsweredOrKeptOffThePool) {
+  auto scope = std::make_shared<FileScope>();
+  ServiceStore store;
+  registerService(store, makeFileService(scope));
+  registerService(store, makeDialogService(
+                             [](const platform::SaveDialogPlan&) { return std::nullopt; }, scope));
+  Bridge bridge{test::kTestKey, nullptr, &store, test::kTestGuardToken};
+  test::TempFolder folder;
+  const std::string chosen = folder / "chosen.txt";
+  ASSERT_EQ(allowChosenFile(*scope, chosen), std::nullopt);
+
+  Dispatch refused = dispatchRequest(bridge, test::writeRequest(folder / "other.txt", {1, 2}));
+  EXPECT_EQ(refused.kind, Dispatch::Kind::Answer);
+  EXPECT_EQ(refused.answer.error, "forbidden path: " + (folder / "other.txt"));
+  Dispatch write = dispatchRequest(bridge, test::writeRequest(chosen, {1, 2}));
+  EXPECT_EQ(write.kind, Dispatch::Kind::Run);
+  EXPECT_FALSE(write.waitsForUser);
+  Dispatch save = dispatchRequest(
+      bridge,
+      request("plugin:dialog|save", nlohmann::json{{"options", {{"defaultPath", "a.txt"}}}}));
+  EXPECT_EQ(save.kind, Dispatch::Kind::Run);
+  EXPECT_TRUE(save.waitsForUser);
 }
 
 }  // namespace
