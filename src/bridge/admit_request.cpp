@@ -35,9 +35,7 @@ RequestIntake answer(HostAnswer a) {
   return intake;
 }
 
-HostAnswer tooLarge(std::size_t limit) {
-  return HostAnswer::failure("request body is larger than " + std::to_string(limit) + " bytes");
-}
+HostAnswer tooLarge(std::size_t limit) { return HostAnswer::failure(bodyTooLarge(limit)); }
 
 bool isJson(const HostRequest& request) {
   const std::string* type = headerOf(request, "content-type");
@@ -46,8 +44,11 @@ bool isJson(const HostRequest& request) {
 
 }  // namespace
 
-RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostRequest& request) {
-  Screening s = screenRequest(bridge, request);
+RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostRequest& request,
+                           Screening* screened) {
+  Screening local;
+  Screening& s = screened ? *screened : local;
+  s = screenRequest(bridge, request);
   if (s.kind == Dispatch::Kind::Drop) return {};
   // Its body may be one the web view cannot read without ending the program, and nothing else
   // about the request tells: only a body the frame's guard has looked at is ever read.

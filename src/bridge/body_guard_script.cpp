@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/body_limits.h"
 #include "bridge/bridge_headers.h"
 #include "bridge/injected_scripts.h"
 #include "config/origins.h"
@@ -17,6 +18,8 @@ std::string bodyGuardScript(const std::string& token) {
   put("@ORIGIN@", std::string(kIpcEndpointOrigin));
   put("@GUARD@", std::string(kGuardHeader));
   put("@TOKEN@", token);
+  put("@BUSY@", std::string(kTooManyBodies));
+  fillPlaceholder(script, "@IN_FLIGHT_BYTES@", std::to_string(kMaxHeldBodyBytes / 2));
   return script;
 }
 

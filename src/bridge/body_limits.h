@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qarvo {
@@ -25,5 +26,10 @@ inline constexpr std::string_view kTooManyBodies =
     "too many request bodies are being received at once";
 // A body whose next piece does not come within this long is given up and released.
 inline constexpr std::chrono::seconds kPieceIdleLimit{60};
+
+// The answer to a body over `limit` bytes, wherever it comes.
+inline std::string bodyTooLarge(std::size_t limit) {
+  return "request body is larger than " + std::to_string(limit) + " bytes";
+}
 
 }  // namespace qarvo

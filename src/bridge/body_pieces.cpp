@@ -67,7 +67,7 @@ std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, 
   }
   const std::size_t bound = total.value_or(kMaxBodyBytes);
   if (bound > kMaxBodyBytes || (!total && (offset > bound || length > bound - offset))) {
-    return "request body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+    return bodyTooLarge(kMaxBodyBytes);
   }
   if (offset > bound || length > bound - offset)
     return "a request body piece lies outside its body";

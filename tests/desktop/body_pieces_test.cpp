@@ -7,6 +7,7 @@
 
 #include "bridge/admit_request.h"
 #include "bridge/body_limits.h"
+#include "bridge/read_body.h"
 #include "services/file_service.h"
 #include "temp_folder.h"
 #include "test_request.h"
@@ -315,6 +316,61 @@ TEST(AdmitRequest, OnlyWhatTheBodyGuardLetThroughIsRead) {
   wrongKey.headers.erase("qarvo-body-guard");
   wrongKey.headers["qarvo-invoke-key"] = "not the key";
   EXPECT_EQ(admitRequest(f.bridge, f.pieces, wrongKey).kind, RequestIntake::Kind::Drop);
+}
+
+// A body in one request: taken in a block at a time, each granted under the bound first, a raw one
+// to a spool; refused at once past its limit, when unreadable, or when the bound has no room.
+TEST(ReadBody, OneRequestsBodyIsBoundedAsItIsTakenIn) {
+  SpoolFolder spool;
+  const Bytes body = pattern(3 << 20);
+  auto reader = [](const Bytes& from, long failAt = -1) {
+    return [&from, failAt, at = std::size_t(0)](std::uint8_t* into, std::size_t room) mutable {
+      if (failAt >= 0 && at >= std::size_t(failAt)) return -1L;
+      const std::size_t n = std::min({room, from.size() - at, std::size_t(100000)});
+      std::copy_n(from.begin() + std::ptrdiff_t(at), n, into);
+      at += n;
+      return long(n);
+    };
+  };
+  struct Case {
+    const char* what;
+    bool json;
+    std::size_t limit;
+    long failAt;
+    std::size_t room;  // what the bound still allows
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"raw, whole", false, 3 << 20, -1, kMaxHeldBodyBytes, nullptr},
+      {"raw, one byte over its limit", false, (3 << 20) - 1, -1, kMaxHeldBodyBytes, "too large"},
+      {"raw, unreadable half way", false, 3 << 20, 1 << 20, kMaxHeldBodyBytes, "too large"},
+      {"raw, the bound full half way", false, 3 << 20, -1, 2 << 20, "busy"},
+      {"JSON over its limit", true, 1 << 20, -1, kMaxHeldBodyBytes, "too large"},
+      {"JSON, the bound full", true, 8 << 20, -1, 1 << 20, "busy"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    RequestIntake in = admitRequest(f.bridge, f.pieces, test::writeRequest("/tmp/x", {}));
+    in.limit = c.limit;
+    in.answer = HostAnswer::failure("too large");
+    in.busy = HostAnswer::failure("busy");
+    BodyBudget::Hold taken;
+    ASSERT_TRUE(f.pieces.budget().grow(taken, kMaxHeldBodyBytes - c.room));
+    auto got = readBody(reader(body, c.failAt), in, c.json);
+    if (c.refused) {
+      ASSERT_TRUE(std::holds_alternative<HostAnswer>(got)) << c.what;
+      EXPECT_EQ(std::get<HostAnswer>(got).error, c.refused) << c.what;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<RequestBody>(got)) << c.what;
+      EXPECT_EQ(bytesOf(std::get<RequestBody>(got)), body) << c.what;
+      EXPECT_TRUE(spool.empty()) << c.what;
+    }
+    taken = {};
+    got = HostAnswer{};
+    EXPECT_GE(f.pieces.heldBytes(), c.refused ? 0u : body.size()) << c.what;
+    in = {};
+    EXPECT_EQ(f.pieces.heldBytes(), 0u) << c.what;
+  }
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ import { runInjected } from "./injected";
 const EngineRequest = Object.getPrototypeOf(Request) as typeof Request;
 
 // A frame with the guard installed, over a stand-in for the web view's own fetch.
-function guarded() {
-  const realFetch = vi.fn<(input: unknown, init?: unknown) => Promise<string>>(async () => "sent");
+function guarded(answer: () => Promise<string> = async () => "sent") {
+  const realFetch = vi.fn<(input: unknown, init?: unknown) => Promise<string>>(answer);
   const opened: unknown[][] = [];
   class Xhr {
     open(...args: unknown[]) {
@@ -17,6 +17,7 @@ function guarded() {
   const window: Record<string, unknown> = { fetch: realFetch };
   runInjected("bodyGuardScript.js", {
     SCHEME: "ipc", ORIGIN: "http://ipc.localhost", GUARD: "k-guard", TOKEN: "the-token",
+    IN_FLIGHT_BYTES: 10, BUSY: "too many request bodies are being received at once",
   }, {
     window, XMLHttpRequest: Xhr, navigator: {}, URL: NodeUrl, Request: EngineRequest,
     document: { base: "qarvo://localhost/" },
@@ -64,5 +65,25 @@ describe("the injected body guard", () => {
     expect(() => xhr.open("POST", "ipc://localhost/x")).toThrow("the host takes no such request");
     xhr.open("GET", "https://example.org/b");
     expect(opened).toEqual([["GET", "https://example.org/b"]]);
+  });
+
+  it("answers at once, as the host would, a body past what may be in flight to the host", async () => {
+    const answers: (() => void)[] = [];
+    const { fetch, realFetch } = guarded(() => new Promise((done) => answers.push(() => done("sent"))));
+    const post = (body: unknown, address = "ipc://localhost/x") => fetch(address, { method: "POST", body });
+    const first = post(new Uint8Array(6));
+    const busy = (await post(new Uint8Array(5))) as Response;
+    expect(busy.status).toBe(400);
+    expect(await busy.json()).toEqual({ ok: false, error: "too many request bodies are being received at once" });
+    expect(realFetch).toHaveBeenCalledTimes(1);
+    const elsewhere = post(new Uint8Array(50), "https://example.org/");
+    const text = post("a");
+    expect(realFetch).toHaveBeenCalledTimes(3);
+    answers.forEach((answer) => answer());
+    await Promise.all([first, elsewhere, text]);
+    const roomAgain = post(new DataView(new ArrayBuffer(10)));
+    expect(realFetch).toHaveBeenCalledTimes(4);
+    answers[3]();
+    await roomAgain;
   });
 });

@@ -17,12 +17,19 @@
 // through, which the page never holds. Their headers are a plain record with no prototype: a
 // Headers object or an array would be read by fetch through iterators that page script can
 // replace and so see the token.
+//
+// The web view holds a request's body in the program's own memory from before the host sees the
+// request until it is answered, beside what the host reads of it. So the bodies this frame has
+// bound for the host and not yet answered are bounded too, to half the host's bound on bodies
+// held: past it, a request is answered at once as the host would answer it.
 (() => {
   "use strict";
   const SCHEME = "@SCHEME@";
   const ORIGIN = "@ORIGIN@";
   const GUARD = "@GUARD@";
   const TOKEN = "@TOKEN@";
+  const IN_FLIGHT_BYTES = /** @type {number} */ (/** @type {unknown} */ ("@IN_FLIGHT_BYTES@"));
+  const BUSY = "@BUSY@";
   const { apply } = Reflect;
   const { create, defineProperty, getOwnPropertyDescriptor } = Object;
   /** @type {(proto: object, name: string) => Function} */
@@ -40,7 +47,13 @@
   const eachHeader = Headers.prototype.forEach;
   const PromiseCtor = Promise;
   const reject = Promise.reject;
+  const resolved = Promise.resolve;
   const TypeErrorCtor = TypeError;
+  const ResponseCtor = Response;
+  const stringify = JSON.stringify;
+  const then = Promise.prototype.then;
+  const viewLength = getter(Object.getPrototypeOf(Uint8Array.prototype), "byteLength");
+  const dataViewLength = getter(DataView.prototype, "byteLength");
   const frameDocument = document;
   // Every member of a fetch's options; those left out would not reach the endpoint.
   const MEMBERS = ["body", "cache", "credentials", "duplex", "headers", "integrity", "keepalive",
@@ -81,6 +94,18 @@
     value, writable: true, configurable: true, enumerable: false,
   });
 
+  // What a body takes in memory, at most: a string's characters are up to three bytes each.
+  /** @type {(body: unknown) => number} */
+  const sizeOf = (body) => {
+    if (body === undefined || body === null) return 0;
+    if (typeof body === "string") return body.length * 3;
+    if (branded(bufferLength, body)) return apply(bufferLength, body, []);
+    if (branded(viewLength, body)) return apply(viewLength, body, []);
+    if (branded(dataViewLength, body)) return apply(dataViewLength, body, []);
+    return apply(paramsText, body, []).length * 3;
+  };
+  let inFlight = 0;
+
   const realFetch = window.fetch;
   hide(window, "fetch", /** @this {unknown} @param {unknown} input @param {any} init */
     function fetch(input, init) {
@@ -120,7 +145,20 @@
     } catch (failure) {
       return rejected(failure);
     }
-    return apply(realFetch, this, [address, options]);
+    const size = sizeOf(options.body);
+    if (size > IN_FLIGHT_BYTES - inFlight) {
+      return apply(resolved, PromiseCtor, [new ResponseCtor(
+        stringify({ ok: false, error: BUSY }),
+        { status: 400, headers: { "Content-Type": "application/json" } })]);
+    }
+    inFlight += size;
+    const settled = () => {
+      inFlight -= size;
+    };
+    /** @type {Promise<unknown>} */
+    const sent = apply(realFetch, this, [address, options]);
+    apply(then, sent, [settled, settled]);
+    return sent;
   });
 
   const realOpen = XMLHttpRequest.prototype.open;
