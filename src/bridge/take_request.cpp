@@ -18,6 +18,13 @@ void answer(const ReplyTo& reply, HostAnswer a) {
 
 void release(const ReplyTo& reply) { reply({RequestReply::Kind::Release, {}}); }
 
+// Whether the request ends here: released (Drop) or answered (Answer); Run goes on.
+bool ended(Dispatch::Kind kind, HostAnswer& a, const ReplyTo& reply) {
+  if (kind == Dispatch::Kind::Drop) release(reply);
+  if (kind == Dispatch::Kind::Answer) answer(reply, std::move(a));
+  return kind != Dispatch::Kind::Run;
+}
+
 HostRequest fromTheWebView(const RawRequest& raw) {
   HostRequest host;
   host.pageUrl = raw.pageUrl;
@@ -38,16 +45,7 @@ std::string commandOf(const std::string& address) {
 // against the bound on bodies until then.
 void run(BridgeHost& host, const Screening& screened, HostRequest request, ReplyTo reply) {
   Dispatch d = runScreened(screened, std::move(request));
-  switch (d.kind) {
-    case Dispatch::Kind::Drop:
-      release(reply);
-      return;
-    case Dispatch::Kind::Answer:
-      answer(reply, std::move(d.answer));
-      return;
-    case Dispatch::Kind::Run:
-      break;
-  }
+  if (ended(d.kind, d.answer, reply)) return;
   if (host.closing) {
     release(reply);
     return;
@@ -138,16 +136,7 @@ void takeMessage(BridgeHost& host, RawRequest& raw, ReplyTo reply) {
   decodeMessage(request, raw.message);
   raw.message = {};
   Screening screened = screenRequest(host.bridge, request);
-  switch (screened.kind) {
-    case Dispatch::Kind::Drop:
-      release(reply);
-      return;
-    case Dispatch::Kind::Answer:
-      answer(reply, std::move(screened.answer));
-      return;
-    case Dispatch::Kind::Run:
-      break;
-  }
+  if (ended(screened.kind, screened.answer, reply)) return;
   if (auto failure = attachPieces(host.pieces, request)) {
     answer(reply, std::move(*failure));
     return;
