@@ -208,6 +208,7 @@ if wait_dialog "Save File"; then
   grown=$(( (peak - before) / 1024 ))
   written=$(field "$reply" 'v.value["answered {\"ok\":true,\"value\":null}"] || 0')
   refused=$(field "$reply" 'v.value["answered {\"ok\":false,\"error\":\"too many request bodies are being received at once\"}"] || 0')
+  echo "  twelve raw 200 MB writes: the program grew ${grown} MiB over ${before} kB at rest; $written written, $refused refused"
   [ "$grown" -le $((640 + 96)) ] && [ "$written" -ge 1 ] && [ $((written + refused)) = 12 ] &&
     [ "$(stat -c %s "$chosen")" = 200000000 ]
   verdict $? "$check" "grew ${grown} MiB over ${before} kB at rest; answers ${reply:0:400}"
@@ -239,6 +240,7 @@ for _ in $(seq 60); do
   sleep 0.3
 done
 cancelled=$(page 'return (await Promise.all(window.__openSaves)).filter((v) => v === null).length;')
+echo "  with $open_dialogs dialogs open a window command was answered in $(field "$reply" 'Math.round(v.value.answeredIn)') ms"
 [ "$open_dialogs" -ge 8 ] && [ -n "$(field "$reply" 'v.value.version')" ] &&
   [ "$(field "$reply" 'v.value.answeredIn < 1000')" = true ] &&
   [ "$(field "$reply" 'v.value.refusals.every((r) => r.includes("forbidden path"))')" = true ] &&
