@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "services/file_scope.h"
+#include "services/owned_fd.h"
 #include "services/save_backup.h"
+#include "services/save_record.h"
 #include "services/service_messages.h"
 
 namespace qarvo {
@@ -48,33 +50,6 @@ std::string textOf(const std::string& path, const Failure& f) {
 }
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void adopt(int fd) {
-    reset();
-    fd_ = fd;
-  }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // The one close whose failure counts: it may report a write the system deferred.
-  int close() {
-    int code = ::close(fd_) == 0 ? 0 : errno;
-    fd_ = -1;
-    return code;
-  }
-
- private:
-  int fd_;
-};
 
 // A name beside the target that only a write of this program gives: ".<name>.qarvo-<pid>-<hex>".
 // It exists only where the system cannot make a file without a name, and for the moment between
@@ -180,17 +155,7 @@ int reserve(int fd, off_t from, size_t length) {
 }
 
 int writeAll(int fd, std::span<const std::uint8_t> bytes, off_t at) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  return writeWhole(fd, bytes.data(), bytes.size(), at);
 }
 
 // The old file's extended attributes, those this user may set (user ones, access lists of a file

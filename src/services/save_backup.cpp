@@ -45,21 +45,33 @@ int makeLockedCopy(int dir, const std::string& name, int& fd) {
   return code;
 }
 
+// The record takes its name only once it is whole and flushed, and without a rename: a system that
+// refuses renames (the reason some saves are written in place) still lets a new name be linked.
 int writeRecord(int dir, const std::string& id, const SaveRecord& record) {
-  const std::string draft = id + kRecordDraftSuffix;
   const std::string text = formatRecord(record);
-  int fd = ::openat(dir, draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::string name = id + kRecordSuffix;
+  const std::string draft = id + kRecordDraftSuffix;
+  bool named = false;
+  int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    fd = ::openat(dir, draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    named = true;
+  }
   if (fd < 0) return errno;
   int code = writeWhole(fd, text.data(), text.size(), 0);
   if (code == 0 && ::fsync(fd) != 0) code = errno;
+  if (code == 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (named) {
+      code = ::linkat(dir, draft.c_str(), dir, name.c_str(), 0) == 0 ? 0 : errno;
+    } else if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) != 0 &&
+               ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      code = errno;
+    }
+  }
   if (::close(fd) != 0 && code == 0) code = errno;
-  if (code == 0 && ::renameat(dir, draft.c_str(), dir, (id + kRecordSuffix).c_str()) != 0) {
-    code = errno;
-  }
-  if (code != 0) {
-    ::unlinkat(dir, draft.c_str(), 0);
-    return code;
-  }
+  if (named) ::unlinkat(dir, draft.c_str(), 0);
+  if (code != 0) return code;
   return fsyncFolder(dir);
 }
 

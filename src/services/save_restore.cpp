@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "services/owned_fd.h"
 #include "services/save_record.h"
 #include "services/service_messages.h"
 
@@ -23,23 +24,13 @@ constexpr std::size_t kRecordLimit = 256u << 20;  // records of files far beyond
 constexpr std::int64_t kClockSlack = 2;           // file times are taken from a coarser clock
 constexpr std::size_t kCompareChunk = 1u << 20;   // a multiple of the record's block
 
-struct Fd {
-  int fd = -1;
-  explicit Fd(int f = -1) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 std::optional<std::string> readSmallFile(int dir, const std::string& name) {
   Fd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.fd < 0) return std::nullopt;
+  if (fd.get() < 0) return std::nullopt;
   std::string text;
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd.fd, buffer, sizeof buffer);
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) return text;
@@ -91,14 +82,14 @@ bool onlyOldOrNew(const SaveRecord& r, int copy, int target, std::uint64_t size)
 }
 
 RestoreOutcome judge(const SaveRecord& r, int copy, Fd& target) {
-  target.fd = ::open(r.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (target.fd < 0) {
+  target.adopt(::open(r.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+  if (target.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return RestoreOutcome::Gone;
     return errno == ELOOP || errno == ENXIO || errno == EISDIR ? RestoreOutcome::Replaced
                                                                : RestoreOutcome::Failed;
   }
   struct stat st {};
-  if (::fstat(target.fd, &st) != 0) return RestoreOutcome::Failed;
+  if (::fstat(target.get(), &st) != 0) return RestoreOutcome::Failed;
   if (!S_ISREG(st.st_mode) || std::uint64_t(st.st_dev) != r.device ||
       std::uint64_t(st.st_ino) != r.inode) {
     return RestoreOutcome::Replaced;
@@ -112,8 +103,8 @@ RestoreOutcome judge(const SaveRecord& r, int copy, Fd& target) {
       (!untouchedTime && st.st_mtim.tv_sec < r.startedSec - kClockSlack)) {
     return RestoreOutcome::Changed;
   }
-  return onlyOldOrNew(r, copy, target.fd, size) ? RestoreOutcome::Restored
-                                                : RestoreOutcome::Changed;
+  return onlyOldOrNew(r, copy, target.get(), size) ? RestoreOutcome::Restored
+                                                   : RestoreOutcome::Changed;
 }
 
 int putBack(const SaveRecord& r, int copy, int target) {
@@ -136,31 +127,40 @@ std::string keepCopy(int saves, const std::string& id, const std::string& path) 
   if (!kept) return {};
   Fd keptDir(*kept);
   const std::string name = id + "-" + baseName(path);
-  if (::renameat(saves, (id + kCopySuffix).c_str(), keptDir.fd, name.c_str()) != 0) return {};
-  (void)fsyncFolder(keptDir.fd);
+  // Linked there before its name here goes, so that at every moment one of them holds it.
+  if (::linkat(saves, (id + kCopySuffix).c_str(), keptDir.get(), name.c_str(), 0) != 0) {
+    // Linked already by a start that ended before it could remove the record.
+    struct stat here {
+    }, there{};
+    if (errno != EEXIST || ::fstatat(saves, (id + kCopySuffix).c_str(), &here, 0) != 0 ||
+        ::fstatat(keptDir.get(), name.c_str(), &there, 0) != 0 || here.st_ino != there.st_ino) {
+      return {};
+    }
+  }
+  (void)fsyncFolder(keptDir.get());
   return stateFolder() + "/" + kKeptFolder + "/" + name;
 }
 
 std::optional<RestoreReport> restoreOne(int saves, const std::string& id) {
   const std::string recordName = id + kRecordSuffix;
   Fd copy(::openat(saves, (id + kCopySuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (copy.fd < 0) {
+  if (copy.get() < 0) {
     // Only a hand outside the program removes a copy before its record: nothing to put back.
     if (errno == ENOENT) ::unlinkat(saves, recordName.c_str(), 0);
     return std::nullopt;
   }
-  if (::flock(copy.fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;  // a save still running
+  if (::flock(copy.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;  // a save still running
   auto text = readSmallFile(saves, recordName);
   if (!text) return std::nullopt;  // gone meanwhile: its save ended
   auto record = parseRecord(*text);
   struct stat copyStat {};
   RestoreReport report{RestoreOutcome::Damaged, record ? record->path : "", {}, 0};
   Fd target;
-  if (record && ::fstat(copy.fd, &copyStat) == 0 &&
+  if (record && ::fstat(copy.get(), &copyStat) == 0 &&
       std::uint64_t(copyStat.st_size) == record->oldSize) {
-    report.outcome = judge(*record, copy.fd, target);
+    report.outcome = judge(*record, copy.get(), target);
     if (report.outcome == RestoreOutcome::Restored) {
-      report.code = putBack(*record, copy.fd, target.fd);
+      report.code = putBack(*record, copy.get(), target.get());
     } else if (report.outcome == RestoreOutcome::Failed) {
       report.code = errno;
     }
@@ -193,11 +193,11 @@ void removeLeftovers(int saves, const std::set<std::string>& copies,
   ids.insert(drafts.begin(), drafts.end());
   for (const std::string& id : ids) {
     Fd copy(::openat(saves, (id + kCopySuffix).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (copy.fd >= 0 && ::flock(copy.fd, LOCK_EX | LOCK_NB) != 0) continue;
+    if (copy.get() >= 0 && ::flock(copy.get(), LOCK_EX | LOCK_NB) != 0) continue;
     struct stat st {};
     if (::fstatat(saves, (id + kRecordSuffix).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
     ::unlinkat(saves, (id + kRecordDraftSuffix).c_str(), 0);
-    if (copy.fd >= 0) ::unlinkat(saves, (id + kCopySuffix).c_str(), 0);
+    if (copy.get() >= 0) ::unlinkat(saves, (id + kCopySuffix).c_str(), 0);
   }
 }
 
@@ -212,7 +212,7 @@ std::vector<RestoreReport> restoreInterruptedSaves() {
   if (!opened) return reports;
   Fd saves(*opened);
   std::set<std::string> records, copies, drafts;
-  if (DIR* listing = ::fdopendir(::dup(saves.fd))) {
+  if (DIR* listing = ::fdopendir(::dup(saves.get()))) {
     while (dirent* entry = ::readdir(listing)) {
       const std::string name = entry->d_name;
       for (auto [suffix, into] :
@@ -225,9 +225,9 @@ std::vector<RestoreReport> restoreInterruptedSaves() {
   }
   for (const std::string& id : records) {
     copies.erase(id);
-    if (auto report = restoreOne(saves.fd, id)) reports.push_back(std::move(*report));
+    if (auto report = restoreOne(saves.get(), id)) reports.push_back(std::move(*report));
   }
-  removeLeftovers(saves.fd, copies, drafts);
+  removeLeftovers(saves.get(), copies, drafts);
   return reports;
 }
 
