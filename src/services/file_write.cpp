@@ -201,12 +201,11 @@ Outcome appendInPlace(Fd& fd, const struct stat& st, std::span<const std::uint8_
 
 // The file's length becomes the new one before any old byte changes (room reserved where the file
 // system can), so that a write cut short leaves the old length or the new one and nothing between.
-int takeNewLength(int fd, off_t oldSize, size_t length) {
+int takeNewLength(int fd, size_t length) {
   if (int code = reserve(fd, 0, length)) return code;
   struct stat now {};
   if (int code = errorOf(::fstat(fd, &now))) return code;
   if (now.st_size < off_t(length)) return errorOf(::ftruncate(fd, off_t(length)));
-  (void)oldSize;
   return 0;
 }
 
@@ -233,7 +232,7 @@ Outcome overwriteInPlace(const std::string& target, Fd& fd, const struct stat& s
     return Failure{Failure::Stage::Backup, failed->code, failed->folder};
   }
   SaveBackup& backup = std::get<SaveBackup>(kept);
-  int code = takeNewLength(fd.get(), st.st_size, bytes.size());
+  int code = takeNewLength(fd.get(), bytes.size());
   if (code == 0) code = writePieces(fd.get(), bytes);
   if (code == 0) code = errorOf(::ftruncate(fd.get(), off_t(bytes.size())));
   if (code == 0) code = errorOf(::fsync(fd.get()));
