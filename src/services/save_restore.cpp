@@ -166,12 +166,16 @@ std::optional<RestoreReport> restoreOne(int saves, const std::string& id) {
     }
     if (report.code != 0) report.outcome = RestoreOutcome::Failed;
   }
-  if (report.outcome == RestoreOutcome::Failed) return report;
+  if (report.outcome == RestoreOutcome::Failed) {
+    report.keptAt = stateFolder() + "/" + kSavesFolder + "/" + id + kCopySuffix;
+    return report;
+  }
   if (report.outcome != RestoreOutcome::Restored) {
     report.keptAt = keepCopy(saves, id, report.path);
     if (report.keptAt.empty()) {
       report.code = errno ? errno : EIO;
       report.outcome = RestoreOutcome::Failed;
+      report.keptAt = stateFolder() + "/" + kSavesFolder + "/" + id + kCopySuffix;
       return report;
     }
   }
@@ -246,7 +250,7 @@ std::string noticeOf(const RestoreReport& r) {
     case RestoreOutcome::Failed:
       break;
   }
-  return restoreFailedNotice(r.path, r.code);
+  return restoreFailedNotice(r.path, r.code, r.keptAt);
 }
 
 void restoreInterruptedSaves(ServiceStore& store) {

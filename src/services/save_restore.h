@@ -23,7 +23,7 @@ enum class RestoreOutcome {
 struct RestoreReport {
   RestoreOutcome outcome;
   std::string path;    // the file the save was writing (empty when the record is damaged)
-  std::string keptAt;  // where the copy now is, when it is kept
+  std::string keptAt;  // where the copy now is, when it is kept or could not be put back
   int code = 0;        // why putting back failed
 };
 

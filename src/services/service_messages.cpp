@@ -69,9 +69,9 @@ std::string damagedNotice(const std::string& keptAt) {
          keptAt + ".";
 }
 
-std::string restoreFailedNotice(const std::string& path, int code) {
+std::string restoreFailedNotice(const std::string& path, int code, const std::string& keptAt) {
   return cutShort(path) + " and its earlier contents could not be put back (" + systemError(code) +
-         "); they will be tried again at the next start.";
+         "); they are kept in " + keptAt + " and will be put back at the next start.";
 }
 
 }  // namespace qarvo

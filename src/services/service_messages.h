@@ -28,6 +28,6 @@ std::string goneNotice(const std::string& path, const std::string& keptAt);
 std::string replacedNotice(const std::string& path, const std::string& keptAt);
 std::string changedNotice(const std::string& path, const std::string& keptAt);
 std::string damagedNotice(const std::string& keptAt);
-std::string restoreFailedNotice(const std::string& path, int code);
+std::string restoreFailedNotice(const std::string& path, int code, const std::string& keptAt);
 
 }  // namespace qarvo

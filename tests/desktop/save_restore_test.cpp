@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +182,39 @@ TEST(SaveRestore, ADamagedRecordKeepsTheCopyAndTouchesNoFile) {
     EXPECT_TRUE(test::readAll(reports[0].keptAt) == std::string(3 * kMiB, 'o'));
     EXPECT_TRUE(test::readAll(p.file) == left) << damage;
   }
+}
+
+// A file that cannot be written at the next start (immutable here) keeps its record: the start
+// after that puts the old contents back.
+TEST(SaveRestore, APutBackThatFailsIsTriedAgainAtTheNextStart) {
+  InPlace p(3 * kMiB);
+  ASSERT_TRUE(
+      cutShort(p, Bytes(2 * kMiB, 'n'), [] { return kill_at(__NR_ftruncate, 1, 2 * kMiB); }));
+  auto setImmutable = [&p](bool on) {
+    int fd = ::open(p.file.c_str(), O_RDONLY);
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
+                 ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    ::close(fd);
+    return done;
+  };
+  if (!setImmutable(true)) GTEST_SKIP() << "this file system or user cannot make a file immutable";
+  std::vector<RestoreReport> first = restoreInterruptedSaves();
+  setImmutable(false);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].outcome, RestoreOutcome::Failed);
+  EXPECT_EQ(noticeOf(first[0]),
+            "A save of " + p.file +
+                " was cut short and its earlier contents could not be put "
+                "back (Operation not permitted (os error 1)); they are kept in " +
+                first[0].keptAt + " and will be put back at the next start.");
+  EXPECT_TRUE(test::readAll(first[0].keptAt) == std::string(3 * kMiB, 'o'));
+  std::vector<RestoreReport> second = restoreInterruptedSaves();
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0].outcome, RestoreOutcome::Restored);
+  EXPECT_TRUE(test::readAll(p.file) == std::string(3 * kMiB, 'o'));
+  EXPECT_EQ(p.entriesInSaves(), 0);
 }
 
 // A save running in another start of the program holds its copy: a start meanwhile leaves it be.
