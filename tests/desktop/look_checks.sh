@@ -61,14 +61,14 @@ origin_of() { # $1: a window; prints its upper left corner on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
 }
 # The select's text stands in the middle of its box: the rows its letters cover, read from the
-# screen left of the arrow, centred within 2 pixels. $1: the window, $2: fixedBoxes' reply.
+# window left of the arrow, centred within 2 pixels. $1: the window, $2: fixedBoxes' reply.
 select_text_centred() {
   local s x y h ink
   s=$(field "$2" 'const s = v.value.b.select; [Math.round(s.left), Math.round(s.top), Math.round(s.height)].join(" ")')
   read -r x y h <<<"$s"
-  read -r ox oy <<<"$(origin_of "$1")"
-  ink=$(import -window root -crop "90x$h+$((ox + x + 7))+$((oy + y))" +repage -colorspace gray \
-    -threshold 75% -format %@ info: 2>/dev/null)  # WxH+X+Y of the letters (thin, so light)
+  import -window "$1" -crop "90x$h+$((x + 7))+$y" +repage "$SHOTS/select-text.png"
+  ink=$(convert "$SHOTS/select-text.png" -alpha off -colorspace gray -threshold 75% -format %@ info: \
+    2>/dev/null)  # WxH+X+Y of the letters (thin, so light)
   awk -v ink="$ink" -v h="$h" 'BEGIN { split(ink, p, /[x+]/); d = p[4] + p[2] / 2 - h / 2;
     exit !(p[2] >= 6 && d <= 2 && d >= -2) }'
 }
