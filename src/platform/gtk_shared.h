@@ -1,5 +1,5 @@
-// What the GTK files of the platform layer share among themselves: the main window, the dialogs' folders, the guard that
-// carries an exception out of a GTK callback, and the end of the loop.
+// What the GTK files of the platform layer share among themselves: the main window, the dialogs'
+// folders, the guard that carries an exception out of a GTK callback, and the end of the loop.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -176,7 +176,6 @@ void paintPageBackground(GtkWidget* window, WebKitWebView* view) {
   g_object_unref(css);
 }
 
-
 bool isOwnWebView(WebKitWebView* candidate) { return candidate && candidate == ownView; }
 
 std::string answerEnvelope(const HostAnswer& answer) {
