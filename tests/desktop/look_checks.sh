@@ -129,3 +129,12 @@ for want in "KNU true" "NewKaren false"; do
 done
 [ -z "$bad" ]
 verdict $? "$check" "$bad"
+
+# --- the colour before the page ------------------------------------------------------------------------
+# The window's first frame ($FIRST_FRAME, taken by ./run as the window showed) is the page's own
+# background, as the style sheet has it today.
+check="the colour the window shows before the page is the page's background"
+body=$(field "$(page 'const [r, g, b] = getComputedStyle(document.body).backgroundColor.match(/\d+/g).map(Number);
+  return [r, g, b].map((c) => c.toString(16).padStart(2, "0")).join("").toUpperCase();')" 'v.value')
+[ "${FIRST_FRAME%% *}" -gt 200 ] || [ "${FIRST_FRAME#* }" = "$body" ]
+verdict $? "$check" "first frame ${FIRST_FRAME#* }, page background $body"
