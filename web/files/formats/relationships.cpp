@@ -3,7 +3,6 @@
 
 #include "files/formats/entry_text.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/workbook.h"
 
 namespace qarvo {
 
@@ -84,14 +83,15 @@ std::optional<std::string_view> relationshipId(const XmlElement& element) {
 
 std::vector<Relationship> readRelationships(const ZipArchive& archive,
                                             const std::map<std::string, std::size_t>& index,
-                                            std::string_view part, InflateBudget& budget) {
+                                            std::string_view part, InflateBudget& budget,
+                                            const std::string& invalidXml) {
   std::vector<Relationship> out;
   auto it = index.find(relationshipsPathFor(part));
   if (it == index.end()) return out;
   std::string text = entryText(readZipEntry(archive, archive.entries[it->second], budget));
   RelationshipsScan scan(part, out);
   NamespaceScope scope;
-  streamXml(text, kWorkbookInvalidXml, scan, scope);
+  streamXml(text, invalidXml, scan, scope);
   return out;
 }
 

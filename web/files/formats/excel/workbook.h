@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "files/formats/cell_ranges.h"
+#include "files/formats/excel/cell_ranges.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/relationships.h"
 #include "files/zip/zip_archive.h"

@@ -7,10 +7,10 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
-#include "files/formats/cell_ranges.h"
+#include "files/formats/excel/cell_ranges.h"
+#include "files/formats/excel/string_item.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/string_item.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "files/formats/entry_text.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "files/formats/entry_text.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -86,7 +86,8 @@ std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
     a.stylesPath = folder + "styles" + std::to_string(n) + ".xml";
   }
   std::set<std::string> ids;
-  for (const auto& r : readRelationships(archive, index, workbookPath, budget)) ids.insert(r.id);
+  for (const auto& r : readRelationships(archive, index, workbookPath, budget, kWorkbookInvalidXml))
+    ids.insert(r.id);
   std::string id = "rId1";
   for (int n = 2; ids.count(id); ++n) id = "rId" + std::to_string(n);
 

@@ -3,9 +3,9 @@
 // written in one pass, each item converted at most once.
 #include <map>
 
+#include "files/formats/excel/string_item.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/string_item.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 

@@ -7,9 +7,9 @@
 #include "engine/engine.h"
 #include "files/file_error.h"
 #include "files/formats/entry_text.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {
@@ -40,12 +40,12 @@ class WorkbookConversion : public ContainerConversion {
     }
     const FileFormat& format = fileFormat(FormatKind::Workbook);
     std::string workbook(format.mainPart);
-    for (const auto& rel : readRelationships(archive_, index_, "", budget_)) {
+    for (const auto& rel : readRelationships(archive_, index_, "", budget_, kWorkbookInvalidXml)) {
       if (typeEndsWith(rel, "/officeDocument") && !rel.external) workbook = rel.target;
     }
     if (!index_.count(workbook)) throw FileError(format.notThisFormat);
     std::string book = partText(workbook);
-    auto rels = readRelationships(archive_, index_, workbook, budget_);
+    auto rels = readRelationships(archive_, index_, workbook, budget_, kWorkbookInvalidXml);
     std::map<std::string_view, const Relationship*> relById;
     for (const auto& r : rels) {
       if (!r.external) relById.emplace(r.id, &r);
@@ -83,7 +83,7 @@ class WorkbookConversion : public ContainerConversion {
   void convertPart(int k, const PartProgress&) override {
     const std::string& path = sheets_[k];
     std::string sheet = partText(path);
-    auto rels = readRelationships(archive_, index_, path, budget_);
+    auto rels = readRelationships(archive_, index_, path, budget_, kWorkbookInvalidXml);
     auto converted = convertWorksheet(
         sheet, rels, tableHeaderRanges(archive_, index_, rels, budget_),
         strings_ ? &*strings_ : nullptr, styles_ ? &*styles_ : nullptr, id_, family_);
