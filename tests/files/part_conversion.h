@@ -8,6 +8,7 @@
 
 #include "files/formats/entry_text.h"
 #include "files/formats/formats.h"
+#include "files/formats/word_styles.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -18,10 +19,12 @@ struct StringSink : XmlSink {
   void write(std::string_view settled, std::size_t) override { text += settled; }
 };
 
-inline std::string convertWordPart(std::string text, std::string_view id) {
+// With the text of the document's styles part, if it has one.
+inline std::string convertWordPart(std::string text, std::string_view id,
+                                   std::string_view styles = "") {
   relabelAsUtf8(text);
   StringSink sink;
-  convertWordPart(text, id, sink);
+  convertWordPart(text, id, sink, WordStyles::read(styles));
   return std::move(sink.text);
 }
 
