@@ -22,6 +22,10 @@ export const TEXT = {
   slideBold: 'klm',
   slideSecond: 'nop',
   word: 'tuv',
+  heading: 'wxy',
+  strong: 'zab',
+  emphasis: 'cde',
+  slanted: 'fgh',
 };
 
 // A one-pixel picture.
@@ -110,14 +114,38 @@ ${image('svg:x="1cm" svg:y="6cm"')}
   );
 }
 
+const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
+const R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+const rel = (id, type, target) => `<Relationship Id="${id}" Type="${R}/${type}" Target="${target}"/>`;
+
+// Size, bold and italic set as the office suite and python-docx set them, through sz, b and i
+// alone: a heading 16 pt bold through its style and the same set on the run, an italic run through
+// a character style and one set on the run.
+export function styledDocx() {
+  const legacy = `<w:rFonts w:ascii="${LEGACY}" w:hAnsi="${LEGACY}"/>`;
+  const p = (pPr, rPr, text) => `<w:p>${pPr}<w:r><w:rPr>${legacy}${rPr}</w:rPr><w:t>${text}</w:t></w:r></w:p>`;
+  return zip(
+    Object.entries({
+      '[Content_Types].xml':
+        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>',
+      '_rels/.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'officeDocument', 'word/document.xml')}</Relationships>`,
+      'word/_rels/document.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'styles', 'styles.xml')}</Relationships>`,
+      'word/styles.xml': `<w:styles xmlns:w="${W}"><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val="22"/><w:szCs w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style><w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style><w:style w:type="character" w:styleId="Emphasis"><w:name w:val="Emphasis"/><w:rPr><w:i/></w:rPr></w:style></w:styles>`,
+      'word/document.xml': `<w:document xmlns:w="${W}"><w:body>${[
+        p('<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>', '', TEXT.heading),
+        p('', '<w:b/><w:sz w:val="32"/>', TEXT.strong),
+        p('', '<w:rStyle w:val="Emphasis"/>', TEXT.emphasis),
+        p('', '<w:i/>', TEXT.slanted),
+      ].join('')}<w:sectPr/></w:body></w:document>`,
+    }).map(([name, data]) => ({ name, data })),
+  );
+}
+
 // As Word saves a run typed in a legacy font: the family for ASCII and high ANSI, the theme's
 // font for complex scripts, and theme fonts as the document's defaults, which a run without
 // fonts of its own takes.
 export function wordShapedDocx() {
-  const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
-  const R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
   const A = 'http://schemas.openxmlformats.org/drawingml/2006/main';
-  const rel = (id, type, target) => `<Relationship Id="${id}" Type="${R}/${type}" Target="${target}"/>`;
   const font = (script) => `<a:latin typeface="Cambria"/><a:ea typeface=""/><a:cs typeface="${script}"/>`;
   return zip(
     Object.entries({

@@ -9,7 +9,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { convertAll } from './office.mjs';
-import { TEXT, calcDocument, impressDocument, wordShapedDocx, writerDocument } from './documents.mjs';
+import { TEXT, calcDocument, impressDocument, styledDocx, wordShapedDocx, writerDocument } from './documents.mjs';
 import { Styles, find, grid, paragraphs, parseXml, runs, textOf } from './flat_odf.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -58,9 +58,10 @@ if (stale.length) {
   );
 }
 writeFileSync(join(office, 'word.docx'), wordShapedDocx());
+writeFileSync(join(office, 'styled.docx'), styledDocx());
 
 const FLAT = { docx: 'fodt', xlsx: 'fods', pptx: 'fodp' };
-const outputs = [...SOURCES.map(([name, , target]) => `${name}.${target}`), 'word.docx'];
+const outputs = [...SOURCES.map(([name, , target]) => `${name}.${target}`), 'word.docx', 'styled.docx'];
 for (const file of outputs) {
   const r = files.convertFile(new Uint8Array(readFileSync(join(office, file))), file, ID, () => {});
   writeFileSync(join(converted, file), r.bytes);
@@ -126,6 +127,28 @@ test('Word as Word writes it: runs bound to theme fonts, their own or the defaul
   for (const p of ps) assertFamily(styles, p, [], 'run');
 });
 
+test('Word: converted text keeps its size, weight and slant, set on the run or through styles', () => {
+  const { styles, body } = document('styled');
+  const ps = nonEmpty(paragraphs(body));
+  assert.deepEqual(ps.map(textOf), [TEXT.heading, TEXT.strong, TEXT.emphasis, TEXT.slanted].map(conv));
+  const complex = (p, name) => {
+    const run = runs(p).find((r) => r.text.trim());
+    const chain = [...run.spans.map((s) => ['text', s]), ['paragraph', p.attrs['text:style-name']]];
+    return styles.textProperty(chain, [name]);
+  };
+  for (const [p, what] of [[ps[0], 'heading style'], [ps[1], 'run']]) {
+    assert.equal(complex(p, 'style:font-size-complex'), '16pt', `${what}: size`);
+    assert.equal(complex(p, 'style:font-weight-complex'), 'bold', `${what}: weight`);
+    assert.notEqual(complex(p, 'style:font-style-complex'), 'italic', `${what}: slant`);
+  }
+  for (const [p, what] of [[ps[2], 'character style'], [ps[3], 'run']]) {
+    assert.equal(complex(p, 'style:font-style-complex'), 'italic', `${what}: slant`);
+    assert.equal(complex(p, 'style:font-size-complex'), '11pt', `${what}: size`);
+    assert.notEqual(complex(p, 'style:font-weight-complex'), 'bold', `${what}: weight`);
+  }
+  for (const p of ps) assertFamily(styles, p, [], 'styled');
+});
+
 test('Excel: text cells and rich text converted in the output family; the rest kept', () => {
   const { styles, body } = document('calc');
   const table = find(body, 'table:table')[0];
@@ -164,6 +187,7 @@ test('PowerPoint: text box paragraphs converted in the output family; the pictur
   const page = find(body, 'draw:page')[0];
   const frames = [...find(page, 'draw:frame'), ...find(page, 'draw:custom-shape')];
   const texts = [];
+  let bold = 0;
   for (const frame of frames) {
     const outer = [
       ['presentation', frame.attrs['presentation:style-name']],
@@ -172,8 +196,15 @@ test('PowerPoint: text box paragraphs converted in the output family; the pictur
     for (const p of nonEmpty(paragraphs(frame))) {
       texts.push(textOf(p));
       assertFamily(styles, p, outer, 'slide');
+      // A drawing run's size and weight are one for every script: the bold run stays bold.
+      for (const run of runs(p).filter((r) => r.text === conv(TEXT.slideBold))) {
+        const chain = [...run.spans.map((s) => ['text', s]), ['paragraph', p.attrs['text:style-name']], ...outer];
+        assert.equal(styles.textProperty(chain, ['style:font-weight-complex']), 'bold', 'slide: complex weight');
+        bold += 1;
+      }
     }
   }
   assert.deepEqual(texts, [conv(`${TEXT.slide} `) + conv(TEXT.slideBold), conv(TEXT.slideSecond)]);
+  assert.equal(bold, 1, 'the bold run');
   assert.ok(find(page, 'draw:image').length >= 1, 'the picture');
 });
