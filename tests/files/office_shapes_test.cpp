@@ -73,6 +73,7 @@ struct Book {
   std::string sheetTail;
   std::vector<test::FixtureEntry> extra;
   std::string sheetRels;
+  std::string workbookTail, workbookRels;
 
   std::vector<test::FixtureEntry> entries() const {
     const auto rel = test::relationship;
@@ -83,12 +84,14 @@ struct Book {
                                  "</Relationships>"),
         entry("xl/workbook.xml", "<workbook xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
                                      "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                     "</sheets></workbook>"),
+                                     "</sheets>" +
+                                     workbookTail + "</workbook>"),
         entry("xl/_rels/workbook.xml.rels",
               "<Relationships xmlns=\"" + kPkg + "\">" +
                   rel("rId1", "worksheet", "worksheets/sheet1.xml") +
                   rel("rId2", "sharedStrings", "sharedStrings.xml") +
-                  (styles ? rel("rId3", "styles", "styles.xml") : "") + "</Relationships>"),
+                  (styles ? rel("rId3", "styles", "styles.xml") : "") + workbookRels +
+                  "</Relationships>"),
         entry("xl/sharedStrings.xml", strings),
         entry("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
                                               "\"><sheetData>" + cells + "</sheetData>" +
@@ -240,6 +243,50 @@ TEST(OfficeShapes, TableHeadersAndTotalsKeepTheTextTheirColumnsAreNamedBy) {
   EXPECT_EQ(shown("B2"), k("cd"));
   EXPECT_EQ(shown("A4"), k("ab"));  // outside the table
   EXPECT_EQ(test::find(c.entries, "xl/tables/table1.xml")->content, table);
+}
+
+// A pivot cache matches its fields to the header cells of its source by text when refreshed.
+TEST(OfficeShapes, PivotSourceHeadersKeepTheTextTheCacheNamesItsFieldsBy) {
+  auto cacheOf = [](const std::string& source) {
+    return "<pivotCacheDefinition xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
+           "\"><cacheSource type=\"worksheet\">" + source +
+           "</cacheSource><cacheFields count=\"2\"><cacheField name=\"ab\"/><cacheField "
+           "name=\"cd\"/></cacheFields></pivotCacheDefinition>";
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a range of this sheet (names ignore case)", "<worksheetSource ref=\"A1:B2\" sheet=\"s\"/>",
+       true},
+      {"a range of a sheet it does not have", "<worksheetSource ref=\"A1:B2\" sheet=\"T\"/>",
+       false},
+      {"another workbook", "<worksheetSource ref=\"A1:B2\" sheet=\"S\" r:id=\"rId1\"/>", false},
+  };
+  for (const auto& c : cases) {
+    Book book;
+    book.strings = "<sst xmlns=\"" + kX + "\"><si><t>ab</t></si><si><t>cd</t></si></sst>";
+    book.cells =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>";
+    book.workbookTail = "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId9\"/></pivotCaches>";
+    book.workbookRels = "<Relationship Id=\"rId9\" Type=\"" + kR +
+                        "/pivotCacheDefinition\" Target=\"pivotCache/pivotCacheDefinition1.xml\"/>";
+    std::string cache = cacheOf(c.source);
+    book.extra = {entry("xl/pivotCache/pivotCacheDefinition1.xml", cache)};
+    ConvertedBook out = convertBook(book);
+    ASSERT_TRUE(out.sheet && out.strings) << c.what;
+    auto shown = [&](const char* ref) {
+      int item = std::atoi(cellAt(*out.sheet, ref)->child("v")->text().c_str());
+      return out.strings->all("si").at(item)->child("t")->text();
+    };
+    EXPECT_EQ(shown("A1"), c.kept ? "ab" : k("ab")) << c.what;
+    EXPECT_EQ(shown("B1"), c.kept ? "cd" : k("cd")) << c.what;
+    EXPECT_EQ(shown("A2"), k("ab")) << c.what;
+    EXPECT_EQ(test::find(out.entries, "xl/pivotCache/pivotCacheDefinition1.xml")->content, cache);
+  }
 }
 
 TEST(OfficeShapes, StrictPackagesAreRefusedInEveryFormat) {

@@ -116,6 +116,17 @@ std::vector<CellRange> tableHeaderRanges(const ZipArchive& archive,
                                          const std::vector<Relationship>& sheetRelationships,
                                          InflateBudget& budget);
 
+// A sheet of the workbook: the name formulas and pivot caches know it by, and its part.
+struct NamedSheet {
+  std::string name, path;
+};
+// Per sheet part, the header rows of the ranges the pivot caches (at cachePaths) read there,
+// which must keep their text.
+std::map<std::string, std::vector<CellRange>> pivotSourceHeaders(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::vector<std::string>& cachePaths, const std::vector<NamedSheet>& sheets,
+    InflateBudget& budget);
+
 // Converts the text cells of one worksheet, except those in `kept`; answers the new part, or
 // nothing when nothing in it changed.
 std::optional<std::string> convertWorksheet(std::string_view text,

@@ -15,15 +15,23 @@
 namespace qarvo {
 namespace {
 
-// The workbook's root namespace and the relationship ids of its sheets.
+// The workbook's root namespace, the names and relationship ids of its sheets, and the
+// relationship ids of its pivot caches.
 class WorkbookScan : public XmlHandler {
  public:
   std::string rootNamespace;
-  std::vector<std::string> sheetIds;
+  std::vector<NamedSheet> sheetIds;  // the path holds the relationship id
+  std::vector<std::string> pivotCacheIds;
   XmlMark startElement(const XmlElement& e) override {
     if (e.depth == 1) rootNamespace = e.name.ns;
-    if (e.name.ns != kSpreadsheetMlNs || e.name.local != "sheet") return 0;
-    if (auto rid = relationshipId(e)) sheetIds.emplace_back(*rid);
+    if (e.name.ns != kSpreadsheetMlNs) return 0;
+    if (e.name.local == "sheet") {
+      if (auto rid = relationshipId(e)) {
+        sheetIds.push_back({std::string(e.plain("name").value_or("")), std::string(*rid)});
+      }
+    } else if (e.name.local == "pivotCache") {
+      if (auto rid = relationshipId(e)) pivotCacheIds.emplace_back(*rid);
+    }
     return 0;
   }
 };
@@ -58,13 +66,21 @@ class WorkbookConversion : public ContainerConversion {
     if (scan.rootNamespace == kStrictSpreadsheetMlNs) {
       throw FileError(format.strict);
     }
-    for (const auto& id : scan.sheetIds) {
-      auto found = relById.find(id);
+    std::vector<NamedSheet> named;
+    for (const auto& sheet : scan.sheetIds) {
+      auto found = relById.find(sheet.path);
       const Relationship* r = found == relById.end() ? nullptr : found->second;
       if (r && typeEndsWith(*r, "/worksheet") && index_.count(r->target)) {
         sheets_.push_back(r->target);
+        named.push_back({sheet.name, r->target});
       }
     }
+    std::vector<std::string> caches;
+    for (const auto& id : scan.pivotCacheIds) {
+      auto found = relById.find(id);
+      if (found != relById.end()) caches.push_back(found->second->target);
+    }
+    pivotHeaders_ = pivotSourceHeaders(archive_, index_, caches, named, budget_);
     for (const auto& r : rels) {
       if (r.external || !index_.count(r.target)) continue;
       if (typeEndsWith(r, "/sharedStrings") && stringsPath_.empty()) stringsPath_ = r.target;
@@ -84,9 +100,12 @@ class WorkbookConversion : public ContainerConversion {
     const std::string& path = sheets_[k];
     std::string sheet = partText(path);
     auto rels = readRelationships(archive_, index_, path, budget_, kWorkbookInvalidXml);
-    auto converted = convertWorksheet(
-        sheet, rels, tableHeaderRanges(archive_, index_, rels, budget_),
-        strings_ ? &*strings_ : nullptr, styles_ ? &*styles_ : nullptr, id_, family_);
+    std::vector<CellRange> kept = tableHeaderRanges(archive_, index_, rels, budget_);
+    if (auto pivots = pivotHeaders_.find(path); pivots != pivotHeaders_.end()) {
+      kept.insert(kept.end(), pivots->second.begin(), pivots->second.end());
+    }
+    auto converted = convertWorksheet(sheet, rels, kept, strings_ ? &*strings_ : nullptr,
+                                      styles_ ? &*styles_ : nullptr, id_, family_);
     sheet = {};
     // Held compressed until the archive is written: only the one sheet is ever whole.
     if (converted) replaced_[path] = deflateContent(*converted);
@@ -141,6 +160,7 @@ class WorkbookConversion : public ContainerConversion {
   InflateBudget budget_{kMaxInflatedBytes};
   std::map<std::string, std::size_t> index_;
   std::vector<std::string> sheets_;
+  std::map<std::string, std::vector<CellRange>> pivotHeaders_;
   std::string stringsPath_, stylesPath_;
   std::optional<WorkbookStyles> styles_;
   std::optional<SharedStrings> strings_;
