@@ -26,6 +26,8 @@ export const TEXT = {
   strong: 'zab',
   emphasis: 'cde',
   slanted: 'fgh',
+  fields: ['ijk', 'lmn', 'opq'],
+  items: ['rst', 'uvw'],
 };
 
 // A one-pixel picture.
@@ -97,6 +99,37 @@ export function calcDocument() {
 <table:table-row>${str(TEXT.merged, ' table:number-columns-spanned="2" table:number-rows-spanned="1"')}<table:covered-table-cell/><table:table-cell office:value-type="string"><text:p>${TEXT.richPlain}<text:span text:style-name="T1">${TEXT.richBold}</text:span></text:p></table:table-cell></table:table-row>
 <table:table-row><table:table-cell office:value-type="string">${comment(TEXT.comment)}<text:p>${TEXT.noted}</text:p></table:table-cell></table:table-row>
 </table:table></office:spreadsheet>`,
+  );
+}
+
+// A pivot table over a range whose header cells name its fields: rows by the first field, columns
+// by the second, the sum of the third.
+export function pivotDocument() {
+  const str = (t) => `<table:table-cell office:value-type="string"><text:p>${t}</text:p></table:table-cell>`;
+  const num = (n) => `<table:table-cell office:value-type="float" office:value="${n}"><text:p>${n}</text:p></table:table-cell>`;
+  const [a, b, c] = TEXT.fields;
+  const [x, y] = TEXT.items;
+  const rows = [
+    [str(a), str(b), str(c)],
+    [str(x), str(x), num(1)],
+    [str(x), str(y), num(2)],
+    [str(y), str(x), num(4)],
+  ];
+  const field = (name, orientation, extra = '') =>
+    `<table:data-pilot-field table:source-field-name="${name}" table:orientation="${orientation}"${extra}/>`;
+  return flat(
+    'spreadsheet',
+    'table-cell',
+    '',
+    '',
+    '',
+    `<office:spreadsheet><table:table table:name="Sheet1"><table:table-column table:number-columns-repeated="3"/>
+${rows.map((r) => `<table:table-row>${r.join('')}</table:table-row>`).join('\n')}
+</table:table><table:table table:name="Sheet2"><table:table-column/><table:table-row><table:table-cell/></table:table-row></table:table>
+<table:data-pilot-tables><table:data-pilot-table table:name="Pivot" table:target-range-address="Sheet2.A1:D5" table:grand-total="both">
+<table:source-cell-range table:cell-range-address="Sheet1.A1:Sheet1.C4"/>
+${field(a, 'row')}${field(b, 'column')}${field(c, 'data', ' table:function="sum"')}${field('', 'column', ' table:is-data-layout-field="true"')}
+</table:data-pilot-table></table:data-pilot-tables></office:spreadsheet>`,
   );
 }
 

@@ -9,7 +9,15 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { convertAll } from './office.mjs';
-import { TEXT, calcDocument, impressDocument, styledDocx, wordShapedDocx, writerDocument } from './documents.mjs';
+import {
+  TEXT,
+  calcDocument,
+  impressDocument,
+  pivotDocument,
+  styledDocx,
+  wordShapedDocx,
+  writerDocument,
+} from './documents.mjs';
 import { Styles, find, grid, paragraphs, parseXml, runs, textOf } from './flat_odf.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -37,6 +45,7 @@ const SOURCES = [
   ['writer', 'fodt', 'docx', writerDocument()],
   ['calc', 'fods', 'xlsx', calcDocument()],
   ['impress', 'fodp', 'pptx', impressDocument()],
+  ['pivot', 'fods', 'xlsx', pivotDocument()],
 ];
 
 // The office suite's own .docx, .xlsx and .pptx of the flat documents; made again only when a
@@ -70,6 +79,8 @@ const readBack = outputs.map((file) => {
   const [name, ext] = file.split('.');
   return { from: join(converted, file), to: join(back, `${name}.${FLAT[ext]}`) };
 });
+// The pivot read back as converted, and once more with its pivot table refreshed from the cells.
+readBack.push({ from: join(converted, 'pivot.xlsx'), to: join(back, 'pivot-refreshed.fods'), refresh: true });
 for (const { to } of readBack) rmSync(to, { force: true });
 convertAll(profile, work, readBack);
 
@@ -180,6 +191,28 @@ test('Excel: text cells and rich text converted in the output family; the rest k
   const comments = find(cells[2][0], 'office:annotation');
   assert.equal(comments.length, 1);
   assert.equal(textOf(paragraphs(comments[0], { comments: true })[0]), TEXT.comment);
+});
+
+test('Excel: a pivot keeps its fields and, refreshed, its layout; the items come from the converted cells', () => {
+  const [a, b, c] = TEXT.fields;
+  const [x, y] = TEXT.items;
+  for (const name of ['pivot', 'pivot-refreshed']) {
+    const { body } = document(name);
+    const pilots = find(body, 'table:data-pilot-table');
+    assert.equal(pilots.length, 1, `${name}: one pivot`);
+    const fields = find(pilots[0], 'table:data-pilot-field')
+      .filter((f) => f.attrs['table:is-data-layout-field'] !== 'true')
+      .map((f) => [f.attrs['table:source-field-name'], f.attrs['table:orientation']]);
+    assert.deepEqual(fields, [[a, 'row'], [b, 'column'], [c, 'data']], name);
+    const [source, target] = find(body, 'table:table').map(grid);
+    const cellText = (row, col) => textOf(paragraphs(row[col])[0] ?? { children: [] });
+    assert.deepEqual([0, 1, 2].map((col) => cellText(source[0], col)), [a, b, c], `${name}: headers`);
+    assert.equal(cellText(source[1], 0), conv(x), `${name}: a converted item`);
+    if (name === 'pivot-refreshed') {
+      const shown = target.flatMap((row) => row.map((_, col) => cellText(row, col)));
+      for (const item of [x, y]) assert.ok(shown.includes(conv(item)), `refreshed pivot shows ${conv(item)}: ${shown}`);
+    }
+  }
 });
 
 test('PowerPoint: text box paragraphs converted in the output family; the picture kept', () => {
