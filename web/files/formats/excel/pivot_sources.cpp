@@ -15,16 +15,17 @@ namespace {
 class CacheSourceScan : public XmlHandler {
  public:
   std::optional<CellRange> range;
-  std::string sheet;
+  std::string sheet, name;
   XmlMark startElement(const XmlElement& e) override {
     if (e.name.ns != kSpreadsheetMlNs) return 0;
     if (e.depth == 2 && e.name.local == "cacheSource") {
       return e.plain("type").value_or("worksheet") == "worksheet" ? kWorksheetSource : 0;
     }
     if (e.parentMark != kWorksheetSource || e.name.local != "worksheetSource") return 0;
-    // A source in another workbook (r:id) or one named (a table, whose header row is kept
-    // anyway, or a defined name) is not a range of these cells.
+    // A source in another workbook (r:id) is not a range of these cells; one named is a table
+    // (or a defined name), whose header cells keep their text with its column names.
     if (relationshipId(e)) return 0;
+    name = std::string(e.plain("name").value_or(""));
     auto ref = e.plain("ref");
     auto named = e.plain("sheet");
     CellRange r;
@@ -53,7 +54,7 @@ bool sameSheetName(std::string_view a, std::string_view b) {
 std::map<std::string, std::vector<CellRange>> pivotSourceHeaders(
     const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
     const std::vector<std::string>& cachePaths, const std::vector<NamedSheet>& sheets,
-    InflateBudget& budget) {
+    std::set<std::string>& namedSources, InflateBudget& budget) {
   std::map<std::string, std::vector<CellRange>> out;
   for (const auto& path : cachePaths) {
     auto it = index.find(path);
@@ -62,6 +63,7 @@ std::map<std::string, std::vector<CellRange>> pivotSourceHeaders(
     CacheSourceScan scan;
     NamespaceScope scope;
     streamXml(text, kWorkbookInvalidXml, scan, scope);
+    if (!scan.name.empty()) namedSources.insert(foldCase(scan.name));
     if (!scan.range) continue;
     for (const auto& sheet : sheets) {
       if (!sameSheetName(sheet.name, scan.sheet)) continue;

@@ -2,6 +2,7 @@
 // What becomes of each item is planned first from what the cells asked for; the table is then
 // written in one pass, each item converted at most once.
 #include <map>
+#include <set>
 
 #include "files/formats/excel/string_item.h"
 #include "files/formats/excel/workbook.h"
@@ -27,6 +28,37 @@ class ItemScan : public XmlHandler {
     }
     return 0;
   }
+};
+
+// The stored texts of the wanted items: each run's, or the one plain text's. Phonetic runs are
+// no part of what a cell shows.
+class ItemTextScan : public XmlHandler {
+ public:
+  explicit ItemTextScan(const std::set<int>& wanted) : wanted_(wanted) {}
+  std::map<int, std::vector<std::string>> texts;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth == 2 && isItem(e.name)) {
+      ++item_;
+      if (!wanted_.count(item_)) return kOther;
+      texts[item_];  // an item without texts is still there, empty
+      return kWanted;
+    }
+    if (e.name.ns != kSpreadsheetMlNs) return kOther;
+    if (e.parentMark == kWanted && e.name.local == "r") return kRun;
+    if ((e.parentMark == kWanted || e.parentMark == kRun) && e.name.local == "t") {
+      texts[item_].emplace_back();
+      return kText;
+    }
+    return kOther;
+  }
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (enclosing == kText) texts[item_].back().append(decoded);
+  }
+
+ private:
+  enum Mark : XmlMark { kOther, kWanted, kRun, kText };
+  const std::set<int>& wanted_;
+  int item_ = -1;
 };
 
 // What the written table makes of its items. Each source item is converted where it stands or
@@ -202,6 +234,13 @@ int SharedStrings::forUnconvertedCell(int item) {
     }
   }
   return item;
+}
+
+std::map<int, std::vector<std::string>> SharedStrings::itemTexts(const std::set<int>& items) const {
+  ItemTextScan scan(items);
+  NamespaceScope scope;
+  streamXml(text_, kWorkbookInvalidXml, scan, scope);
+  return std::move(scan.texts);
 }
 
 std::string SharedStrings::write() const {

@@ -3,6 +3,7 @@
 // data included, so charts, drawings, pivot tables and links all survive.
 #include <map>
 #include <optional>
+#include <set>
 
 #include "engine/engine.h"
 #include "files/file_error.h"
@@ -80,7 +81,8 @@ class WorkbookConversion : public ContainerConversion {
       auto found = relById.find(id);
       if (found != relById.end()) caches.push_back(found->second->target);
     }
-    pivotHeaders_ = pivotSourceHeaders(archive_, index_, caches, named, budget_);
+    std::set<std::string> pivotTables;
+    pivotHeaders_ = pivotSourceHeaders(archive_, index_, caches, named, pivotTables, budget_);
     for (const auto& r : rels) {
       if (r.external || !index_.count(r.target)) continue;
       if (typeEndsWith(r, "/sharedStrings") && stringsPath_.empty()) stringsPath_ = r.target;
@@ -92,6 +94,18 @@ class WorkbookConversion : public ContainerConversion {
       styles_.emplace(std::move(newStyles_->stylesText), family_);
     }
     if (!stringsPath_.empty()) strings_.emplace(partText(stringsPath_), id_, std::string(family_));
+    tables_ = readWorkbookTables(archive_, index_, sheets_, strings_ ? &*strings_ : nullptr, id_,
+                                 pivotTables, pivotHeaders_, budget_);
+    if (tables_.renames.empty()) return;
+    // Table parts and defined names are small: they are written anew here, before any sheet.
+    for (const auto& t : tables_.tables) {
+      if (auto part = rewriteTablePart(partText(t.path), t, tables_.renames, id_)) {
+        replaced_[t.path] = deflateContent(*part);
+      }
+    }
+    if (auto part = renameInDefinedNames(book, tables_.renames)) {
+      replaced_[workbook] = deflateContent(*part);
+    }
   }
 
   int partCount() const override { return static_cast<int>(sheets_.size()); }
@@ -100,11 +114,16 @@ class WorkbookConversion : public ContainerConversion {
     const std::string& path = sheets_[k];
     std::string sheet = partText(path);
     auto rels = readRelationships(archive_, index_, path, budget_, kWorkbookInvalidXml);
-    std::vector<CellRange> kept = tableHeaderRanges(archive_, index_, rels, budget_);
+    std::vector<CellRange> kept;
+    SheetFormulas formulas{&tables_.renames, {}};
+    for (const auto& t : tables_.tables) {
+      if (t.sheet == path) formulas.tables.push_back(&t);
+    }
+    if (auto tables = tables_.kept.find(path); tables != tables_.kept.end()) kept = tables->second;
     if (auto pivots = pivotHeaders_.find(path); pivots != pivotHeaders_.end()) {
       kept.insert(kept.end(), pivots->second.begin(), pivots->second.end());
     }
-    auto converted = convertWorksheet(sheet, rels, kept, strings_ ? &*strings_ : nullptr,
+    auto converted = convertWorksheet(sheet, rels, kept, formulas, strings_ ? &*strings_ : nullptr,
                                       styles_ ? &*styles_ : nullptr, id_, family_);
     sheet = {};
     // Held compressed until the archive is written: only the one sheet is ever whole.
@@ -161,6 +180,7 @@ class WorkbookConversion : public ContainerConversion {
   std::map<std::string, std::size_t> index_;
   std::vector<std::string> sheets_;
   std::map<std::string, std::vector<CellRange>> pivotHeaders_;
+  WorkbookTables tables_;
   std::string stringsPath_, stylesPath_;
   std::optional<WorkbookStyles> styles_;
   std::optional<SharedStrings> strings_;
