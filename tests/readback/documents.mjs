@@ -28,6 +28,8 @@ export const TEXT = {
   slanted: 'fgh',
   fields: ['ijk', 'lmn', 'opq'],
   items: ['rst', 'uvw'],
+  columns: ['xyz', 'abd'],
+  rows: ['ceg', 'ikm'],
 };
 
 // A one-pixel picture.
@@ -170,6 +172,30 @@ export function styledDocx() {
         p('', '<w:rStyle w:val="Emphasis"/>', TEXT.emphasis),
         p('', '<w:i/>', TEXT.slanted),
       ].join('')}<w:sectPr/></w:body></w:document>`,
+    }).map(([name, data]) => ({ name, data })),
+  );
+}
+
+// A table whose header cells name its columns, and formulas that name a column: in a cell, in a
+// defined name (D3 shows it), and counting the other column. Each cell holds its cached result.
+export function tableXlsx() {
+  const X = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main';
+  const [a, b] = TEXT.columns;
+  const [p, q] = TEXT.rows;
+  const s = (ref, i) => `<c r="${ref}" t="s"><v>${i}</v></c>`;
+  const n = (ref, v) => `<c r="${ref}"><v>${v}</v></c>`;
+  const f = (ref, formula, v) => `<c r="${ref}"><f>${formula}</f><v>${v}</v></c>`;
+  const ct = (part, type) => `<Override PartName="/xl/${part}" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.${type}+xml"/>`;
+  return zip(
+    Object.entries({
+      '[Content_Types].xml': `<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>${ct('workbook.xml', 'sheet.main')}${ct('worksheets/sheet1.xml', 'worksheet')}${ct('sharedStrings.xml', 'sharedStrings')}${ct('tables/table1.xml', 'table')}</Types>`,
+      '_rels/.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'officeDocument', 'xl/workbook.xml')}</Relationships>`,
+      'xl/workbook.xml': `<workbook xmlns="${X}" xmlns:r="${R}"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets><definedNames><definedName name="Total">SUM(T[${b}])</definedName></definedNames></workbook>`,
+      'xl/_rels/workbook.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'worksheet', 'worksheets/sheet1.xml')}${rel('rId2', 'sharedStrings', 'sharedStrings.xml')}</Relationships>`,
+      'xl/sharedStrings.xml': `<sst xmlns="${X}">${[a, b, p, q].map((t) => `<si><t>${t}</t></si>`).join('')}</sst>`,
+      'xl/worksheets/sheet1.xml': `<worksheet xmlns="${X}" xmlns:r="${R}"><sheetData><row r="1">${s('A1', 0)}${s('B1', 1)}${f('D1', `SUM(T[${b}])`, 5)}</row><row r="2">${s('A2', 2)}${n('B2', 2)}${f('D2', `COUNTA(T[${a}])`, 2)}</row><row r="3">${s('A3', 3)}${n('B3', 3)}${f('D3', 'Total', 5)}</row></sheetData><tableParts count="1"><tablePart r:id="rId1"/></tableParts></worksheet>`,
+      'xl/worksheets/_rels/sheet1.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'table', '../tables/table1.xml')}</Relationships>`,
+      'xl/tables/table1.xml': `<table xmlns="${X}" id="1" name="T" displayName="T" ref="A1:B3"><autoFilter ref="A1:B3"/><tableColumns count="2"><tableColumn id="1" name="${a}"/><tableColumn id="2" name="${b}"/></tableColumns><tableStyleInfo name="TableStyleMedium2" showRowStripes="1"/></table>`,
     }).map(([name, data]) => ({ name, data })),
   );
 }

@@ -1,6 +1,6 @@
 // The office suite as a reader and writer of documents, headless, in a profile of its own. Every
 // conversion of one round runs in one process: a small macro in the profile loads each listed
-// file, refreshes its pivot tables where the job asks, and stores it with the filter named for it,
+// file, refreshes its pivot tables and recalculates where the job asks, and stores it with the filter named for it,
 // then ends the suite.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -38,6 +38,7 @@ Sub Convert(jobs As String)
             doc.Sheets.getByIndex(i).DataPilotTables.getByIndex(j).refresh()
           Next j
         Next i
+        doc.calculateAll()
       End If
       If Not IsNull(doc) Then
         store(0).Name = &quot;FilterName&quot; : store(0).Value = parts(2)

@@ -15,6 +15,7 @@ import {
   impressDocument,
   pivotDocument,
   styledDocx,
+  tableXlsx,
   wordShapedDocx,
   writerDocument,
 } from './documents.mjs';
@@ -68,9 +69,10 @@ if (stale.length) {
 }
 writeFileSync(join(office, 'word.docx'), wordShapedDocx());
 writeFileSync(join(office, 'styled.docx'), styledDocx());
+writeFileSync(join(office, 'table.xlsx'), tableXlsx());
 
 const FLAT = { docx: 'fodt', xlsx: 'fods', pptx: 'fodp' };
-const outputs = [...SOURCES.map(([name, , target]) => `${name}.${target}`), 'word.docx', 'styled.docx'];
+const outputs = [...SOURCES.map(([name, , target]) => `${name}.${target}`), 'word.docx', 'styled.docx', 'table.xlsx'];
 for (const file of outputs) {
   const r = files.convertFile(new Uint8Array(readFileSync(join(office, file))), file, ID, () => {});
   writeFileSync(join(converted, file), r.bytes);
@@ -81,6 +83,7 @@ const readBack = outputs.map((file) => {
 });
 // The pivot read back as converted, and once more with its pivot table refreshed from the cells.
 readBack.push({ from: join(converted, 'pivot.xlsx'), to: join(back, 'pivot-refreshed.fods'), refresh: true });
+readBack.push({ from: join(converted, 'table.xlsx'), to: join(back, 'table-recalculated.fods'), refresh: true });
 for (const { to } of readBack) rmSync(to, { force: true });
 convertAll(profile, work, readBack);
 
@@ -211,6 +214,24 @@ test('Excel: a pivot keeps its fields and, refreshed, its layout; the items come
     if (name === 'pivot-refreshed') {
       const shown = target.flatMap((row) => row.map((_, col) => cellText(row, col)));
       for (const item of [x, y]) assert.ok(shown.includes(conv(item)), `refreshed pivot shows ${conv(item)}: ${shown}`);
+    }
+  }
+});
+
+test('Excel: table headers convert with the column names, and formulas naming them still compute', () => {
+  for (const name of ['table', 'table-recalculated']) {
+    const { body } = document(name);
+    const ranges = find(body, 'table:database-range').filter((r) => r.attrs['table:target-range-address']?.includes('A1'));
+    assert.equal(ranges.length, 1, `${name}: the table`);
+    assert.match(ranges[0].attrs['table:target-range-address'], /A1:.*B3$/, `${name}: its range`);
+    const cells = grid(find(body, 'table:table')[0]);
+    const cellText = (r, c) => textOf(paragraphs(cells[r][c])[0] ?? { children: [] });
+    assert.deepEqual([cellText(0, 0), cellText(0, 1)], TEXT.columns.map(conv), `${name}: headers`);
+    assert.deepEqual([cellText(1, 0), cellText(2, 0)], TEXT.rows.map(conv), `${name}: body`);
+    for (const [r, value] of [[0, '5'], [1, '2'], [2, '5']]) {
+      const cell = cells[r][3];
+      assert.doesNotMatch(cell.attrs['table:formula'] ?? '', /#REF|#NAME/, `${name}: D${r + 1} ${cell.attrs['table:formula']}`);
+      assert.equal(cell.attrs['office:value'], value, `${name}: D${r + 1} ${cell.attrs['table:formula']}`);
     }
   }
 });
