@@ -94,8 +94,11 @@ class WorkbookConversion : public ContainerConversion {
       styles_.emplace(std::move(newStyles_->stylesText), family_);
     }
     if (!stringsPath_.empty()) strings_.emplace(partText(stringsPath_), id_, std::string(family_));
+    // The header cells are read ahead of the conversion; that reading has a budget of its own,
+    // so that a workbook which fits once is not refused for being read twice.
+    InflateBudget headerBudget{kMaxInflatedBytes};
     tables_ = readWorkbookTables(archive_, index_, sheets_, strings_ ? &*strings_ : nullptr, id_,
-                                 pivotTables, pivotHeaders_, budget_);
+                                 pivotTables, pivotHeaders_, headerBudget);
     if (tables_.renames.empty()) return;
     // Table parts and defined names are small: they are written anew here, before any sheet.
     for (const auto& t : tables_.tables) {
