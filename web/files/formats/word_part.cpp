@@ -3,6 +3,7 @@
 // legacy text showed into the complex-script twins that its new text is laid out with.
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,12 +80,16 @@ constexpr std::string_view kRunPropertyOrder[] = {"rStyle",
                                                   "rPrChange"};
 constexpr int kAfterAll = static_cast<int>(std::size(kRunPropertyOrder));
 
+// Asked for every run property of every converted run: one lookup, not a walk along the order.
 int runPropertyRank(const XmlName& n) {
+  static const std::unordered_map<std::string_view, int> kRanks = [] {
+    std::unordered_map<std::string_view, int> ranks;
+    for (int i = 0; i < kAfterAll; ++i) ranks.emplace(kRunPropertyOrder[i], i);
+    return ranks;
+  }();
   if (n.ns != WORDML_NS) return kAfterAll;
-  for (int i = 0; i < kAfterAll; ++i) {
-    if (kRunPropertyOrder[i] == n.local) return i;
-  }
-  return kAfterAll;
+  auto it = kRanks.find(n.local);
+  return it == kRanks.end() ? kAfterAll : it->second;
 }
 
 // The twins a converted run may need, in schema order.

@@ -143,21 +143,23 @@ WordStyles WordStyles::read(std::string_view stylesText) {
     }
     out.resolved_.emplace(id, look);
   }
+  out.defaultParagraphLook_ = out.find(out.defaultParagraph_, nullptr);
+  out.defaultCharacterLook_ = out.find(out.defaultCharacter_, nullptr);
   return out;
 }
 
-const RunLook* WordStyles::find(std::string_view id, const std::string& fallback) const {
-  auto it = id.empty() ? resolved_.end() : resolved_.find(std::string(id));
-  if (it == resolved_.end() && !fallback.empty()) it = resolved_.find(fallback);
-  return it == resolved_.end() ? nullptr : &it->second;
+const RunLook* WordStyles::find(std::string_view id, const RunLook* fallback) const {
+  if (id.empty() || resolved_.empty()) return fallback;
+  auto it = resolved_.find(std::string(id));
+  return it == resolved_.end() ? fallback : &it->second;
 }
 
 const RunLook* WordStyles::paragraphStyle(std::string_view id) const {
-  return find(id, defaultParagraph_);
+  return find(id, defaultParagraphLook_);
 }
 
 const RunLook* WordStyles::characterStyle(std::string_view id) const {
-  return find(id, defaultCharacter_);
+  return find(id, defaultCharacterLook_);
 }
 
 ComplexTwins WordStyles::twinsFor(const RunLook* paragraph, const RunLook* character,

@@ -37,6 +37,11 @@ void readRunProperty(RunLook& look, const XmlElement& e);
 class WordStyles {
  public:
   WordStyles() = default;
+  // Moved, never copied: the default looks point into the table.
+  WordStyles(WordStyles&&) = default;
+  WordStyles& operator=(WordStyles&&) = default;
+  WordStyles(const WordStyles&) = delete;
+  WordStyles& operator=(const WordStyles&) = delete;
   // From the text of the styles part; a part that is not well-formed XML holds no styles (the
   // conversion does not depend on it, and it is carried over as it is).
   static WordStyles read(std::string_view stylesText);
@@ -55,10 +60,12 @@ class WordStyles {
   };
 
  private:
-  const RunLook* find(std::string_view id, const std::string& fallback) const;
+  const RunLook* find(std::string_view id, const RunLook* fallback) const;
   std::unordered_map<std::string, RunLook> resolved_;
   RunLook defaults_;
   std::string defaultParagraph_, defaultCharacter_;
+  const RunLook* defaultParagraphLook_ = nullptr;
+  const RunLook* defaultCharacterLook_ = nullptr;
 };
 
 }  // namespace qarvo
