@@ -48,7 +48,19 @@ const XmlNode* lastChild(const XmlNode& n, std::string_view local) {
   return last;
 }
 
+// Whether the workbook renamed table columns: formulas may then name them anew, and only their
+// text may differ.
+bool renamed_ = false;
+
+bool isFormula(const XmlNode& n) {
+  return n.ns == kSml &&
+         (n.local == "f" || n.local == "formula" || n.local == "formula1" || n.local == "formula2");
+}
+
 bool same(const XmlNode& a, const XmlNode& b) {
+  if (renamed_ && isFormula(a) && isFormula(b) && a.local == b.local) {
+    return a.attributes == b.attributes;
+  }
   if (a.kind != b.kind || a.ns != b.ns || a.local != b.local || a.text != b.text ||
       a.attributes != b.attributes || a.children.size() != b.children.size())
     return false;
@@ -440,6 +452,33 @@ long long indexOf(const std::string& text) {
   return text.empty() || *end != '\0' || v < 0 || v > INT_MAX ? -1 : v;
 }
 
+// The stored text a converted cell shows: its shared item's, its inline string's or its own.
+std::string itemText(const XmlNode& item) {
+  std::string out;
+  for (const XmlNode& c : item.children) {
+    if (c.is(kSml, "t")) out += c.allText();
+    if (c.is(kSml, "r")) {
+      if (const XmlNode* t = firstChild(c, "t")) out += t->allText();
+    }
+  }
+  return out;
+}
+
+std::string shownCellText(const XmlNode& cell, const Strings* strings) {
+  std::string type = attribute(cell, "t");
+  const XmlNode* value = lastChild(cell, "v");
+  if (type == "s" && value && strings) {
+    long long k = indexOf(value->allText());
+    if (k >= 0 && k < static_cast<long long>(strings->outputItems.size()))
+      return itemText(*strings->outputItems[static_cast<std::size_t>(k)]);
+  } else if (type == "inlineStr") {
+    if (const XmlNode* is = lastChild(cell, "is")) return itemText(*is);
+  } else if (value) {
+    return value->allText();
+  }
+  return {};
+}
+
 // One cell, converted unless left alone.
 void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* strings,
                  const Context& x) {
@@ -509,58 +548,9 @@ void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* st
   if (!o.is(s.ns, s.local) || attributes != s.attributes)
     differs(x, "a cell's attributes changed beyond its format");
   for (std::size_t i = 0; i < s.children.size(); ++i) {
-    if (&s.children[i] != special && !sameBesideFormulas(s.children[i], o.children[i]))
+    if (&s.children[i] != special && !same(s.children[i], o.children[i]))
       differs(x, "a cell changed beside its text");
   }
-}
-
-// The stored text a converted cell shows: its shared item's, its inline string's or its own.
-std::string itemText(const XmlNode& item) {
-  std::string out;
-  for (const XmlNode& c : item.children) {
-    if (c.is(kSml, "t")) out += c.allText();
-    if (c.is(kSml, "r")) {
-      if (const XmlNode* t = firstChild(c, "t")) out += t->allText();
-    }
-  }
-  return out;
-}
-
-std::string shownCellText(const XmlNode& cell, const Strings* strings) {
-  std::string type = attribute(cell, "t");
-  const XmlNode* value = lastChild(cell, "v");
-  if (type == "s" && value && strings) {
-    long long k = indexOf(value->allText());
-    if (k >= 0 && k < static_cast<long long>(strings->outputItems.size()))
-      return itemText(*strings->outputItems[static_cast<std::size_t>(k)]);
-  } else if (type == "inlineStr") {
-    if (const XmlNode* is = lastChild(cell, "is")) return itemText(*is);
-  } else if (value) {
-    return value->allText();
-  }
-  return {};
-}
-
-// Whether the workbook renamed table columns: formulas may then name them anew, and only their
-// text may differ.
-bool renamed_ = false;
-
-bool isFormula(const XmlNode& n) {
-  return n.ns == kSml &&
-         (n.local == "f" || n.local == "formula" || n.local == "formula1" || n.local == "formula2");
-}
-
-bool sameBesideFormulas(const XmlNode& a, const XmlNode& b) {
-  if (renamed_ && isFormula(a) && isFormula(b) && a.local == b.local) {
-    return a.attributes == b.attributes;
-  }
-  if (a.kind != b.kind || a.ns != b.ns || a.local != b.local || a.text != b.text ||
-      a.attributes != b.attributes || a.children.size() != b.children.size())
-    return false;
-  for (std::size_t i = 0; i < a.children.size(); ++i) {
-    if (!sameBesideFormulas(a.children[i], b.children[i])) return false;
-  }
-  return true;
 }
 
 // Everything outside the cells as it was; each cell as compareCell says.
@@ -570,7 +560,7 @@ void compareSheet(const XmlNode& s, const XmlNode& o, const std::map<const XmlNo
     compareCell(s, o, it->second, strings, x);
     return;
   }
-  if (renamed_ && isFormula(s) && sameBesideFormulas(s, o)) return;
+  if (renamed_ && isFormula(s) && same(s, o)) return;
   if (s.kind != o.kind || s.ns != o.ns || s.local != o.local || s.text != o.text ||
       s.attributes != o.attributes || s.children.size() != o.children.size())
     differs(x, "the sheet changed outside its cells near <" + shown(s.local) + ">");
