@@ -1,6 +1,7 @@
 // Excel workbooks, patched in place: the worksheets' text cells, the shared string table and
-// the style sheet are rewritten; every other entry is copied exactly as it was, compressed
-// data included, so charts, drawings, pivot tables and links all survive.
+// the style sheet are rewritten, and where table columns are renamed the tables and the defined
+// names too; every other entry is copied exactly as it was, compressed data included, so charts,
+// drawings, pivot tables and links all survive.
 #include <map>
 #include <optional>
 #include <set>
