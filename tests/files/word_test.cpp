@@ -167,6 +167,28 @@ TEST(WordPart, ComplexScriptTwinsCarryTheLegacySizeBoldAndItalic) {
   EXPECT_EQ(canonical(convertWordPart(tab, "knu", styles)), canonical(tab));
 }
 
+// Long chains and loops of basedOn are each folded once: thousands of styles take no longer than
+// reading them.
+TEST(WordPart, StyleChainsOfAnyLengthAndLoopsEnd) {
+  constexpr int kStyles = 3000;
+  std::string chain = "<w:styles " + kDecl + ">", loop = chain;
+  for (int i = 0; i < kStyles; ++i) {
+    std::string style = "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) +
+                        "\"><w:basedOn w:val=\"S";
+    chain += style + std::to_string(i + 1) + "\"/></w:style>";
+    loop += style + std::to_string((i + 1) % kStyles) + "\"/><w:rPr>" + (i == 1 ? "<w:i/>" : "") +
+            "</w:rPr></w:style>";
+  }
+  chain += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(kStyles) +
+           "\"><w:rPr><w:b/></w:rPr></w:style></w:styles>";
+  loop += "</w:styles>";
+  std::string body =
+      doc("<w:p><w:pPr><w:pStyle w:val=\"S0\"/></w:pPr><w:r><w:t>ab</w:t></w:r></w:p>");
+  // In a loop a style sees what its neighbour along the loop sets.
+  EXPECT_NE(convertWordPart(body, "knu", loop).find("<w:iCs/>"), std::string::npos);
+  EXPECT_NE(convertWordPart(body, "knu", chain).find("<w:rFonts"), std::string::npos);
+}
+
 TEST(WordPackage, TwinsComeFromTheStylesPartTheDocumentNames) {
   const std::string rels =
       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"

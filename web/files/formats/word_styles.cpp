@@ -127,21 +127,42 @@ WordStyles WordStyles::read(std::string_view stylesText) {
   out.defaults_ = scan.defaults;
   out.defaultParagraph_ = scan.defaultParagraph;
   out.defaultCharacter_ = scan.defaultCharacter;
-  for (const auto& [id, style] : scan.styles) {
-    RunLook look = style.look;
-    // A chain that comes back on itself ends where it would repeat.
-    std::vector<const std::string*> seen{&id};
-    for (const std::string* next = &style.basedOn; !next->empty();) {
-      auto it = scan.styles.find(*next);
-      if (it == scan.styles.end()) break;
-      bool again = false;
-      for (const auto* s : seen) again = again || *s == it->first;
-      if (again) break;
-      seen.push_back(&it->first);
-      fillLook(look, it->second.look);
-      next = &it->second.basedOn;
+  // Each style is folded once: a chain is walked up to a style already folded or a missing one,
+  // then folded back down, each style on it kept. A chain that loops (or runs longer than any
+  // document nests) ends where it would repeat, and only the style it started from is kept, so
+  // that every style of a loop sees the loop from itself.
+  constexpr std::size_t kLongestChain = 256;
+  std::vector<const std::string*> chain;
+  std::unordered_map<std::string_view, bool> onChain;
+  for (const auto& entry : scan.styles) {
+    if (out.resolved_.count(entry.first)) continue;
+    chain.clear();
+    onChain.clear();
+    const RunLook* below = nullptr;
+    bool ended = false;
+    for (auto it = scan.styles.find(entry.first); it != scan.styles.end();
+         it = scan.styles.find(it->second.basedOn)) {
+      if (auto done = out.resolved_.find(it->first); done != out.resolved_.end()) {
+        below = &done->second;
+        break;
+      }
+      if (chain.size() == kLongestChain || !onChain.emplace(it->first, true).second) {
+        ended = true;
+        break;
+      }
+      chain.push_back(&it->first);
     }
-    out.resolved_.emplace(id, look);
+    if (ended) {
+      RunLook look;
+      for (const auto* id : chain) fillLook(look, scan.styles.at(*id).look);
+      out.resolved_.emplace(entry.first, look);
+      continue;
+    }
+    for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+      RunLook look = scan.styles.at(**k).look;
+      if (below) fillLook(look, *below);
+      below = &out.resolved_.emplace(**k, look).first->second;
+    }
   }
   out.defaultParagraphLook_ = out.find(out.defaultParagraph_, nullptr);
   out.defaultCharacterLook_ = out.find(out.defaultCharacter_, nullptr);
