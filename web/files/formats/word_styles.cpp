@@ -119,11 +119,7 @@ WordStyles WordStyles::read(std::string_view stylesText) {
   WordStyles out;
   StylesScan scan;
   NamespaceScope scope;
-  try {
-    streamXml(stylesText, "", scan, scope);
-  } catch (const FileError&) {
-    return out;
-  }
+  if (!streamXml(stylesText, "", scan, scope)) return out;
   out.defaults_ = scan.defaults;
   out.defaultParagraph_ = scan.defaultParagraph;
   out.defaultCharacter_ = scan.defaultCharacter;

@@ -2,6 +2,7 @@
 // anew at the element's end when a renamed column is named in it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,5 +38,13 @@ class FormulaText {
   bool active_ = false;
   std::string text_;
 };
+
+// A part's new text, or nothing when the writer changed nothing in it.
+inline FileResult<std::optional<std::string>> changedOutput(XmlOutput& out, bool changed) {
+  if (!changed) return std::optional<std::string>();
+  auto finished = out.finish();
+  if (!finished) return std::move(finished).failure();
+  return std::optional<std::string>(std::move(*finished));
+}
 
 }  // namespace qarvo

@@ -51,7 +51,7 @@ bool sameSheetName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::map<std::string, std::vector<CellRange>> pivotSourceHeaders(
+FileResult<std::map<std::string, std::vector<CellRange>>> pivotSourceHeaders(
     const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
     const std::vector<std::string>& cachePaths, const std::vector<NamedSheet>& sheets,
     std::set<std::string>& namedSources, InflateBudget& budget) {
@@ -59,10 +59,12 @@ std::map<std::string, std::vector<CellRange>> pivotSourceHeaders(
   for (const auto& path : cachePaths) {
     auto it = index.find(path);
     if (it == index.end()) continue;
-    std::string text = entryText(readZipEntry(archive, archive.entries[it->second], budget));
+    auto text = readEntryText(archive, archive.entries[it->second], budget);
+    if (!text) return std::move(text).failure();
     CacheSourceScan scan;
     NamespaceScope scope;
-    streamXml(text, kWorkbookInvalidXml, scan, scope);
+    if (auto parsed = streamXml(*text, kWorkbookInvalidXml, scan, scope); !parsed)
+      return std::move(parsed).failure();
     if (!scan.name.empty()) namedSources.insert(foldCase(scan.name));
     if (!scan.range) continue;
     for (const auto& sheet : sheets) {

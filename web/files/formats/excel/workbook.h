@@ -26,10 +26,12 @@ inline constexpr const char* kWorkbookInvalidXml = fileFormat(FormatKind::Workbo
 class WorkbookStyles {
  public:
   WorkbookStyles(std::string text, std::string_view family);
+  // Refused when the part could not be read; nothing else is then to be asked of it.
+  const FileStatus& status() const { return status_; }
   // The format a converted plain text cell takes instead of `format`.
   int textCellFormat(int format);
   bool changed() const { return fonts_.size() > sourceFonts_ || formats_.size() > sourceFormats_; }
-  std::string write() const;
+  FileResult<std::string> write() const;
 
   struct Font {
     std::string text;        // the element as written
@@ -47,6 +49,7 @@ class WorkbookStyles {
                 std::string candidate);
   std::string text_;
   std::string family_;
+  FileStatus status_;
   bool hasFontList_ = false, hasFormatList_ = false;
   std::string newFont_;  // a font holding only the family
   std::vector<Font> fontSources_;
@@ -64,6 +67,8 @@ class WorkbookStyles {
 class SharedStrings {
  public:
   SharedStrings(std::string text, std::string id, std::string family);
+  // Refused when the part could not be read; nothing else is then to be asked of it.
+  const FileStatus& status() const { return status_; }
   // The item a converted cell shows; rich tells whether it is rich text.
   int forConvertedCell(int item, bool& rich);
   // The item that still holds the source text for a cell that is not converted.
@@ -80,9 +85,9 @@ class SharedStrings {
     return item < 2 * n ? item + n : item;
   }
   bool changed() const { return changed_; }
-  std::string write() const;
+  FileResult<std::string> write() const;
   // The stored texts of these items, run by run (one text for a plain item).
-  std::map<int, std::vector<std::string>> itemTexts(const std::set<int>& items) const;
+  FileResult<std::map<int, std::vector<std::string>>> itemTexts(const std::set<int>& items) const;
 
   enum class State : unsigned char { Untouched, Converted, Pinned };
   struct Copy {
@@ -94,6 +99,7 @@ class SharedStrings {
   int append(int source, bool converted);
   std::string text_;
   std::string id_, family_;
+  FileStatus status_;
   std::size_t sourceItems_ = 0;
   std::vector<State> state_;
   std::vector<bool> rich_;
@@ -109,10 +115,20 @@ struct StylePartAddition {
   std::string contentTypesPath, contentTypesText;
 };
 // Nothing when the package lacks the parts that would name a new one.
-std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
-                                              const std::map<std::string, std::size_t>& index,
-                                              const std::string& workbookPath,
-                                              InflateBudget& budget);
+FileResult<std::optional<StylePartAddition>> addStylePart(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::string& workbookPath, InflateBudget& budget);
+
+// A sheet of the workbook: the name formulas and pivot caches know it by, and its part.
+struct NamedSheet {
+  std::string name, path;
+};
+// Per sheet part, the header rows of the ranges the pivot caches (at cachePaths) read there,
+// which must keep their text; the sources named instead (tables), folded, go to namedSources.
+FileResult<std::map<std::string, std::vector<CellRange>>> pivotSourceHeaders(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::vector<std::string>& cachePaths, const std::vector<NamedSheet>& sheets,
+    std::set<std::string>& namedSources, InflateBudget& budget);
 
 // A table of a sheet: its columns' names, and the new names of the columns that are renamed.
 struct WorkbookTable {
@@ -131,20 +147,29 @@ struct WorkbookTables {
 // The tables of the sheets, each renamed where its header cells convert, except those named in
 // `keepNames` (folded) or whose header row meets a range of `keepRanges` (per sheet part): a
 // pivot cache reads them by their header texts.
-WorkbookTables readWorkbookTables(const ZipArchive& archive,
-                                  const std::map<std::string, std::size_t>& index,
-                                  const std::vector<std::string>& sheets,
-                                  const SharedStrings* strings, std::string_view id,
-                                  const std::set<std::string>& keepNames,
-                                  const std::map<std::string, std::vector<CellRange>>& keepRanges,
-                                  InflateBudget& budget);
+FileResult<WorkbookTables> readWorkbookTables(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::vector<std::string>& sheets, const SharedStrings* strings, std::string_view id,
+    const std::set<std::string>& keepNames,
+    const std::map<std::string, std::vector<CellRange>>& keepRanges, InflateBudget& budget);
 // A table part with its new column names, totals labels and renamed formulas; nothing when
 // nothing in it changes.
-std::optional<std::string> rewriteTablePart(std::string_view text, const WorkbookTable& table,
-                                            const ColumnRenames& renames, std::string_view id);
+FileResult<std::optional<std::string>> rewriteTablePart(std::string_view text,
+                                                        const WorkbookTable& table,
+                                                        const ColumnRenames& renames,
+                                                        std::string_view id);
 // The workbook part with its defined names' formulas renamed; nothing when none names a column.
-std::optional<std::string> renameInDefinedNames(std::string_view workbookText,
-                                                const ColumnRenames& renames);
+FileResult<std::optional<std::string>> renameInDefinedNames(std::string_view workbookText,
+                                                            const ColumnRenames& renames);
+
+// A cell's text as stored: for a text cell without a formula, its runs' texts (one for a plain
+// text), or for a shared one the index of its item as the one text.
+struct StoredCell {
+  bool text = false, shared = false;
+  std::vector<std::string> runs;
+};
+FileResult<std::map<std::pair<std::int64_t, std::int64_t>, StoredCell>> storedCellTexts(
+    std::string_view sheet, const std::vector<CellRange>& ranges);
 
 // The formulas of one sheet: the columns renamed, and the tables that stand on it (a reference
 // without a table's name inside one of them names that table).
@@ -153,33 +178,11 @@ struct SheetFormulas {
   std::vector<const WorkbookTable*> tables;
 };
 
-// A sheet of the workbook: the name formulas and pivot caches know it by, and its part.
-struct NamedSheet {
-  std::string name, path;
-};
-// Per sheet part, the header rows of the ranges the pivot caches (at cachePaths) read there,
-// which must keep their text; the sources named instead (tables), folded, go to namedSources.
-std::map<std::string, std::vector<CellRange>> pivotSourceHeaders(
-    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
-    const std::vector<std::string>& cachePaths, const std::vector<NamedSheet>& sheets,
-    std::set<std::string>& namedSources, InflateBudget& budget);
-
-// A cell's text as stored: for a text cell without a formula, its runs' texts (one for a plain
-// text), or for a shared one the index of its item as the one text.
-struct StoredCell {
-  bool text = false, shared = false;
-  std::vector<std::string> runs;
-};
-std::map<std::pair<std::int64_t, std::int64_t>, StoredCell> storedCellTexts(
-    std::string_view sheet, const std::vector<CellRange>& ranges);
-
 // Converts the text cells of one worksheet, except those in `kept`; answers the new part, or
 // nothing when nothing in it changed.
-std::optional<std::string> convertWorksheet(std::string_view text,
-                                            const std::vector<Relationship>& relationships,
-                                            const std::vector<CellRange>& kept,
-                                            const SheetFormulas& formulas, SharedStrings* strings,
-                                            WorkbookStyles* styles, std::string_view id,
-                                            std::string_view family);
+FileResult<std::optional<std::string>> convertWorksheet(
+    std::string_view text, const std::vector<Relationship>& relationships,
+    const std::vector<CellRange>& kept, const SheetFormulas& formulas, SharedStrings* strings,
+    WorkbookStyles* styles, std::string_view id, std::string_view family);
 
 }  // namespace qarvo

@@ -53,11 +53,13 @@ class TableScan : public XmlHandler {
 };
 
 // The name a header cell's text converts to, as its cell will show it.
-std::string convertedName(const std::vector<std::string>& runs, std::string_view id) {
+FileResult<std::string> convertedName(const std::vector<std::string>& runs, std::string_view id) {
   std::vector<std::string> decoded;
   for (const auto& r : runs) decoded.push_back(decodeCellText(r));
+  auto converted = convertSegments(decoded, id);
+  if (!converted) return FileError{converted.failure().message};
   std::string out;
-  for (const auto& c : convertSegments(decoded, id)) out += encodeCellText(c);
+  for (const auto& c : *converted) out += encodeCellText(c);
   return out;
 }
 
@@ -68,48 +70,54 @@ std::string joined(const std::vector<std::string>& runs) {
 }
 
 // Decides the new names of one table from its header cells.
-void renameTable(WorkbookTable& t, const std::vector<StoredCell*>& headers, std::string_view id) {
-  if (t.headerRows != 1 || t.columns.size() != headers.size()) return;
+FileStatus renameTable(WorkbookTable& t, const std::vector<StoredCell*>& headers,
+                       std::string_view id) {
+  if (t.headerRows != 1 || t.columns.size() != headers.size()) return {};
   std::map<std::size_t, std::string> renamed;
   std::set<std::string> names;
   for (std::size_t j = 0; j < t.columns.size(); ++j) {
     const StoredCell* cell = headers[j];
     std::string name = t.columns[j];
     if (cell && cell->text && joined(cell->runs) == name) {
-      std::string to = convertedName(cell->runs, id);
-      if (!to.empty() && to != name) {
-        renamed[j] = to;
-        name = std::move(to);
+      auto to = convertedName(cell->runs, id);
+      if (!to) return std::move(to).failure();
+      if (!to->empty() && *to != name) {
+        renamed[j] = *to;
+        name = std::move(*to);
       }
     }
-    if (!names.insert(foldCase(name)).second) return;
+    if (!names.insert(foldCase(name)).second) return {};
   }
   t.renamed = std::move(renamed);
+  return {};
 }
 
 }  // namespace
 
-WorkbookTables readWorkbookTables(const ZipArchive& archive,
-                                  const std::map<std::string, std::size_t>& index,
-                                  const std::vector<std::string>& sheets,
-                                  const SharedStrings* strings, std::string_view id,
-                                  const std::set<std::string>& keepNames,
-                                  const std::map<std::string, std::vector<CellRange>>& keepRanges,
-                                  InflateBudget& budget) {
+FileResult<WorkbookTables> readWorkbookTables(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::vector<std::string>& sheets, const SharedStrings* strings, std::string_view id,
+    const std::set<std::string>& keepNames,
+    const std::map<std::string, std::vector<CellRange>>& keepRanges, InflateBudget& budget) {
   WorkbookTables out;
   auto text = [&](const std::string& path) {
-    return entryText(readZipEntry(archive, archive.entries[index.at(path)], budget));
+    return readEntryText(archive, archive.entries[index.at(path)], budget);
   };
   for (const auto& sheet : sheets) {
     std::vector<WorkbookTable> here;
-    for (const auto& rel : readRelationships(archive, index, sheet, budget, kWorkbookInvalidXml)) {
+    auto rels = readRelationships(archive, index, sheet, budget, kWorkbookInvalidXml);
+    if (!rels) return std::move(rels).failure();
+    for (const auto& rel : *rels) {
       if (rel.external || !typeEndsWith(rel, "/table") || !index.count(rel.target)) continue;
       WorkbookTable t;
       t.path = rel.target;
       t.sheet = sheet;
       TableScan scan(t);
       NamespaceScope scope;
-      streamXml(text(rel.target), kWorkbookInvalidXml, scan, scope);
+      auto part = text(rel.target);
+      if (!part) return std::move(part).failure();
+      if (auto parsed = streamXml(*part, kWorkbookInvalidXml, scan, scope); !parsed)
+        return std::move(parsed).failure();
       if (scan.valid) here.push_back(std::move(t));
     }
     if (here.empty()) continue;
@@ -118,7 +126,11 @@ WorkbookTables readWorkbookTables(const ZipArchive& archive,
       if (t.headerRows > 0)
         headerRows.push_back({t.range.top, t.range.left, t.range.top, t.range.right});
     }
-    auto stored = storedCellTexts(text(sheet), headerRows);
+    auto sheetText = text(sheet);
+    if (!sheetText) return std::move(sheetText).failure();
+    auto read = storedCellTexts(*sheetText, headerRows);
+    if (!read) return std::move(read).failure();
+    auto& stored = *read;
     // Shared items are read for the header cells that show one.
     std::set<int> items;
     for (const auto& [point, cell] : stored) {
@@ -126,8 +138,12 @@ WorkbookTables readWorkbookTables(const ZipArchive& archive,
         items.insert(std::atoi(cell.runs[0].c_str()));
       }
     }
-    auto itemTexts = strings && !items.empty() ? strings->itemTexts(items)
-                                               : std::map<int, std::vector<std::string>>{};
+    std::map<int, std::vector<std::string>> itemTexts;
+    if (strings && !items.empty()) {
+      auto found = strings->itemTexts(items);
+      if (!found) return std::move(found).failure();
+      itemTexts = std::move(*found);
+    }
     for (auto& [point, cell] : stored) {
       if (!cell.text || !cell.shared) continue;
       auto it =
@@ -144,14 +160,17 @@ WorkbookTables readWorkbookTables(const ZipArchive& archive,
         auto it = stored.find({t.range.top, c});
         headers.push_back(it == stored.end() ? nullptr : &it->second);
       }
-      bool read = keepNames.count(foldCase(t.name)) > 0;
+      bool pivotReads = keepNames.count(foldCase(t.name)) > 0;
       if (auto pivots = keepRanges.find(sheet); pivots != keepRanges.end()) {
         for (const auto& p : pivots->second) {
-          read = read || (p.top <= t.range.top && p.bottom >= t.range.top &&
-                          p.left <= t.range.right && p.right >= t.range.left);
+          pivotReads = pivotReads || (p.top <= t.range.top && p.bottom >= t.range.top &&
+                                      p.left <= t.range.right && p.right >= t.range.left);
         }
       }
-      if (!read) renameTable(t, headers, id);
+      if (!pivotReads) {
+        if (auto renamed = renameTable(t, headers, id); !renamed)
+          return std::move(renamed).failure();
+      }
       auto& kept = out.kept[sheet];
       const CellRange& r = t.range;
       if (t.renamed.empty()) {
@@ -197,7 +216,12 @@ class TablePartWriter : public XmlHandler {
       if (found != table_.renamed.end()) settings.push_back({"", "name", found->second});
       auto label = e.plain("totalsRowLabel");
       if (label && !table_.renamed.empty()) {
-        label_ = encodeCellText(convertTextUtf8(decodeCellText(*label), id_));
+        auto converted = convertTextUtf8(decodeCellText(*label), id_);
+        if (!converted) {
+          out_.refuse(FileError{converted.failure().message});
+          return kOther;
+        }
+        label_ = encodeCellText(*converted);
         settings.push_back({"", "totalsRowLabel", label_});
       }
       if (!settings.empty()) {
@@ -221,10 +245,8 @@ class TablePartWriter : public XmlHandler {
   void text(std::string_view decoded, XmlMark enclosing) override {
     if (enclosing == kFormula) formula_.text(decoded);
   }
-  std::optional<std::string> finish() {
-    if (!changed_) return std::nullopt;
-    return out_.finish();
-  }
+  FileResult<std::optional<std::string>> finish() { return changedOutput(out_, changed_); }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -255,10 +277,8 @@ class DefinedNamesWriter : public XmlHandler {
   void text(std::string_view decoded, XmlMark enclosing) override {
     if (enclosing == 1) formula_.text(decoded);
   }
-  std::optional<std::string> finish() {
-    if (!changed_) return std::nullopt;
-    return out_.finish();
-  }
+  FileResult<std::optional<std::string>> finish() { return changedOutput(out_, changed_); }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -270,17 +290,21 @@ class DefinedNamesWriter : public XmlHandler {
 
 }  // namespace
 
-std::optional<std::string> rewriteTablePart(std::string_view text, const WorkbookTable& table,
-                                            const ColumnRenames& renames, std::string_view id) {
+FileResult<std::optional<std::string>> rewriteTablePart(std::string_view text,
+                                                        const WorkbookTable& table,
+                                                        const ColumnRenames& renames,
+                                                        std::string_view id) {
   TablePartWriter writer(text, table, renames, id);
-  streamXml(text, kWorkbookInvalidXml, writer, writer.scope);
+  if (auto parsed = streamXml(text, kWorkbookInvalidXml, writer, writer.scope); !parsed)
+    return std::move(parsed).failure();
   return writer.finish();
 }
 
-std::optional<std::string> renameInDefinedNames(std::string_view workbookText,
-                                                const ColumnRenames& renames) {
+FileResult<std::optional<std::string>> renameInDefinedNames(std::string_view workbookText,
+                                                            const ColumnRenames& renames) {
   DefinedNamesWriter writer(workbookText, renames);
-  streamXml(workbookText, kWorkbookInvalidXml, writer, writer.scope);
+  if (auto parsed = streamXml(workbookText, kWorkbookInvalidXml, writer, writer.scope); !parsed)
+    return std::move(parsed).failure();
   return writer.finish();
 }
 

@@ -205,10 +205,8 @@ class SheetWriter : public XmlHandler {
     if (enclosing == kFormula) formula_.text(decoded);
   }
 
-  std::optional<std::string> finish() {
-    if (!changed_) return std::nullopt;
-    return out_.finish();
-  }
+  FileResult<std::optional<std::string>> finish() { return changedOutput(out_, changed_); }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -290,7 +288,12 @@ class SheetWriter : public XmlHandler {
       // No space attribute here: the value element takes none.
       LoneHalves halves;
       std::string shown = decodeCellText(valueText_, &halves);
-      appendEscapedText(out, encodeCellText(convertTextUtf8(shown, id_), &halves));
+      auto converted = convertTextUtf8(shown, id_);
+      if (!converted) {
+        out_.refuse(FileError{converted.failure().message});
+        return out;
+      }
+      appendEscapedText(out, encodeCellText(*converted, &halves));
     }
     return out;
   }
@@ -366,24 +369,24 @@ class StoredTextScan : public XmlHandler {
 
 }  // namespace
 
-std::map<std::pair<std::int64_t, std::int64_t>, StoredCell> storedCellTexts(
+FileResult<std::map<std::pair<std::int64_t, std::int64_t>, StoredCell>> storedCellTexts(
     std::string_view text, const std::vector<CellRange>& ranges) {
   StoredTextScan scan(ranges);
   NamespaceScope scope;
-  streamXml(text, kWorkbookInvalidXml, scan, scope);
+  if (auto parsed = streamXml(text, kWorkbookInvalidXml, scan, scope); !parsed)
+    return std::move(parsed).failure();
   return std::move(scan.cells);
 }
 
-std::optional<std::string> convertWorksheet(std::string_view text,
-                                            const std::vector<Relationship>& relationships,
-                                            const std::vector<CellRange>& kept,
-                                            const SheetFormulas& formulas, SharedStrings* strings,
-                                            WorkbookStyles* styles, std::string_view id,
-                                            std::string_view family) {
+FileResult<std::optional<std::string>> convertWorksheet(
+    std::string_view text, const std::vector<Relationship>& relationships,
+    const std::vector<CellRange>& kept, const SheetFormulas& formulas, SharedStrings* strings,
+    WorkbookStyles* styles, std::string_view id, std::string_view family) {
   SheetScan scan(relationships);
   {
     NamespaceScope scope;
-    streamXml(text, kWorkbookInvalidXml, scan, scope);
+    if (auto parsed = streamXml(text, kWorkbookInvalidXml, scan, scope); !parsed)
+      return std::move(parsed).failure();
   }
   auto covered = coveredByMerge(scan.merged, scan.points);
   auto linked = inAnyRange(scan.linkedOut, scan.points);
@@ -394,7 +397,8 @@ std::optional<std::string> convertWorksheet(std::string_view text,
     leftAlone[i] = scan.cells[i].formula || results[i] || covered[i] || linked[i] || keptCells[i];
   }
   SheetWriter writer(text, scan, std::move(leftAlone), formulas, strings, styles, id, family);
-  streamXml(text, kWorkbookInvalidXml, writer, writer.scope);
+  if (auto parsed = streamXml(text, kWorkbookInvalidXml, writer, writer.scope); !parsed)
+    return std::move(parsed).failure();
   return writer.finish();
 }
 
