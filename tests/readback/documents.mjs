@@ -88,14 +88,13 @@ export function writerDocument() {
   );
 }
 
+// A spreadsheet of one body, without styles or master pages of its own.
+const spreadsheet = (body) => flat('spreadsheet', 'table-cell', '', '', '', body);
+const stringCell = (t, extra = '') => `<table:table-cell office:value-type="string"${extra}><text:p>${t}</text:p></table:table-cell>`;
+
 export function calcDocument() {
-  const str = (t, extra = '') => `<table:table-cell office:value-type="string"${extra}><text:p>${t}</text:p></table:table-cell>`;
-  return flat(
-    'spreadsheet',
-    'table-cell',
-    '',
-    '',
-    '',
+  const str = stringCell;
+  return spreadsheet(
     `<office:spreadsheet><table:table table:name="Sheet1"><table:table-column table:number-columns-repeated="3"/>
 <table:table-row>${str(TEXT.sheetText)}<table:table-cell office:value-type="float" office:value="12"><text:p>12</text:p></table:table-cell><table:table-cell table:formula="of:=LEN([.A1])" office:value-type="float" office:value="3"><text:p>3</text:p></table:table-cell></table:table-row>
 <table:table-row>${str(TEXT.merged, ' table:number-columns-spanned="2" table:number-rows-spanned="1"')}<table:covered-table-cell/><table:table-cell office:value-type="string"><text:p>${TEXT.richPlain}<text:span text:style-name="T1">${TEXT.richBold}</text:span></text:p></table:table-cell></table:table-row>
@@ -107,7 +106,7 @@ export function calcDocument() {
 // A pivot table over a range whose header cells name its fields: rows by the first field, columns
 // by the second, the sum of the third.
 export function pivotDocument() {
-  const str = (t) => `<table:table-cell office:value-type="string"><text:p>${t}</text:p></table:table-cell>`;
+  const str = stringCell;
   const num = (n) => `<table:table-cell office:value-type="float" office:value="${n}"><text:p>${n}</text:p></table:table-cell>`;
   const [a, b, c] = TEXT.fields;
   const [x, y] = TEXT.items;
@@ -119,12 +118,7 @@ export function pivotDocument() {
   ];
   const field = (name, orientation, extra = '') =>
     `<table:data-pilot-field table:source-field-name="${name}" table:orientation="${orientation}"${extra}/>`;
-  return flat(
-    'spreadsheet',
-    'table-cell',
-    '',
-    '',
-    '',
+  return spreadsheet(
     `<office:spreadsheet><table:table table:name="Sheet1"><table:table-column table:number-columns-repeated="3"/>
 ${rows.map((r) => `<table:table-row>${r.join('')}</table:table-row>`).join('\n')}
 </table:table><table:table table:name="Sheet2"><table:table-column/><table:table-row><table:table-cell/></table:table-row></table:table>
