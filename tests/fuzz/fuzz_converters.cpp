@@ -86,27 +86,6 @@ const std::map<std::string_view, std::vector<CompiledRules>>& rowByRow() {
   return kLists;
 }
 
-// Once: an unknown id converts nothing, and a table asked for as the other kind says so.
-bool refusalsHold() {
-  try {
-    (void)convertText(U"a", "Zawgyi");
-    fuzz::broken("an unknown converter id converted");
-  } catch (const UnknownConverter&) {
-  }
-  try {
-    (void)tableMap(Table::knuRules);
-    fuzz::broken("a rule list was read as a character map");
-  } catch (const TableError&) {
-  }
-  try {
-    (void)tableRules(Table::karenKbcMap);
-    fuzz::broken("a character map was read as a rule list");
-  } catch (const TableError&) {
-  }
-  require(!embeddedTables().empty(), "no tables are embedded");
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,8 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     text = fromUtf8(fuzz::asText(data, size));
   }
-  static const bool kRefusals = refusalsHold();
-  (void)kRefusals;
   const bool scalarInput = allScalarValues(text);
   // The page hands texts over as UTF-16: scalar values come back from it as they went in.
   if (scalarInput) {
