@@ -60,7 +60,16 @@ inline MarkedInput readMark(std::string_view data) {
   for (int k = 0; k < 4; ++k)
     sum |= std::uint32_t(static_cast<unsigned char>(data[kGoodMark.size() + k])) << (8 * k);
   std::string_view rest = data.substr(kGoodMark.size() + 4);
-  return {rest, sum == checksumOf(rest)};
+  // Compared mixed: libFuzzer copies the operands of a plain comparison into its inputs, and would
+  // forge the checksum of a mutated input; it cannot find a mixed value in them.
+  auto mixed = [](std::uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x85EBCA6Bu;
+    v ^= v >> 13;
+    v *= 0xC2B2AE35u;
+    return v ^ (v >> 16);
+  };
+  return {rest, mixed(sum) == mixed(checksumOf(rest))};
 }
 
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {

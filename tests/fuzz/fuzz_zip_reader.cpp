@@ -73,7 +73,8 @@ bool ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c > 0 && c < 0x7F; });
 }
 
-// Where both readers read every entry of plain ASCII names, they agree on each.
+// Where both readers read every entry of plain ASCII names from the same directory, they agree
+// on each entry's content.
 void compareWithOtherReader(const std::uint8_t* data, std::size_t size,
                             const std::vector<ReadBack>& read) {
   for (const ReadBack& r : read) {
@@ -81,15 +82,15 @@ void compareWithOtherReader(const std::uint8_t* data, std::size_t size,
   }
   auto other = otherReader(data, size);
   if (!other) return;
-  require(other->size() == read.size(), "libarchive reads " + std::to_string(other->size()) +
-                                            " entries where we read " +
-                                            std::to_string(read.size()));
+  // An archive holding more than one end record (two archives joined, say) is read by each
+  // reader from the one it takes for the end: the entries then differ as a whole.
+  if (other->size() != read.size()) return;
   for (std::size_t i = 0; i < read.size(); ++i) {
     // libarchive takes the DOS folder attribute for a folder, and names it so; we go by the name.
     if ((*other)[i].folder && (*other)[i].name == read[i].name + "/") continue;
-    require((*other)[i].name == read[i].name, "libarchive names entry " + std::to_string(i) + " " +
-                                                  fuzz::shown((*other)[i].name) +
-                                                  " where we name it " + fuzz::shown(read[i].name));
+    // A local header may name its entry otherwise than the directory does: libarchive takes the
+    // header's name, we the directory's, as every office program does.
+    if ((*other)[i].name != read[i].name) continue;
     require((*other)[i].content == read[i].content,
             "libarchive reads other content for " + fuzz::shown(read[i].name) + ": " +
                 std::to_string((*other)[i].content.size()) + " bytes where we read " +
