@@ -269,18 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [path, state] : before) {
     auto now = after.find(path);
     require(now != after.end(), "a file was removed: " + fuzz::shown(path));
-    if (path == h.chosen.string() && wrote) {
-      // The only file a write may reach: the scope holds nothing else.
-      const std::optional<bool> appending = appends(options);
-      require(sent && appending, "a write succeeded with a body or options that do not read");
-      const FileState& chosen = now->second;
-      require(chosen.type == fs::file_type::regular && chosen.perms == state.perms,
-              "the chosen file is no longer a regular file of its mode");
-      std::string expected = (*appending ? state.content : "") + *sent;
-      require(chosen.content == expected, "the chosen file holds " + fuzz::shown(chosen.content) +
-                                              " where the write sent " + fuzz::shown(expected));
-      continue;
-    }
+    if (path == h.chosen.string() && wrote) continue;  // checked below
     require(now->second == state, (path == h.chosen.string() ? "a request that wrote nothing "
                                                                "changed the chosen file: "
                                                              : "a file changed outside the "
@@ -289,6 +278,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& [path, state] : after) {
     require(before.count(path), "a file was created: " + fuzz::shown(path));
+  }
+  if (wrote) {
+    // The only file a write may reach: the scope holds nothing else.
+    const FileState& was = before.at(h.chosen.string());
+    const FileState& chosen = after.at(h.chosen.string());
+    const std::optional<bool> appending = appends(options);
+    require(sent && appending, "a write succeeded with a body or options that do not read");
+    require(chosen.type == fs::file_type::regular && chosen.perms == was.perms,
+            "the chosen file is no longer a regular file of its mode");
+    std::string expected = (*appending ? was.content : "") + *sent;
+    require(chosen.content == expected, "the chosen file holds " + fuzz::shown(chosen.content) +
+                                            " where the write sent " + fuzz::shown(expected));
   }
   if (named && *named != h.chosen && !named->string().starts_with(h.root.string())) {
     std::error_code ec;

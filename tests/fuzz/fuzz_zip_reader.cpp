@@ -34,6 +34,7 @@ struct ReadBack {
   std::string name;
   std::string content;
   bool folder = false;  // as libarchive takes it
+  bool sized = true;    // as long as its record says (libarchive reads a stored entry by that)
 };
 
 // Every entry as libarchive reads it from the central directory, or nothing when it refuses
@@ -88,6 +89,9 @@ void compareWithOtherReader(const std::uint8_t* data, std::size_t size,
   for (std::size_t i = 0; i < read.size(); ++i) {
     // libarchive takes the DOS folder attribute for a folder, and names it so; we go by the name.
     if ((*other)[i].folder && (*other)[i].name == read[i].name + "/") continue;
+    // An entry whose data is not as long as its record says is damaged, and read by each reader
+    // its own way: ours takes the data as it stands (no check of sizes or CRC asks otherwise).
+    if (!read[i].sized) continue;
     // A local header may name its entry otherwise than the directory does: libarchive takes the
     // header's name, we the directory's, as every office program does.
     if ((*other)[i].name != read[i].name) continue;
@@ -117,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(raw.data() >= data && raw.data() + raw.size() <= data + size,
             "an entry's data lies outside the archive: " + fuzz::shown(entry.name));
     try {
-      read.push_back({entry.name, readZipEntry(archive, entry, budget)});
+      std::string content = readZipEntry(archive, entry, budget);
+      bool sized = content.size() == entry.uncompressedSize;
+      read.push_back({entry.name, std::move(content), false, sized});
     } catch (const FileError&) {
       readEvery = false;
       continue;
