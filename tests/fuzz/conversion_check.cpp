@@ -424,10 +424,19 @@ bool knownFailure(const std::string& message) {
 
 void checkConversion(const std::vector<std::uint8_t>& source, const std::string& fileName,
                      const std::string& converterId, const ConversionCase& how) {
+  bool registered = false;
+  for (const auto& entry : converterRegistry()) registered = registered || entry.id == converterId;
   std::vector<int> progress;
   ConversionOutcome outcome = convertFile(
       source, fileName, converterId, [&](int p) { progress.push_back(p); }, how.pieceBytes);
   const std::string lower = lowerCase(fileName);
+  if (!registered) {
+    require(!outcome.file && progress.empty() &&
+                (validateFile(fileName, source.size()) ||
+                 outcome.error == "unknown converter id: \"" + converterId + "\""),
+            "a conversion with an unknown converter did not fail at once: " + shown(outcome.error));
+    return;
+  }
   if (!outcome.file) {
     require(!how.knownGood, "a valid document failed: " + shown(outcome.error));
     require(knownFailure(outcome.error),
@@ -465,13 +474,29 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
                                                          " selected parts reported " +
                                                          progressText(progress));
   }
-  // The output converts again.
-  ConversionOutcome again = convertFile(
-      output, fileName, converterId, [](int) {}, how.pieceBytes);
+  // The output converts again, stepped as the page steps it: announced at the size the source
+  // had (as if the file had changed since it was chosen, so that its contents decide), its
+  // pieces taken as they come or (for an output of odd length) all at the end, and stepped once
+  // more after it is done, as a page's timer may. What the pieces hold is checked above.
+  auto job = startConversion(fileName, source.size(), converterId, how.pieceBytes);
+  const bool takesAtEnd = output.size() % 2 == 1;
+  if (!takesAtEnd) job->setListener([&] { (void)job->takePieces(); });
+  if (!job->error()) job->setContents(output);
+  while (!job->done()) {
+    auto reported = job->step();
+    require(!reported || job->error() || job->progress() == *reported,
+            "a step reported " + std::to_string(reported.value_or(-1)) + " where its conversion " +
+                "holds " + std::to_string(job->progress()));
+  }
+  if (takesAtEnd) {
+    (void)job->step();
+    (void)job->takeResult();
+  }
+  const std::string error = job->error().value_or("");
   // A text file of a byte-order mark alone converts to nothing.
-  require(again.file || again.error == "Please choose a file smaller than 5 MB." ||
-              again.error == "This file is empty.",
-          "a converted file does not convert again: " + shown(again.error));
+  require(error.empty() || error == "Please choose a file smaller than 5 MB." ||
+              error == "This file is empty.",
+          "a converted file does not convert again: " + shown(error));
 }
 
 }  // namespace qarvo::fuzz

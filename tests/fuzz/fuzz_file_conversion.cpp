@@ -1,6 +1,7 @@
 // Whole-file conversion of arbitrary bytes: the first byte picks the name (.txt, .docx, .pptx,
 // .xlsx in either case, or one no format takes) with its low half and the size of the output's
-// pieces with its high half, the second the converter; the rest is the file. A valid document
+// pieces with its high half, the second the converter (or one there is none of); the rest is
+// the file. A valid document
 // among the seeds is marked (fuzz_input.h) and must convert.
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                             4096,
                                             65536};
   const ConversionCase how{input.good, kPieceSizes[bytes[0] >> 4]};
-  const std::string id = converterFor(bytes[1]);
+  // One converter byte names an id that no converter has.
+  const std::string id = bytes[1] == 0xFF ? std::string("none") : converterFor(bytes[1]);
   checkConversion(std::vector<std::uint8_t>(bytes + 2, bytes + input.rest.size()), name, id, how);
   return 0;
 }

@@ -231,6 +231,8 @@ std::vector<std::string> fileSeeds() {
         markedGood(std::string(1, nameAndPieces(formats[i], int(i) * 4)) + char(13) + unusual[i]));
   }
   out.push_back(markedGood(std::string(1, char(Format::Text)) + char(13) + longText(20000)));
+  // A converter there is none of.
+  out.push_back(std::string(1, char(Format::Word)) + '\xFF' + fileBytes(sampleOf(Format::Word)));
   char converter = 0;
   for (const Part& part : namespaceVariants()) {
     bool word = part.name.starts_with("word/");
