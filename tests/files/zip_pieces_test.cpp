@@ -108,7 +108,7 @@ TEST(ZipPieces, PiecesOfAnySizeJoinToTheSameArchive) {
       taker.take(w);
     }
     w.endStored();
-    w.addDeflated("b.xml", deflateContent(filler(300, 'b')), kWhen);
+    w.addDeflated("b.xml", *deflateContent(filler(300, 'b')), kWhen);
     return taker.joined(w);
   };
   ZipWriter one;
