@@ -87,8 +87,9 @@ void compareWithOtherReader(const std::uint8_t* data, std::size_t size,
   // reader from the one it takes for the end: the entries then differ as a whole.
   if (other->size() != read.size()) return;
   for (std::size_t i = 0; i < read.size(); ++i) {
-    // libarchive takes the DOS folder attribute for a folder, and names it so; we go by the name.
-    if ((*other)[i].folder && (*other)[i].name == read[i].name + "/") continue;
+    // libarchive takes the DOS folder attribute for a folder too, naming it so, and reads no data
+    // of a folder; we go by the name, and read what data a folder entry holds.
+    if ((*other)[i].folder) continue;
     // An entry whose data is not as long as its record says is damaged, and read by each reader
     // its own way: ours takes the data as it stands (no check of sizes or CRC asks otherwise).
     if (!read[i].sized) continue;
