@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "lib/panic.h"
-#include "lib/run_shell.h"
+#include "app/panic.h"
+#include "app/run_shell.h"
 
 namespace {
 

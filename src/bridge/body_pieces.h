@@ -15,7 +15,7 @@
 #include <thread>
 #include <variant>
 
-#include "lib/host_request.h"
+#include "core/host_request.h"
 
 namespace qarvo {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/host_request.h"
-#include "lib/request_intake.h"
-#include "lib/window_icon.h"
+#include "core/host_request.h"
+#include "core/request_intake.h"
+#include "core/window_icon.h"
 #include "platform/save_dialog_plan.h"
 
 namespace qarvo::platform {

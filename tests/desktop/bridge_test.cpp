@@ -3,7 +3,7 @@
 
 #include "bridge/bridge_key.h"
 #include "bridge/dispatch_request.h"
-#include "lib/command_args.h"
+#include "core/command_args.h"
 #include "nested_json.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"

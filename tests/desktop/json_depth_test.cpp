@@ -1,7 +1,7 @@
 // How deep a request's JSON may nest: parsing and walking at any depth, refused past the bound.
 #include <gtest/gtest.h>
 
-#include "lib/command_args.h"
+#include "core/command_args.h"
 #include "nested_json.h"
 
 namespace qarvo {

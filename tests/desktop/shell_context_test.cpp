@@ -1,6 +1,6 @@
 // The run function's view of the generated context: the window it creates, the page it serves, and
 // the access check with the caller taken from the web view.
-#include "lib/shell_context.h"
+#include "app/shell_context.h"
 
 #include <gtest/gtest.h>
 

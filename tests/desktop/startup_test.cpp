@@ -2,9 +2,9 @@
 // and the path service's helpers.
 #include <gtest/gtest.h>
 
-#include "lib/builtin_services.h"
-#include "lib/context_thread.h"
-#include "lib/panic.h"
+#include "app/builtin_services.h"
+#include "app/context_thread.h"
+#include "app/panic.h"
 #include "test_request.h"
 
 namespace qarvo {

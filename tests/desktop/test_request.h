@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bridge/bridge_headers.h"
-#include "lib/host_request.h"
+#include "core/host_request.h"
 
 namespace qarvo::test {
 

@@ -1,4 +1,4 @@
-#include "lib/run_shell.h"
+#include "app/run_shell.h"
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +9,11 @@
 #include <string_view>
 #include <thread>
 
+#include "app/app_builder.h"
+#include "app/builtin_services.h"
+#include "app/context_thread.h"
+#include "app/panic.h"
+#include "app/shell_context.h"
 #include "bridge/admit_request.h"
 #include "bridge/body_guard_script.h"
 #include "bridge/body_limits.h"
@@ -17,11 +22,6 @@
 #include "bridge/bridge_script.h"
 #include "bridge/dispatch_request.h"
 #include "bridge/worker_pool.h"
-#include "lib/app_builder.h"
-#include "lib/builtin_services.h"
-#include "lib/context_thread.h"
-#include "lib/panic.h"
-#include "lib/shell_context.h"
 #include "platform/platform.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"

@@ -1,10 +1,10 @@
-#include "lib/shell_context.h"
+#include "app/shell_context.h"
 
 #include <memory>
 #include <optional>
 
+#include "app/app_context.h"
 #include "config/origins.h"
-#include "lib/app_context.h"
 #include "serve/serve_asset.h"
 
 namespace qarvo {

@@ -1,4 +1,4 @@
-#include "lib/panic.h"
+#include "app/panic.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

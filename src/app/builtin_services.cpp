@@ -1,9 +1,9 @@
-#include "lib/builtin_services.h"
+#include "app/builtin_services.h"
 
 #include <filesystem>
 
 #include "bridge/bridge_headers.h"
-#include "lib/command_args.h"
+#include "core/command_args.h"
 
 namespace qarvo {
 

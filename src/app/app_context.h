@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "access/access_policy.h"
+#include "app/semantic_version.h"
 #include "assets/embedded_asset_table.h"
 #include "config/shell_config.h"
-#include "lib/semantic_version.h"
-#include "lib/window_icon.h"
+#include "core/window_icon.h"
 
 namespace qarvo {
 

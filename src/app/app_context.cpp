@@ -1,8 +1,8 @@
-#include "lib/app_context.h"
+#include "app/app_context.h"
 
 #include <source_location>
 
-#include "lib/panic.h"
+#include "app/panic.h"
 
 namespace qarvo {
 

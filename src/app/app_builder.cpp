@@ -1,4 +1,4 @@
-#include "lib/app_builder.h"
+#include "app/app_builder.h"
 
 #include "bridge/bridge_key.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/service.h"
-#include "lib/shell_context.h"
+#include "app/shell_context.h"
+#include "core/service.h"
 
 namespace qarvo {
 

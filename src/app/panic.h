@@ -17,7 +17,7 @@ struct Panic : std::runtime_error {
 [[noreturn]] void panic(const std::string& message,
                         std::source_location where = std::source_location::current());
 
-// "thread 'main' panicked at src/lib/run_shell.cpp:40:9:" and the message, on standard error.
+// "thread 'main' panicked at src/app/run_shell.cpp:40:9:" and the message, on standard error.
 void reportPanic(const std::string& thread, const std::exception& failure);
 
 // An error as it appears after a panic message: its kind and its text, `Kind("text")`.

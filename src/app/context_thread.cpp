@@ -1,4 +1,4 @@
-#include "lib/context_thread.h"
+#include "app/context_thread.h"
 
 #include <pthread.h>
 
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "lib/panic.h"
+#include "app/panic.h"
 
 namespace qarvo {
 

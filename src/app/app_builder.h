@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "lib/service_store.h"
+#include "core/service_store.h"
 
 namespace qarvo {
 

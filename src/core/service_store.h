@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/service.h"
+#include "core/service.h"
 
 namespace qarvo {
 

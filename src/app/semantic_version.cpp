@@ -1,4 +1,4 @@
-#include "lib/semantic_version.h"
+#include "app/semantic_version.h"
 
 #include <stdexcept>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "lib/host_request.h"
+#include "core/host_request.h"
 
 namespace qarvo {
 

@@ -1,4 +1,4 @@
-#include "lib/command_args.h"
+#include "core/command_args.h"
 
 #include <vector>
 

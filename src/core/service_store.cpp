@@ -1,4 +1,4 @@
-#include "lib/service_store.h"
+#include "core/service_store.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/host_request.h"
+#include "core/host_request.h"
 
 namespace qarvo {
 

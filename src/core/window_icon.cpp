@@ -1,7 +1,7 @@
 // The default window icon from the program's ICO, read the way the system's icon loader does: the
 // image nearest the requested size, scaled to it, as 32-bit pixels, with the AND mask standing in
 // for an alpha channel that is entirely zero.
-#include "lib/window_icon.h"
+#include "core/window_icon.h"
 
 #include <algorithm>
 #include <cstring>
