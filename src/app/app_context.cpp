@@ -28,7 +28,7 @@ AppContext createAppContext(const EmbeddedAssetTable& assets, int largeIconWidth
   context.defaultWindowIcon = loadDefaultWindowIcon(largeIconWidth, largeIconHeight);
   context.packageInfo = PackageMetadata{
       std::string(kProductName),
-      expect([] { return parseSemanticVersion("0.1.0"); }),
+      expect([] { return parseSemanticVersion(kProductVersion); }),
       "",
       "Offline Karen legacy font to Unicode converter",
       "qarvo-converter",

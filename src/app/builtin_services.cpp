@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "bridge/bridge_headers.h"
+#include "app/unused_services.h"
 #include "core/command_args.h"
 
 namespace qarvo {
@@ -10,12 +10,6 @@ namespace qarvo {
 namespace fs = std::filesystem;
 
 namespace {
-
-Service named(const char* name) {
-  Service s;
-  s.name = name;
-  return s;
-}
 
 void answerWith(Service& s, const std::string& command, std::function<HostAnswer()> work) {
   s.commands[command] = [work](const HostRequest&) { return runTask(work); };
@@ -27,68 +21,6 @@ HostAnswer windowFact(const std::function<nlohmann::json(const platform::WindowS
   if (!state) return HostAnswer::failure("window not found");
   return HostAnswer::success(fact(*state));
 }
-
-Service pathService() {
-  Service s = named("path");
-  for (const char* command :
-       {"basename", "dirname", "extname", "join", "normalize", "is_absolute"}) {
-    s.commands[command] = [name = std::string(command)](const HostRequest& request) {
-      return runTask([name, request] { return pathCommand(name, request); });
-    };
-  }
-  return s;
-}
-
-Service windowService() {
-  Service s = named("window");
-  using State = platform::WindowState;
-  const std::pair<const char*, std::function<nlohmann::json(const State&)>> facts[] = {
-      {"title", [](const State& w) { return nlohmann::json(w.title); }},
-      {"inner_size",
-       [](const State& w) {
-         return nlohmann::json{{"width", w.innerWidth}, {"height", w.innerHeight}};
-       }},
-      {"outer_size",
-       [](const State& w) {
-         return nlohmann::json{{"width", w.outerWidth}, {"height", w.outerHeight}};
-       }},
-      {"scale_factor", [](const State& w) { return nlohmann::json(w.scaleFactor); }},
-      {"is_resizable", [](const State& w) { return nlohmann::json(w.resizable); }},
-      {"is_maximized", [](const State& w) { return nlohmann::json(w.maximized); }},
-      {"is_visible", [](const State& w) { return nlohmann::json(w.visible); }},
-      {"is_decorated", [](const State& w) { return nlohmann::json(w.decorated); }},
-      {"is_focused", [](const State& w) { return nlohmann::json(w.focused); }},
-  };
-  for (const auto& [command, fact] : facts) {
-    answerWith(s, command, [fact] { return windowFact(fact); });
-  }
-  return s;
-}
-
-Service webviewService() {
-  Service s = named("webview");
-  answerWith(s, "webview_size", [] {
-    return windowFact([](const platform::WindowState& w) {
-      return nlohmann::json{{"width", w.innerWidth}, {"height", w.innerHeight}};
-    });
-  });
-  return s;
-}
-
-Service appService(const ShellContext& context) {
-  Service s = named("app");
-  const std::pair<const char*, nlohmann::json> facts[] = {
-      {"name", context.productName},       {"version", context.version},
-      {"identifier", context.identifier},  {"shell_version", context.version},
-      {"supports_multiple_windows", true},
-  };
-  for (const auto& [command, value] : facts) {
-    answerWith(s, command, [v = value] { return HostAnswer::success(v); });
-  }
-  return s;
-}
-
-}  // namespace
 
 HostAnswer pathCommand(const std::string& command, const HostRequest& request) {
   if (command == "join") {
@@ -118,36 +50,79 @@ HostAnswer pathCommand(const std::string& command, const HostRequest& request) {
   return HostAnswer::success(p.is_absolute());  // is_absolute
 }
 
+Service pathService() {
+  Service s = emptyService("path");
+  for (const char* command :
+       {"basename", "dirname", "extname", "join", "normalize", "is_absolute"}) {
+    s.commands[command] = [name = std::string(command)](const HostRequest& request) {
+      return runTask([name, request] { return pathCommand(name, request); });
+    };
+  }
+  return s;
+}
+
+Service windowService() {
+  Service s = emptyService("window");
+  using State = platform::WindowState;
+  const std::pair<const char*, std::function<nlohmann::json(const State&)>> facts[] = {
+      {"title", [](const State& w) { return nlohmann::json(w.title); }},
+      {"inner_size",
+       [](const State& w) {
+         return nlohmann::json{{"width", w.innerWidth}, {"height", w.innerHeight}};
+       }},
+      {"outer_size",
+       [](const State& w) {
+         return nlohmann::json{{"width", w.outerWidth}, {"height", w.outerHeight}};
+       }},
+      {"scale_factor", [](const State& w) { return nlohmann::json(w.scaleFactor); }},
+      {"is_resizable", [](const State& w) { return nlohmann::json(w.resizable); }},
+      {"is_maximized", [](const State& w) { return nlohmann::json(w.maximized); }},
+      {"is_visible", [](const State& w) { return nlohmann::json(w.visible); }},
+      {"is_decorated", [](const State& w) { return nlohmann::json(w.decorated); }},
+      {"is_focused", [](const State& w) { return nlohmann::json(w.focused); }},
+  };
+  for (const auto& [command, fact] : facts) {
+    answerWith(s, command, [fact] { return windowFact(fact); });
+  }
+  return s;
+}
+
+Service webviewService() {
+  Service s = emptyService("webview");
+  answerWith(s, "webview_size", [] {
+    return windowFact([](const platform::WindowState& w) {
+      return nlohmann::json{{"width", w.innerWidth}, {"height", w.innerHeight}};
+    });
+  });
+  return s;
+}
+
+Service appService(const ShellContext& context) {
+  Service s = emptyService("app");
+  const std::pair<const char*, nlohmann::json> facts[] = {
+      {"name", context.productName},       {"version", context.version},
+      {"identifier", context.identifier},  {"shell_version", context.version},
+      {"supports_multiple_windows", true},
+  };
+  for (const auto& [command, value] : facts) {
+    answerWith(s, command, [v = value] { return HostAnswer::success(v); });
+  }
+  return s;
+}
+
+}  // namespace
+
 std::vector<Service> builtinServices(const ShellContext& context) {
   std::vector<Service> services;
   services.push_back(pathService());
-  services.push_back(named("event"));
+  services.push_back(emptyService("event"));
   services.push_back(windowService());
   services.push_back(webviewService());
   services.push_back(appService(context));
-  services.push_back(named("resources"));
-  services.push_back(named("image"));
-  services.push_back(named("menu"));
+  services.push_back(emptyService("resources"));
+  services.push_back(emptyService("image"));
+  services.push_back(emptyService("menu"));
   return services;
-}
-
-Service pageChannelService(SharedStates& states) {
-  Service s;
-  s.name = std::string(kChannelService);
-  s.commands["fetch"] = [&states](const HostRequest& request) {
-    const std::string* id = headerOf(request, "qarvo-channel-id");
-    std::string key = id ? *id : "";
-    return runTask([&states, key] {
-      std::lock_guard guard(states.channelLock);
-      auto it = states.channelQueue.find(key);
-      if (it == states.channelQueue.end())
-        return HostAnswer::failure("channel " + key + " not found");
-      HostAnswer answer = HostAnswer::success(std::move(it->second));
-      states.channelQueue.erase(it);
-      return answer;
-    });
-  };
-  return s;
 }
 
 }  // namespace qarvo

@@ -14,6 +14,7 @@
 #include "app/context_thread.h"
 #include "app/panic.h"
 #include "app/shell_context.h"
+#include "app/unused_services.h"
 #include "bridge/admit_request.h"
 #include "bridge/body_guard_script.h"
 #include "bridge/body_limits.h"

@@ -68,8 +68,11 @@ TEST(PathService, HelpersAndTheirArgumentTexts) {
        "invalid args `path` for command `basename`: command basename missing required key path",
        true},
   };
+  const Service path = builtinServices(ShellContext{}).front();
+  ASSERT_EQ(path.name, "path");
   for (const Case& c : cases) {
-    HostAnswer a = pathCommand(c.command, test::request("plugin:path|x", c.args));
+    CommandStart start = path.commands.at(c.command)(test::request("plugin:path|x", c.args));
+    HostAnswer a = start.task ? start.task() : *start.answer;
     EXPECT_EQ(a.ok, !c.failing) << c.command;
     if (c.failing)
       EXPECT_EQ(a.error, c.expected.get<std::string>());
