@@ -17,6 +17,7 @@ struct ConverterEntry {
   std::string_view id;
   std::string_view name;
   Convert convert;
+  std::string_view outputFont;  // the family the converted text is shown and saved in
 };
 
 // Raised by convertText for an id that no registry entry has; there is no fallback converter.
@@ -28,6 +29,9 @@ class UnknownConverter : public std::invalid_argument {
 
 // The 14 converters in the order the page lists them; the first is the default.
 std::span<const ConverterEntry> converterRegistry();
+
+// The registry's entry of `id`, or nullptr.
+const ConverterEntry* findConverter(std::string_view id);
 
 std::u32string convertText(std::u32string_view text, std::string_view id);
 std::string convertTextUtf8(std::string_view text, std::string_view id);
