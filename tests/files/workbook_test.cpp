@@ -307,6 +307,8 @@ TEST(Workbook, DamagedOrUnreadableWorkbooksFail) {
        "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\"><sheets><sheet "
        "name=\"One\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
        kStrict},
+      // Any Strict vocabulary at the root, not only the workbook's, would find no sheet.
+      {2, "<workbook xmlns=\"http://purl.oclc.org/ooxml/drawingml/main\"/>", kStrict},
   };
   for (const auto& c : cases) {
     auto source = workbook();

@@ -9,6 +9,7 @@
 #include "files/formats/entry_text.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
+#include "files/formats/strict_format.h"
 #include "files/formats/workbook.h"
 #include "files/xml/xml_stream.h"
 
@@ -55,9 +56,7 @@ class WorkbookConversion : public ContainerConversion {
     streamXml(book, kWorkbookInvalidXml, scan, scope);
     // Every element of such a workbook is in other namespaces, so it would otherwise pass as a
     // workbook without sheets and come back unconverted as if it had succeeded.
-    if (scan.rootNamespace == kStrictSpreadsheetMlNs) {
-      throw FileError(format.strict);
-    }
+    refuseStrictRoot(scan.rootNamespace, FormatKind::Workbook);
     for (const auto& id : scan.sheetIds) {
       auto found = relById.find(id);
       const Relationship* r = found == relById.end() ? nullptr : found->second;
