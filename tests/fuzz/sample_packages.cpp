@@ -12,9 +12,9 @@ const std::string& kRelNs = test::kR;
 const std::string kPkgRels =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
 
-const auto rel = [](std::string_view id, std::string_view type, std::string_view target) {
+std::string rel(std::string_view id, std::string_view type, std::string_view target) {
   return test::relationship(id, type, target);
-};
+}
 
 // Legacy-font text as typed: ASCII letters and digits that the converters map, a Zawgyi run and
 // characters that must be escaped in markup.
