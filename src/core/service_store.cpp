@@ -23,10 +23,4 @@ std::optional<std::string> initialiseServices(ServiceStore& store) {
   return std::nullopt;
 }
 
-std::vector<std::string> serviceNames(const ServiceStore& store) {
-  std::vector<std::string> names;
-  for (const Service& s : store.services) names.push_back(s.name);
-  return names;
-}
-
 }  // namespace qarvo

@@ -19,6 +19,5 @@ void registerService(ServiceStore& store, Service service);
 const Service* findService(const ServiceStore& store, std::string_view name);
 // Runs every set-up step in store order; the first failure stops the walk and is returned.
 std::optional<std::string> initialiseServices(ServiceStore& store);
-std::vector<std::string> serviceNames(const ServiceStore& store);
 
 }  // namespace qarvo

@@ -36,7 +36,9 @@ TEST(BridgeKey, FourWordsOfFiveBase85Digits) {
 TEST(ServiceStore, SameNameReplacesAndMovesToTheEnd) {
   ServiceStore store;
   for (const char* name : {"dialog", "fs", "path", "dialog"}) registerService(store, named(name));
-  EXPECT_EQ(serviceNames(store), (std::vector<std::string>{"fs", "path", "dialog"}));
+  std::vector<std::string> names;
+  for (const Service& s : store.services) names.push_back(s.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"fs", "path", "dialog"}));
 }
 
 TEST(ServiceStore, InitialisationStopsAtTheFirstFailure) {
