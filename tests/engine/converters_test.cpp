@@ -343,7 +343,7 @@ const ConverterCase kCases[] = {
 
 TEST(Converters, ConvertEveryCase) {
   for (const ConverterCase& c : kCases) {
-    EXPECT_EQ(testing::codePoints(convertText(c.input, c.id)), testing::codePoints(c.expected))
+    EXPECT_EQ(testing::codePoints(*convertText(c.input, c.id)), testing::codePoints(c.expected))
         << c.id << " of " << testing::codePoints(c.input);
   }
 }
