@@ -3,6 +3,7 @@
 // where the text changed (liveConversion.ts).
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { restartNotice } from "../host/restartNotice";
+import { savesRestored } from "../host/savesRestored";
 import { saveBlob } from "../host/saveBlob";
 import type { Engine } from "./engine";
 import { convertFile } from "./fileConversion";
@@ -56,7 +57,10 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     if (typedEarly !== "") setLegacyText(typedEarly);
     // After the host had to load the page again, the message line says so.
     const notice = restartNotice();
+    // The host's word on saves cut short is shown once, on the first load, not again on a restart.
+    const restored = notice === "" ? savesRestored() : undefined;
     if (notice !== "") setStatusMessage(notice);
+    else if (restored) (restored.alert ? setErrorMessage : setStatusMessage)(restored.text);
   }, []);
 
   const [convertLive] = useState(() => liveConversion(engine));
