@@ -39,9 +39,12 @@ inline FixtureEntry entry(std::string name, std::string content) {
 
 // A workbook of one sheet "S": the package's relationship to it, the workbook and its
 // relationships, then the style sheet (left out with its relationship when there is none), the
-// shared strings and the sheet, each given whole.
+// shared strings and the sheet, each given whole. `workbookTail` follows the workbook's sheets
+// and `workbookRels` its relationships.
 inline std::vector<FixtureEntry> workbookFrame(std::optional<std::string> styles,
-                                               std::string strings, std::string sheet) {
+                                               std::string strings, std::string sheet,
+                                               const std::string& workbookTail = "",
+                                               const std::string& workbookRels = "") {
   const auto rel = [](const char* id, const char* type, const char* target) {
     return relationship(id, type, target);
   };
@@ -49,11 +52,12 @@ inline std::vector<FixtureEntry> workbookFrame(std::optional<std::string> styles
       entry("_rels/.rels", relationships(rel("rId1", "officeDocument", "xl/workbook.xml"))),
       entry("xl/workbook.xml", "<workbook xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
                                    "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                   "</sheets></workbook>"),
+                                   "</sheets>" +
+                                   workbookTail + "</workbook>"),
       entry("xl/_rels/workbook.xml.rels",
             relationships(rel("rId1", "worksheet", "worksheets/sheet1.xml") +
                           rel("rId2", "sharedStrings", "sharedStrings.xml") +
-                          (styles ? rel("rId3", "styles", "styles.xml") : ""))),
+                          (styles ? rel("rId3", "styles", "styles.xml") : "") + workbookRels)),
   };
   if (styles) out.push_back(entry("xl/styles.xml", std::move(*styles)));
   out.push_back(entry("xl/sharedStrings.xml", std::move(strings)));

@@ -5,7 +5,7 @@
 
 #include "engine/hex_digit.h"
 #include "engine/utf.h"
-#include "files/formats/string_item.h"
+#include "files/formats/excel/string_item.h"
 
 namespace qarvo {
 namespace {
