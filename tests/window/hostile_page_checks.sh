@@ -3,7 +3,7 @@
 # Each check says what a user would lose if it failed.
 
 page() { # $1: the body of an async function run in the page; prints {"value":…} or {"thrown":…}
-  node --experimental-websocket "$ROOT/tests/desktop/inspect.mjs" "$INSPECT_PORT" "$1"
+  node --experimental-websocket "$ROOT/tests/window/inspect.mjs" "$INSPECT_PORT" "$1"
 }
 field() { # $1: JSON text, $2: a script expression over `v`; prints its value
   node -e 'const v = JSON.parse(process.argv[1]); process.stdout.write(String(eval(process.argv[2])));' "$1" "$2"

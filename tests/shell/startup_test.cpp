@@ -28,7 +28,7 @@ TEST(ContextThread, APanicThereEndsTheProcessWith101AndOneLine) {
   EXPECT_EXIT(runOnContextThread([] { panic("the version text did not parse"); }),
               testing::ExitedWithCode(101),
               "thread 'generated context creation' panicked at "
-              "tests/desktop/startup_test.cpp:[0-9]+:[0-9]+:\n"
+              "tests/shell/startup_test.cpp:[0-9]+:[0-9]+:\n"
               "the version text did not parse\n"
               "the generated context panicked while it was being created\n");
 }
@@ -42,8 +42,7 @@ TEST(Panic, ReportNamesThreadLocationAndMessage) {
     reportPanic("main", p);
   }
   std::string text = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(text.starts_with("thread 'main' panicked at tests/desktop/startup_test.cpp:"))
-      << text;
+  EXPECT_TRUE(text.starts_with("thread 'main' panicked at tests/shell/startup_test.cpp:")) << text;
   EXPECT_TRUE(
       text.ends_with(":\ncould not start Qarvo Converter: WindowRuntime(\"no \\\"display\\\"\")\n"))
       << text;
