@@ -23,7 +23,7 @@ struct BackgroundColor {
 
 // Keys in the record's order; sizes in logical pixels. The shell applies only label, create, url,
 // title, width, height, the minimum and maximum sizes, resizable, maximized, visible,
-// decorations, focus and center (src/lib/shell_context.cpp); every other key is configuration
+// decorations, focus and center (src/app/shell_context.cpp); every other key is configuration
 // it holds without acting on it.
 struct WindowSettings {
   std::string label = "main";

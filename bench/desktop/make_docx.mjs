@@ -3,6 +3,7 @@
 // under the 5 MB limit. Usage: node make_docx.mjs <out.docx>
 import { writeFileSync } from 'node:fs';
 import { strToU8, zipSync } from 'fflate';
+import { R, W, contentTypes, relationships } from '../../tests/support/ooxml_fixture.mjs';
 import { rng } from '../seeded_random.mjs';
 
 const RUNS = 500000;
@@ -40,22 +41,16 @@ function documentXml() {
   }
   parts.push('</w:p>');
   return '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n' +
-    '<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" ' +
-    'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">' +
+    `<w:document xmlns:w="${W}" xmlns:r="${R}">` +
     `<w:body>${parts.join('')}<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>` +
     '</w:body></w:document>';
 }
 
-const CONTENT_TYPES = '<?xml version="1.0" encoding="UTF-8"?>\n' +
-  '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
-  '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>' +
-  '<Default Extension="xml" ContentType="application/xml"/>' +
-  '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-' +
-  'officedocument.wordprocessingml.document.main+xml"/></Types>';
-const ROOT_RELS = '<?xml version="1.0" encoding="UTF-8"?>\n' +
-  '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
-  '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/' +
-  'relationships/officeDocument" Target="word/document.xml"/></Relationships>';
+const DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n';
+const CONTENT_TYPES = contentTypes([
+  ['/word/document.xml', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'],
+], DECLARATION);
+const ROOT_RELS = relationships([['rId1', 'officeDocument', 'word/document.xml']], DECLARATION);
 
 const out = process.argv[2];
 const zip = zipSync({

@@ -12,7 +12,7 @@
 #include "files/files.h"
 #include "files/formats/segments.h"
 #include "files/zip/zip_archive.h"
-#include "zip_builder.h"
+#include "ooxml_fixture.h"
 
 namespace qarvo {
 namespace {
@@ -30,36 +30,7 @@ std::string words(std::mt19937& rng, int n) {
 std::string word(std::mt19937& rng) { return words(rng, 2 + static_cast<int>(rng() % 6)); }
 
 const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const std::string kPkgNs = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
 const std::string kSmlNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
-
-// The parts every workbook here has around its sheet, strings and styles.
-std::vector<test::FixtureEntry> workbookFrame(std::string styles, std::string strings,
-                                              std::string sheet) {
-  auto rel = [](const char* id, const char* type, const char* target) {
-    return std::string("<Relationship Id=\"") + id + "\" Type=\"" + kRelNs + "/" + type +
-           "\" Target=\"" + target + "\"/>";
-  };
-  std::vector<test::FixtureEntry> entries(6);
-  const char* names[] = {"_rels/.rels",   "xl/workbook.xml",      "xl/_rels/workbook.xml.rels",
-                         "xl/styles.xml", "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
-  std::string contents[] = {
-      "<Relationships " + kPkgNs + ">" + rel("rId1", "officeDocument", "xl/workbook.xml") +
-          "</Relationships>",
-      "<workbook " + kSmlNs + " xmlns:r=\"" + kRelNs +
-          "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
-      "<Relationships " + kPkgNs + ">" + rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-          rel("rId2", "sharedStrings", "sharedStrings.xml") + rel("rId3", "styles", "styles.xml") +
-          "</Relationships>",
-      std::move(styles),
-      std::move(strings),
-      std::move(sheet)};
-  for (int i = 0; i < 6; ++i) {
-    entries[i].name = names[i];
-    entries[i].content = std::move(contents[i]);
-  }
-  return entries;
-}
 
 // Written the way office programs write: every run with properties of its own (fonts, size,
 // language, a few bold), short texts, a declaration and the usual namespaces on the root.
@@ -150,7 +121,7 @@ std::string officePackage(const std::string& kind) {
         "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"0\" "
         "fontId=\"1\" applyFont=\"1\"/><xf numFmtId=\"14\" fontId=\"0\"/><xf numFmtId=\"3\" "
         "fontId=\"0\"/></cellXfs></styleSheet>";
-    entries = workbookFrame(
+    entries = test::workbookFrame(
         styles,
         decl + "<sst " + kSmlNs + " count=\"180000\" uniqueCount=\"" + std::to_string(items) +
             "\">" + sst + "</sst>",
@@ -197,27 +168,12 @@ std::string package(const std::string& kind) {
                "\" t=\"s\"><v>" + std::to_string(i) + "</v></c><c r=\"B" + std::to_string(i + 1) +
                "\"><v>" + std::to_string(i * 3) + "</v></c></row>";
     }
-    const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-    const std::string pk = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
-    entries = {
-        {"_rels/.rels", "<Relationships " + pk + "><Relationship Id=\"rId1\" Type=\"" + r +
-                            "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml",
-         "<workbook " + x + " xmlns:r=\"" + r +
-             "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         "<Relationships " + pk + "><Relationship Id=\"rId1\" Type=\"" + r +
-             "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-             r +
-             "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" +
-             r + "/styles\" Target=\"styles.xml\"/></Relationships>"},
-        {"xl/styles.xml", "<styleSheet " + x +
-                              "><fonts count=\"1\"><font><name val=\"Calibri\"/></font></fonts>"
-                              "<cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs></styleSheet>"},
-        {"xl/sharedStrings.xml", "<sst " + x + ">" + sst + "</sst>"},
-        {"xl/worksheets/sheet1.xml",
-         "<worksheet " + x + "><sheetData>" + sheet + "</sheetData></worksheet>"},
-    };
+    entries = test::workbookFrame(
+        "<styleSheet " + x +
+            "><fonts count=\"1\"><font><name val=\"Calibri\"/></font></fonts>"
+            "<cellXfs count=\"1\"><xf fontId=\"0\"/></cellXfs></styleSheet>",
+        "<sst " + x + ">" + sst + "</sst>",
+        "<worksheet " + x + "><sheetData>" + sheet + "</sheetData></worksheet>");
   }
   return test::buildZip(entries);
 }

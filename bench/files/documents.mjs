@@ -2,6 +2,7 @@
 // document (zipped), and Word, PowerPoint and Excel entries written the way office programs write
 // them (unzipped, to be zipped by the caller).
 import { zipSync, strToU8 } from 'fflate';
+import { workbookFrame } from '../../tests/support/ooxml_fixture.mjs';
 import { rng } from '../seeded_random.mjs';
 
 function words(next, n) {
@@ -65,9 +66,6 @@ export function officePptx() {
 export function officeXlsx() {
   const next = rng(11);
   const x = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"';
-  const r = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
-  const pk = 'xmlns="http://schemas.openxmlformats.org/package/2006/relationships"';
-  const rel = (id, type, target) => `<Relationship Id="${id}" Type="${r}/${type}" Target="${target}"/>`;
   const items = 150000;
   const sst = [];
   for (let i = 0; i < items; i++) {
@@ -86,14 +84,12 @@ export function officeXlsx() {
     }
     rows.push(`<row r="${row}" spans="1:6">${cells.join('')}</row>`);
   }
-  return {
-    '_rels/.rels': strToU8(`<Relationships ${pk}>${rel('rId1', 'officeDocument', 'xl/workbook.xml')}</Relationships>`),
-    'xl/workbook.xml': strToU8(`<workbook ${x} xmlns:r="${r}"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>`),
-    'xl/_rels/workbook.xml.rels': strToU8(`<Relationships ${pk}>${rel('rId1', 'worksheet', 'worksheets/sheet1.xml')}${rel('rId2', 'sharedStrings', 'sharedStrings.xml')}${rel('rId3', 'styles', 'styles.xml')}</Relationships>`),
-    'xl/styles.xml': strToU8(`<styleSheet ${x}><fonts count="2"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font><font><b/><sz val="11"/><name val="Win Innwa"/></font></fonts><cellXfs count="4"><xf numFmtId="0" fontId="0"/><xf numFmtId="0" fontId="1" applyFont="1"/><xf numFmtId="14" fontId="0"/><xf numFmtId="3" fontId="0"/></cellXfs></styleSheet>`),
-    'xl/sharedStrings.xml': strToU8(`<sst ${x} count="180000" uniqueCount="${items}">${sst.join('')}</sst>`),
-    'xl/worksheets/sheet1.xml': strToU8(`<worksheet ${x}><sheetData>${rows.join('')}</sheetData></worksheet>`),
-  };
+  const frame = workbookFrame({
+    styles: `<styleSheet ${x}><fonts count="2"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font><font><b/><sz val="11"/><name val="Win Innwa"/></font></fonts><cellXfs count="4"><xf numFmtId="0" fontId="0"/><xf numFmtId="0" fontId="1" applyFont="1"/><xf numFmtId="14" fontId="0"/><xf numFmtId="3" fontId="0"/></cellXfs></styleSheet>`,
+    strings: `<sst ${x} count="180000" uniqueCount="${items}">${sst.join('')}</sst>`,
+    sheet: `<worksheet ${x}><sheetData>${rows.join('')}</sheetData></worksheet>`,
+  });
+  return Object.fromEntries(Object.entries(frame).map(([name, text]) => [name, strToU8(text)]));
 }
 
 // Every benchmark document as [file name, bytes].

@@ -9,7 +9,7 @@
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { zip } from '../../tests/node/zip_fixture.mjs';
+import { zip } from '../../tests/support/ooxml_fixture.mjs';
 
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const wasmDir = process.env.QARVO_WASM_DIR ?? join(root, 'build', 'wasm');

@@ -47,7 +47,7 @@ function inWindow() {
   if (!existsSync(bin)) return { skipped: "the program is not built" };
   const run = spawnSync("bash", [join(root, "tests/support/desktop_session.sh"), "run", "sh", "-c",
     'exec "$0" --experimental-websocket "$1" "$INSPECT_PORT" "$2"',
-    process.execPath, join(root, "tests/desktop/inspect.mjs"), body],
+    process.execPath, join(root, "tests/window/inspect.mjs"), body],
   { env: { ...process.env, INSPECT_TIMEOUT_MS: "600000" }, encoding: "utf8", maxBuffer: 1 << 26 });
   if (run.status !== 0) throw new Error(`the window could not be measured: ${run.stderr.trim().split("\n").slice(-3).join(" / ")}`);
   const answer = JSON.parse(run.stdout.trim().split("\n").pop());

@@ -182,16 +182,4 @@ AccessDecision LockedAccessAuthority::check(std::string_view commandKey,
   return checkCommand(authority_, commandKey, windowLabel, webviewLabel, origin);
 }
 
-ScopeRules LockedAccessAuthority::serviceScope(const std::string& serviceName) {
-  std::lock_guard guard(lock_);
-  auto cached = authority_.serviceScopeCache.find(serviceName);
-  if (cached != authority_.serviceScopeCache.end()) return cached->second;
-  ScopeRules rules;
-  if (auto s = authority_.serviceScopes.find(serviceName); s != authority_.serviceScopes.end()) {
-    rules = s->second;
-  }
-  authority_.serviceScopeCache[serviceName] = rules;
-  return rules;
-}
-
 }  // namespace qarvo

@@ -67,6 +67,8 @@ struct AccessAuthority {
   std::map<std::uint64_t, ScopeRules> scopeStore;
   std::map<std::string, ScopeRules> serviceScopes;
   std::map<std::uint64_t, std::optional<ScopeRules>> scopeCache;
+  // No service of this program reads a service scope (the file scope alone decides a write), so
+  // this cache of converted service scopes stays empty.
   std::map<std::string, ScopeRules> serviceScopeCache;
   bool appCommandsGoverned = false;
 };
@@ -98,8 +100,6 @@ class LockedAccessAuthority {
 
   AccessDecision check(std::string_view commandKey, std::string_view windowLabel,
                        std::string_view webviewLabel, const CallerOrigin& origin) const;
-  // A service's scope, converted once and kept in the cache.
-  ScopeRules serviceScope(const std::string& serviceName);
 
  private:
   mutable std::mutex lock_;

@@ -8,7 +8,7 @@
 
 #include "bridge/body_pieces.h"
 #include "bridge/dispatch_request.h"
-#include "lib/request_intake.h"
+#include "core/request_intake.h"
 
 namespace qarvo {
 

@@ -20,7 +20,7 @@
 #include <variant>
 
 #include "bridge/body_budget.h"
-#include "lib/host_request.h"
+#include "core/host_request.h"
 
 namespace qarvo {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <utility>
 
-#include "lib/command_args.h"
+#include "core/command_args.h"
 
 namespace qarvo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/host_request.h"
+#include "core/host_request.h"
 
 namespace qarvo {
 

@@ -1,7 +1,7 @@
 #include "bridge/dispatch_request.h"
 
 #include "bridge/bridge_headers.h"
-#include "lib/command_args.h"
+#include "core/command_args.h"
 
 namespace qarvo {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "lib/host_request.h"
-#include "lib/service.h"
-#include "lib/service_store.h"
+#include "core/host_request.h"
+#include "core/service.h"
+#include "core/service_store.h"
 
 namespace qarvo {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bridge/read_body.h"
-#include "lib/host_request.h"
+#include "core/host_request.h"
 
 namespace qarvo {
 

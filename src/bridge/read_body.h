@@ -9,8 +9,8 @@
 #include <functional>
 #include <variant>
 
-#include "lib/host_request.h"
-#include "lib/request_intake.h"
+#include "core/host_request.h"
+#include "core/request_intake.h"
 
 namespace qarvo {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bridge/raw_request.h"
-#include "lib/host_request.h"
-#include "lib/window_icon.h"
+#include "core/host_request.h"
+#include "core/window_icon.h"
 #include "platform/save_dialog_plan.h"
 
 namespace qarvo::platform {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "lib/command_args.h"
+#include "core/command_args.h"
 
 namespace qarvo {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/service.h"
+#include "core/service.h"
 #include "services/file_scope.h"
 #include "services/save_dialog_options.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "lib/service.h"
+#include "core/service.h"
 #include "services/file_scope.h"
 #include "services/path_locks.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/service_store.h"
+#include "core/service_store.h"
 
 namespace qarvo {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_args.h"
+#include "core/command_args.h"
 
 namespace qarvo {
 

@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/utf8_step.h"
+
 namespace qarvo {
 
 std::string utf8Lossy(std::string_view bytes);
 
-// Whether utf8Lossy would leave `bytes` as they are.
-bool isWellFormedUtf8(std::string_view bytes);
+// isWellFormedUtf8 (whether utf8Lossy would leave the bytes as they are) comes with the shared
+// reading step.
 
 // The code points of well-formed UTF-8 (as utf8Lossy's output always is).
 std::u32string utf8CodePoints(std::string_view text);

@@ -1,5 +1,5 @@
 // The look that the desktop window must match, measured in Chromium by the probe that
-// tests/desktop/look_checks.sh runs in the window.
+// tests/window/look_checks.sh runs in the window.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";

@@ -1,5 +1,5 @@
 // The measurements of the page's look that both engines are held to: run in Chromium by
-// look.test.mjs (page.evaluate) and in the desktop window by tests/desktop/look_checks.sh (their
+// look.test.mjs (page.evaluate) and in the desktop window by tests/window/look_checks.sh (their
 // source sent through the inspector). Each function is self-contained, as both ways of running it
 // need; each suite asserts the figures that its engine can show.
 

@@ -1,34 +1,20 @@
 // Small Office documents built in memory, one per format, each holding the given texts in the
 // places a conversion must reach.
 import { strToU8, unzipSync, zipSync } from "fflate";
+import {
+  A,
+  P,
+  R,
+  S,
+  W,
+  XML_DECL,
+  contentTypes as types,
+  relationships as rels,
+} from "../support/ooxml_fixture.mjs";
 
-const XML = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n';
-const W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-const A = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const P = "http://schemas.openxmlformats.org/presentationml/2006/main";
-const S = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-const REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-function relationships(list) {
-  return (
-    XML +
-    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
-    list.map(([id, type, target]) => `<Relationship Id="${id}" Type="${REL}/${type}" Target="${target}"/>`).join("") +
-    "</Relationships>"
-  );
-}
-
-function contentTypes(overrides) {
-  return (
-    XML +
-    '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
-    '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>' +
-    '<Default Extension="xml" ContentType="application/xml"/>' +
-    overrides.map(([part, type]) => `<Override PartName="${part}" ContentType="${type}"/>`).join("") +
-    "</Types>"
-  );
-}
+const XML = XML_DECL;
+const relationships = (list) => rels(list, XML);
+const contentTypes = (overrides) => types(overrides, XML);
 
 function zip(files) {
   return Buffer.from(zipSync(Object.fromEntries(Object.entries(files).map(([k, v]) => [k, strToU8(v)]))));

@@ -1,23 +1,17 @@
-// Shared by the converter tests: a case is an input and the exact expected output, and a failure
-// prints both as code points so that a misplaced mark is visible.
+// Shared by the converter tests: texts printed as code points, so that a misplaced mark is
+// visible, and random texts drawn from an alphabet.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "engine/engine.h"
 
 namespace qarvo::testing {
-
-struct Case {
-  std::u32string input;
-  std::u32string expected;
-};
 
 inline std::string codePoints(std::u32string_view text) {
   std::string out;
@@ -40,13 +34,6 @@ inline std::u32string randomText(std::mt19937& random, std::u32string_view alpha
   const size_t length = random() % maxLength;
   for (size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
   return text;
-}
-
-inline void expectConversions(std::string_view id, std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(codePoints(*convertText(c.input, id)), codePoints(c.expected))
-        << id << " of " << codePoints(c.input);
-  }
 }
 
 }  // namespace qarvo::testing

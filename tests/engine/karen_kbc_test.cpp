@@ -1,5 +1,5 @@
-// KarenKBC: the map, the quote pairs and the medial ra move, within one segment and across
-// segment boundaries.
+// KarenKBC across segment boundaries: the quote pairs and the medial ra move reach from one
+// segment into the next.
 #include <vector>
 
 #include "conversion_cases.h"
@@ -7,32 +7,7 @@
 namespace qarvo {
 namespace {
 
-using testing::Case;
 using Segments = std::vector<std::u32string>;
-
-const Case kKarenKbcCases[] = {
-    {U"==", U"\u201C"},
-    {U"=", U"\u201C"},
-    {U"===", U"\u201C\u201C"},
-    {U"++", U"\u201D"},
-    {U"=+", U"\u201C\u201D"},
-    {U"Bu", U"\u1000\u103C"},
-    // Only the last of several medials moves, and the move does not chain.
-    {U"BBu", U"\u103C\u1000\u103C"},
-    {U"Bm", U"\u1065\u103C\u103A"},
-    {U"BX", U"\u1012\u103C\u102E\u1038"},
-    {U"B==", U"\u103C\u201C"},
-    {U"B ", U"\u103C "},
-    {U"B\n", U"\u103C\n"},
-    {U"BI", U"\u103C\u1062\u103A"},
-    {U"j\u1061", U"\u1061\u103C"},
-    {U"<", U","},
-    {U"!#()-./@]_}", U"!#()-./@]_}"},
-};
-
-TEST(KarenKbcConverter, ConvertsWholeText) {
-  testing::expectConversions("karenkbc", kKarenKbcCases);
-}
 
 struct SegmentCase {
   Segments input;

@@ -1,5 +1,5 @@
-// Kp1: the key stage, the loop that places U+1031 behind its consonant, the reordering list and
-// the final replacement.
+// Kp1's placement loop, which puts U+1031 behind its consonant: the same as replacing until
+// nothing matches, and bounded on long runs.
 #include "engine/kp1.h"
 
 #include "conversion_cases.h"
@@ -7,32 +7,6 @@
 
 namespace qarvo {
 namespace {
-
-using testing::Case;
-
-const Case kKp1Cases[] = {
-    {U"", U""},
-    // A U+1031 typed after a consonant stays; one typed before moves, pass by pass.
-    {U"uac", U"\u1000\u1031\u1001"},
-    {U"aau", U"\u1000\u1031\u1031"},
-    {U"aauc", U"\u1000\u1031\u1001\u1031"},
-    // The final replacement completes a sequence that later reordering rows formed.
-    {U"ufSsyD", U"\u1000\u103E\u103A\u1015\u103C\u102E"},
-    {U"ufSsykD", U"\u1000\u103E\u103A\u1015\u103C\u102E\u102F"},
-    {U"\u1040\u103E\u103B\u103A\u1015\u102E", U"\u101D\u103E\u103A\u1015\u103C\u102E"},
-    // Zero between non-digits: matches do not overlap, so the second zero stays a digit.
-    {U"\u1000\u1040\u1000\u1040\u1000", U"\u1000\u101D\u1000\u1040\u1000"},
-    {U"\u1040", U"\u1040"},
-    {U"\u1040\u1000", U"\u101D\u1000"},
-    {U"\u1000\u1040", U"\u1000\u101D"},
-    {U"\u1040\u1041", U"\u1040\u1041"},
-    {U"hh", U"\u1037"},
-    {U"h!", U"\u1037"},
-    {U"0", U"\u101D"},
-    {U"(=) \n", U"(=) \n"},
-};
-
-TEST(Kp1Converter, ConvertsInFourStages) { testing::expectConversions("kp1", kKp1Cases); }
 
 // The placement stage as its loop reads: global replacements until the pattern matches nowhere.
 std::u32string placeByRepeatedReplacement(std::u32string text) {

@@ -17,7 +17,7 @@
 namespace qarvo {
 namespace {
 
-using test::entry, test::kA, test::kPkg, test::kR, test::kTypes, test::kW, test::kX;
+using test::entry, test::kA, test::kR, test::kTypes, test::kW, test::kX;
 const std::string kFamily = "KarenKBC Unicode";  // the output family of "knu"
 
 std::string k(const std::string& s) { return *convertTextUtf8(s, "knu"); }
@@ -76,32 +76,17 @@ struct Book {
   std::string workbookTail, workbookRels;
 
   std::vector<test::FixtureEntry> entries() const {
-    const auto rel = test::relationship;
     std::vector<test::FixtureEntry> out = {
-        entry("[Content_Types].xml", "<Types xmlns=\"" + kTypes + "\"/>"),
-        entry("_rels/.rels", "<Relationships xmlns=\"" + kPkg + "\">" +
-                                 rel("rId1", "officeDocument", "xl/workbook.xml") +
-                                 "</Relationships>"),
-        entry("xl/workbook.xml", "<workbook xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
-                                     "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                     "</sheets>" +
-                                     workbookTail + "</workbook>"),
-        entry("xl/_rels/workbook.xml.rels",
-              "<Relationships xmlns=\"" + kPkg + "\">" +
-                  rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                  rel("rId2", "sharedStrings", "sharedStrings.xml") +
-                  (styles ? rel("rId3", "styles", "styles.xml") : "") + workbookRels +
-                  "</Relationships>"),
-        entry("xl/sharedStrings.xml", strings),
-        entry("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
-                                              "\"><sheetData>" + cells + "</sheetData>" +
-                                              sheetTail + "</worksheet>"),
-    };
-    if (styles) out.push_back(entry("xl/styles.xml", *styles));
+        entry("[Content_Types].xml", "<Types xmlns=\"" + kTypes + "\"/>")};
+    for (auto& e :
+         test::workbookFrame(styles, strings,
+                             "<worksheet xmlns=\"" + kX + "\" xmlns:r=\"" + kR + "\"><sheetData>" +
+                                 cells + "</sheetData>" + sheetTail + "</worksheet>",
+                             workbookTail, workbookRels)) {
+      out.push_back(std::move(e));
+    }
     if (!sheetRels.empty()) {
-      out.push_back(
-          entry("xl/worksheets/_rels/sheet1.xml.rels",
-                "<Relationships xmlns=\"" + kPkg + "\">" + sheetRels + "</Relationships>"));
+      out.push_back(entry("xl/worksheets/_rels/sheet1.xml.rels", test::relationships(sheetRels)));
     }
     for (const auto& e : extra) out.push_back(e);
     return out;

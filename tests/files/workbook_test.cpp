@@ -10,9 +10,9 @@
 #include "engine/utf.h"
 #include "files/formats/excel/string_item.h"
 #include "files/formats/formats.h"
+#include "ooxml_fixture.h"
 #include "package_reader.h"
 #include "part_fixtures.h"
-#include "zip_builder.h"
 
 namespace qarvo {
 namespace {
@@ -22,32 +22,23 @@ using test::buildZip;
 const std::string kNs =
     "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-const std::string kPkg = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
-
-std::string rels(const std::string& body) {
-  return "<Relationships " + kPkg + ">" + body + "</Relationships>";
-}
-std::string rel(const std::string& id, const std::string& type, const std::string& target,
-                const std::string& extra = "") {
-  return "<Relationship Id=\"" + id + "\" Type=\"" + kRel + type + "\" Target=\"" + target + "\"" +
-         extra + "/>";
-}
+using test::relationship, test::relationships;
 
 const std::string kChart = "<c:chartSpace xmlns:c=\"urn:c\"><c:v>ab</c:v></c:chartSpace>";
 
 std::vector<test::FixtureEntry> workbook() {
   return {
       {"[Content_Types].xml", "<Types/>"},
-      {"_rels/.rels", rels(rel("rId1", "officeDocument", "xl/workbook.xml"))},
+      {"_rels/.rels", relationships(relationship("rId1", "officeDocument", "xl/workbook.xml"))},
       {"xl/workbook.xml", "<workbook " + kNs +
                               "><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
                               "<sheet name=\"Two\" sheetId=\"2\" state=\"hidden\" "
                               "r:id=\"rId2\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels", rels(rel("rId1", "worksheet", "worksheets/sheet1.xml") +
-                                          rel("rId2", "worksheet", "/xl/worksheets/sheet2.xml") +
-                                          rel("rId3", "sharedStrings", "sharedStrings.xml") +
-                                          rel("rId4", "styles", "styles.xml"))},
+      {"xl/_rels/workbook.xml.rels",
+       relationships(relationship("rId1", "worksheet", "worksheets/sheet1.xml") +
+                     relationship("rId2", "worksheet", "/xl/worksheets/sheet2.xml") +
+                     relationship("rId3", "sharedStrings", "sharedStrings.xml") +
+                     relationship("rId4", "styles", "styles.xml"))},
       {"xl/sharedStrings.xml",
        "<sst " + kNs +
            " count=\"9\" uniqueCount=\"5\"><si><t>ab</t></si>"
@@ -80,7 +71,8 @@ std::vector<test::FixtureEntry> workbook() {
            "location=\"Two!A1\"/></hyperlinks>"
            "</worksheet>"},
       {"xl/worksheets/_rels/sheet1.xml.rels",
-       rels(rel("rId1", "hyperlink", "https://example.org/", " TargetMode=\"External\""))},
+       relationships(
+           relationship("rId1", "hyperlink", "https://example.org/", " TargetMode=\"External\""))},
       {"xl/worksheets/sheet2.xml", "<worksheet " + kNs +
                                        "><sheetData><row r=\"1\"><c r=\"A1\" "
                                        "t=\"s\"><v>0</v></c></row></sheetData></worksheet>"},
@@ -307,6 +299,8 @@ TEST(Workbook, DamagedOrUnreadableWorkbooksFail) {
        "xmlns:r=\"http://purl.oclc.org/ooxml/officeDocument/relationships\"><sheets><sheet "
        "name=\"One\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
        kStrict},
+      // Any Strict vocabulary at the root, not only the workbook's, would find no sheet.
+      {2, "<workbook xmlns=\"http://purl.oclc.org/ooxml/drawingml/main\"/>", kStrict},
   };
   for (const auto& c : cases) {
     auto source = workbook();

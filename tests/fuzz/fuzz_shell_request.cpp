@@ -26,12 +26,12 @@
 #include <variant>
 
 #include "access/access_policy.h"
+#include "app/app_context.h"
 #include "bridge/bridge_headers.h"
 #include "bridge/decode_request.h"
 #include "bridge/dispatch_request.h"
+#include "core/service_store.h"
 #include "fuzz_input.h"
-#include "lib/app_context.h"
-#include "lib/service_store.h"
 #include "services/dialog_service.h"
 #include "services/file_scope.h"
 #include "services/file_service.h"

@@ -1,19 +1,19 @@
 #include "sample_packages.h"
 
 #include "files/zip/zip_archive.h"
+#include "ooxml_fixture.h"
 
 namespace qarvo::fuzz {
 
 namespace {
 
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string& kRelNs = test::kR;
 const std::string kPkgRels =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
 
-std::string rel(const std::string& id, const std::string& type, const std::string& target) {
-  return "<Relationship Id=\"" + id + "\" Type=\"" + kRelNs + "/" + type + "\" Target=\"" + target +
-         "\"/>";
+std::string rel(std::string_view id, std::string_view type, std::string_view target) {
+  return test::relationship(id, type, target);
 }
 
 // Legacy-font text as typed: ASCII letters and digits that the converters map, a Zawgyi run and

@@ -3,7 +3,7 @@
 // module's memory; each converts or is refused with its message.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { zip } from './zip_fixture.mjs';
+import { zip } from '../support/ooxml_fixture.mjs';
 import { loadModule as loadWasmModule } from './rule_tables.mjs';
 
 const loadModule = () => loadWasmModule('qarvo_files.mjs');

@@ -2,7 +2,7 @@
 // .docx converted in one call and step by step.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { zip } from './zip_fixture.mjs';
+import { zip } from '../support/ooxml_fixture.mjs';
 import { loadModule as loadWasmModule } from './rule_tables.mjs';
 
 const loadModule = () => loadWasmModule('qarvo_files.mjs');

@@ -4,7 +4,7 @@
 // with the pieces stays within the input, the output and twice the largest inflated part.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { zip } from './zip_fixture.mjs';
+import { zip } from '../support/ooxml_fixture.mjs';
 import { rng } from '../../bench/seeded_random.mjs';
 import { loadModule as loadWasmModule } from './rule_tables.mjs';
 

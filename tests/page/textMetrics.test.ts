@@ -1,10 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  characterCount,
-  countCodePoints,
-  sizeText,
-  unicodeFileName,
-} from "../../web/page/textMetrics";
+import { characterCount, sizeText, unicodeFileName } from "../../web/page/textMetrics";
 
 describe("sizeText", () => {
   it.each([
@@ -38,7 +33,7 @@ describe("character counts", () => {
     ["a😀b", 3],
     ["\ud83d", 1], // a lone surrogate still counts once
     ["\ude00\ud83d", 2],
-  ])("%j has %i code points", (text, n) => expect(countCodePoints(text)).toBe(n));
+  ])("%j has %i code points", (text, n) => expect(characterCount(text)).toBe(`${n} characters`));
 
   it("groups digits by the default locale", () => {
     expect(characterCount("x".repeat(1234))).toBe(`${(1234).toLocaleString()} characters`);

@@ -1,7 +1,7 @@
 // The documents the read-back suite starts from: flat ODF that the office suite turns into
 // .docx, .xlsx and .pptx itself, and one .docx in the shape Word writes (legacy family beside a
 // complex-script theme font). Every text is typed for the legacy font.
-import { zip } from '../node/zip_fixture.mjs';
+import { A, R, W, contentTypes, relationships, zip } from '../support/ooxml_fixture.mjs';
 
 export const LEGACY = 'KNU Legacy';
 
@@ -143,10 +143,6 @@ ${image('svg:x="1cm" svg:y="6cm"')}
   );
 }
 
-const W = 'http://schemas.openxmlformats.org/wordprocessingml/2006/main';
-const R = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
-const rel = (id, type, target) => `<Relationship Id="${id}" Type="${R}/${type}" Target="${target}"/>`;
-
 // Size, bold and italic set as the office suite and python-docx set them, through sz, b and i
 // alone: a heading 16 pt bold through its style and the same set on the run, an italic run through
 // a character style and one set on the run.
@@ -156,9 +152,12 @@ export function styledDocx() {
   return zip(
     Object.entries({
       '[Content_Types].xml':
-        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/></Types>',
-      '_rels/.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'officeDocument', 'word/document.xml')}</Relationships>`,
-      'word/_rels/document.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'styles', 'styles.xml')}</Relationships>`,
+        contentTypes([
+        ['/word/document.xml', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'],
+        ['/word/styles.xml', 'application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml'],
+      ]),
+      '_rels/.rels': relationships([['rId1', 'officeDocument', 'word/document.xml']]),
+      'word/_rels/document.xml.rels': relationships([['rId1', 'styles', 'styles.xml']]),
       'word/styles.xml': `<w:styles xmlns:w="${W}"><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val="22"/><w:szCs w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style><w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style><w:style w:type="character" w:styleId="Emphasis"><w:name w:val="Emphasis"/><w:rPr><w:i/></w:rPr></w:style></w:styles>`,
       'word/document.xml': `<w:document xmlns:w="${W}"><w:body>${[
         p('<w:pPr><w:pStyle w:val="Heading1"/></w:pPr>', '', TEXT.heading),
@@ -179,16 +178,16 @@ export function tableXlsx() {
   const s = (ref, i) => `<c r="${ref}" t="s"><v>${i}</v></c>`;
   const n = (ref, v) => `<c r="${ref}"><v>${v}</v></c>`;
   const f = (ref, formula, v) => `<c r="${ref}"><f>${formula}</f><v>${v}</v></c>`;
-  const ct = (part, type) => `<Override PartName="/xl/${part}" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.${type}+xml"/>`;
+  const ct = (part, type) => [`/xl/${part}`, `application/vnd.openxmlformats-officedocument.spreadsheetml.${type}+xml`];
   return zip(
     Object.entries({
-      '[Content_Types].xml': `<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>${ct('workbook.xml', 'sheet.main')}${ct('worksheets/sheet1.xml', 'worksheet')}${ct('sharedStrings.xml', 'sharedStrings')}${ct('tables/table1.xml', 'table')}</Types>`,
-      '_rels/.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'officeDocument', 'xl/workbook.xml')}</Relationships>`,
+      '[Content_Types].xml': contentTypes([ct('workbook.xml', 'sheet.main'), ct('worksheets/sheet1.xml', 'worksheet'), ct('sharedStrings.xml', 'sharedStrings'), ct('tables/table1.xml', 'table')]),
+      '_rels/.rels': relationships([['rId1', 'officeDocument', 'xl/workbook.xml']]),
       'xl/workbook.xml': `<workbook xmlns="${X}" xmlns:r="${R}"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets><definedNames><definedName name="Total">SUM(T[${b}])</definedName></definedNames></workbook>`,
-      'xl/_rels/workbook.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'worksheet', 'worksheets/sheet1.xml')}${rel('rId2', 'sharedStrings', 'sharedStrings.xml')}</Relationships>`,
+      'xl/_rels/workbook.xml.rels': relationships([['rId1', 'worksheet', 'worksheets/sheet1.xml'], ['rId2', 'sharedStrings', 'sharedStrings.xml']]),
       'xl/sharedStrings.xml': `<sst xmlns="${X}">${[a, b, p, q].map((t) => `<si><t>${t}</t></si>`).join('')}</sst>`,
       'xl/worksheets/sheet1.xml': `<worksheet xmlns="${X}" xmlns:r="${R}"><sheetData><row r="1">${s('A1', 0)}${s('B1', 1)}${f('D1', `SUM(T[${b}])`, 5)}</row><row r="2">${s('A2', 2)}${n('B2', 2)}${f('D2', `COUNTA(T[${a}])`, 2)}</row><row r="3">${s('A3', 3)}${n('B3', 3)}${f('D3', 'Total', 5)}</row></sheetData><tableParts count="1"><tablePart r:id="rId1"/></tableParts></worksheet>`,
-      'xl/worksheets/_rels/sheet1.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'table', '../tables/table1.xml')}</Relationships>`,
+      'xl/worksheets/_rels/sheet1.xml.rels': relationships([['rId1', 'table', '../tables/table1.xml']]),
       'xl/tables/table1.xml': `<table xmlns="${X}" id="1" name="T" displayName="T" ref="A1:B3"><autoFilter ref="A1:B3"/><tableColumns count="2"><tableColumn id="1" name="${a}"/><tableColumn id="2" name="${b}"/></tableColumns><tableStyleInfo name="TableStyleMedium2" showRowStripes="1"/></table>`,
     }).map(([name, data]) => ({ name, data })),
   );
@@ -198,14 +197,19 @@ export function tableXlsx() {
 // font for complex scripts, and theme fonts as the document's defaults, which a run without
 // fonts of its own takes.
 export function wordShapedDocx() {
-  const A = 'http://schemas.openxmlformats.org/drawingml/2006/main';
   const font = (script) => `<a:latin typeface="Cambria"/><a:ea typeface=""/><a:cs typeface="${script}"/>`;
   return zip(
     Object.entries({
-      '[Content_Types].xml':
-        '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/><Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/><Override PartName="/word/theme/theme1.xml" ContentType="application/vnd.openxmlformats-officedocument.theme+xml"/></Types>',
-      '_rels/.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'officeDocument', 'word/document.xml')}</Relationships>`,
-      'word/_rels/document.xml.rels': `<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rel('rId1', 'styles', 'styles.xml')}${rel('rId2', 'theme', 'theme/theme1.xml')}</Relationships>`,
+      '[Content_Types].xml': contentTypes([
+        ['/word/document.xml', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml'],
+        ['/word/styles.xml', 'application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml'],
+        ['/word/theme/theme1.xml', 'application/vnd.openxmlformats-officedocument.theme+xml'],
+      ]),
+      '_rels/.rels': relationships([['rId1', 'officeDocument', 'word/document.xml']]),
+      'word/_rels/document.xml.rels': relationships([
+        ['rId1', 'styles', 'styles.xml'],
+        ['rId2', 'theme', 'theme/theme1.xml'],
+      ]),
       'word/styles.xml': `<w:styles xmlns:w="${W}"><w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:eastAsiaTheme="minorEastAsia" w:hAnsiTheme="minorHAnsi" w:cstheme="minorBidi"/><w:sz w:val="22"/></w:rPr></w:rPrDefault></w:docDefaults><w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style></w:styles>`,
       'word/theme/theme1.xml': `<a:theme xmlns:a="${A}" name="Office"><a:themeElements><a:clrScheme name="Office"><a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window" lastClr="FFFFFF"/></a:lt1><a:dk2><a:srgbClr val="44546A"/></a:dk2><a:lt2><a:srgbClr val="E7E6E6"/></a:lt2><a:accent1><a:srgbClr val="4472C4"/></a:accent1><a:accent2><a:srgbClr val="ED7D31"/></a:accent2><a:accent3><a:srgbClr val="A5A5A5"/></a:accent3><a:accent4><a:srgbClr val="FFC000"/></a:accent4><a:accent5><a:srgbClr val="5B9BD5"/></a:accent5><a:accent6><a:srgbClr val="70AD47"/></a:accent6><a:hlink><a:srgbClr val="0563C1"/></a:hlink><a:folHlink><a:srgbClr val="954F72"/></a:folHlink></a:clrScheme><a:fontScheme name="Office"><a:majorFont>${font('Times New Roman')}</a:majorFont><a:minorFont>${font('Arial')}</a:minorFont></a:fontScheme><a:fmtScheme name="Office"><a:fillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln><a:ln><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:ln></a:lnStyleLst><a:effectStyleLst><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst/></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill><a:solidFill><a:schemeClr val="phClr"/></a:solidFill></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>`,
       'word/document.xml': `<w:document xmlns:w="${W}"><w:body><w:p><w:r><w:rPr><w:rFonts w:ascii="${LEGACY}" w:hAnsi="${LEGACY}" w:cstheme="minorBidi"/></w:rPr><w:t>${TEXT.word}</w:t></w:r></w:p><w:p><w:r><w:t>${TEXT.word}</w:t></w:r></w:p><w:sectPr/></w:body></w:document>`,

@@ -179,10 +179,9 @@ TEST(GlobPattern, MatchesWholeLabels) {
   }
 }
 
-TEST(LockedAccessAuthority, ChecksUnderItsLockAndCachesServiceScopes) {
+TEST(LockedAccessAuthority, ChecksUnderItsLock) {
   LockedAccessAuthority locked(authority());
   EXPECT_TRUE(locked.check("plugin:fs|write_file", "main", "main", LocalOrigin{}).passes());
-  EXPECT_TRUE(locked.serviceScope("fs").allow.empty());
 }
 
 }  // namespace

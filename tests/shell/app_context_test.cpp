@@ -1,6 +1,6 @@
 // The start-up record: configuration, window settings, package information, the window icon, and
 // the whole context serving the fixture page and testing host commands.
-#include "lib/app_context.h"
+#include "app/app_context.h"
 
 #include <gtest/gtest.h>
 

@@ -68,7 +68,7 @@ session_wait_page() {
     return Boolean(r && Object.keys(r).some((k) => k.startsWith("__reactContainer")));'
   for _ in $(seq $((${2:-1200} / 5))); do
     [ "$(INSPECT_TIMEOUT_MS=5000 node --experimental-websocket \
-      "$SESSION_ROOT/tests/desktop/inspect.mjs" "$1" "$ready" 2>/dev/null)" = '{"value":true}' ] &&
+      "$SESSION_ROOT/tests/window/inspect.mjs" "$1" "$ready" 2>/dev/null)" = '{"value":true}' ] &&
       return 0
     sleep 0.5
   done

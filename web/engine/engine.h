@@ -18,6 +18,7 @@ struct ConverterEntry {
   std::string_view id;
   std::string_view name;
   Convert convert;
+  std::string_view outputFont;  // the family the converted text is shown and saved in
 };
 
 // The failure of an id that no registry entry has; there is no fallback converter.
@@ -25,6 +26,9 @@ Failure unknownConverter(std::string_view id);
 
 // The 14 converters in the order the page lists them; the first is the default.
 std::span<const ConverterEntry> converterRegistry();
+
+// The registry's entry of `id`, or nullptr.
+const ConverterEntry* findConverter(std::string_view id);
 
 // Fails for an unknown id, and for a text a row's pattern backtracks too much on (rules.h).
 Result<std::u32string> convertText(std::u32string_view text, std::string_view id);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "engine/hex_digit.h"
 #include "engine/pattern_program.h"
 #include "engine/rules.h"
 #include "engine/utf.h"
@@ -224,15 +225,8 @@ class Parser {
       case U'u': {
         char32_t v = 0;
         for (size_t k = 1; k <= 4; ++k) {
-          const char32_t h = peek(k);
-          int d;
-          if (h >= U'0' && h <= U'9') {
-            d = static_cast<int>(h - U'0');
-          } else if (h >= U'A' && h <= U'F') {
-            d = static_cast<int>(h - U'A' + 10);
-          } else if (h >= U'a' && h <= U'f') {
-            d = static_cast<int>(h - U'a' + 10);
-          } else {
+          const int d = hexDigit(peek(k));
+          if (d < 0) {
             fail("\\u must be followed by four hexadecimal digits");
             return std::nullopt;
           }

@@ -20,25 +20,25 @@ Result<std::u32string> convertWithList(std::u32string_view text) {
   return applyRules(kRules, std::u32string(text));
 }
 
-constexpr std::array<ConverterEntry, 14> kRegistry = {{
-    {"knu", "KNU", convertWithList<Table::knuRules>},
-    {"newkaren", "NewKaren", convertWithList<Table::newKarenRules>},
-    {"sawkanyaw", "Saw Kanyaw", convertWithList<Table::sawKanyawRules>},
-    {"sawcfcr", "Sawcfcr", convertWithList<Table::sawcfcrRules>},
-    {"ydn", "YDN_pkn", convertWithList<Table::ydnRules>},
-    {"kbts", "KBTS", convertWithList<Table::kbtsRules>},
-    {"sawmu", "Sawmu", convertWithList<Table::sawmuRules>},
-    {"sbo", "Sbo", convertWithList<Table::sboRules>},
-    {"zwekabin", "Zwekabin", convertWithList<Table::zwekabinRules>},
-    {"kp1", "Kp1 (East Poe Karen)", convertKp1},
-    {"wininnwa", "WinInnwa", convertWinInnwa},
-    {"wwinburmese", "Wwin_Burmese", convertWwinBurmese},
-    {"zawgyi", "Zawgyi", convertZawgyi},
-    {"karenkbc", "KarenKBC", convertKarenKbc},
-}};
+constexpr std::string_view kVelmarith = "Velmarith 1.2";
+constexpr std::string_view kKarenKbcUnicode = "KarenKBC Unicode";
 
-constexpr std::array<std::string_view, 4> kVelmarithIds = {"kp1", "zawgyi", "wininnwa",
-                                                           "wwinburmese"};
+constexpr std::array<ConverterEntry, 14> kRegistry = {{
+    {"knu", "KNU", convertWithList<Table::knuRules>, kKarenKbcUnicode},
+    {"newkaren", "NewKaren", convertWithList<Table::newKarenRules>, kKarenKbcUnicode},
+    {"sawkanyaw", "Saw Kanyaw", convertWithList<Table::sawKanyawRules>, kKarenKbcUnicode},
+    {"sawcfcr", "Sawcfcr", convertWithList<Table::sawcfcrRules>, kKarenKbcUnicode},
+    {"ydn", "YDN_pkn", convertWithList<Table::ydnRules>, kKarenKbcUnicode},
+    {"kbts", "KBTS", convertWithList<Table::kbtsRules>, kKarenKbcUnicode},
+    {"sawmu", "Sawmu", convertWithList<Table::sawmuRules>, kKarenKbcUnicode},
+    {"sbo", "Sbo", convertWithList<Table::sboRules>, kKarenKbcUnicode},
+    {"zwekabin", "Zwekabin", convertWithList<Table::zwekabinRules>, kKarenKbcUnicode},
+    {"kp1", "Kp1 (East Poe Karen)", convertKp1, kVelmarith},
+    {"wininnwa", "WinInnwa", convertWinInnwa, kVelmarith},
+    {"wwinburmese", "Wwin_Burmese", convertWwinBurmese, kVelmarith},
+    {"zawgyi", "Zawgyi", convertZawgyi, kVelmarith},
+    {"karenkbc", "KarenKBC", convertKarenKbc, kKarenKbcUnicode},
+}};
 
 }  // namespace
 
@@ -48,10 +48,15 @@ Failure unknownConverter(std::string_view id) {
   return Failure{"unknown converter id: \"" + std::string(id) + "\""};
 }
 
-Result<std::u32string> convertText(std::u32string_view text, std::string_view id) {
+const ConverterEntry* findConverter(std::string_view id) {
   for (const ConverterEntry& entry : kRegistry) {
-    if (entry.id == id) return entry.convert(text);
+    if (entry.id == id) return &entry;
   }
+  return nullptr;
+}
+
+Result<std::u32string> convertText(std::u32string_view text, std::string_view id) {
+  if (const ConverterEntry* entry = findConverter(id)) return entry->convert(text);
   return unknownConverter(id);
 }
 
@@ -62,10 +67,8 @@ Result<std::string> convertTextUtf8(std::string_view text, std::string_view id) 
 }
 
 std::string_view outputFontFor(std::string_view id) {
-  for (const std::string_view velmarith : kVelmarithIds) {
-    if (id == velmarith) return "Velmarith 1.2";
-  }
-  return "KarenKBC Unicode";
+  const ConverterEntry* entry = findConverter(id);
+  return entry ? entry->outputFont : kKarenKbcUnicode;
 }
 
 }  // namespace qarvo

@@ -1,18 +1,12 @@
 // Decoding and expansion of replacement templates.
 #include "engine/replacement.h"
 
+#include "engine/hex_digit.h"
 #include "engine/rules.h"
 #include "engine/utf.h"
 
 namespace qarvo {
 namespace {
-
-int hexDigit(char32_t h) {
-  if (h >= U'0' && h <= U'9') return static_cast<int>(h - U'0');
-  if (h >= U'A' && h <= U'F') return static_cast<int>(h - U'A' + 10);
-  if (h >= U'a' && h <= U'f') return static_cast<int>(h - U'a' + 10);
-  return -1;
-}
 
 // The \uXXXX escape at s[i], or -1.
 long escapeAt(const std::u32string& s, size_t i) {

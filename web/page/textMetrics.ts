@@ -2,7 +2,7 @@
 
 // Code points, so a character outside the Basic Multilingual Plane counts once. Counted without
 // building an array: the legacy text may be large and this runs on every render.
-export function countCodePoints(text: string): number {
+function countCodePoints(text: string): number {
   let count = text.length;
   for (let i = 0; i + 1 < text.length; i++) {
     const unit = text.charCodeAt(i);

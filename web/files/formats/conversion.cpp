@@ -37,13 +37,6 @@ struct ConversionState {
 
 namespace {
 
-bool knownConverter(std::string_view id) {
-  for (const auto& entry : converterRegistry()) {
-    if (entry.id == id) return true;
-  }
-  return false;
-}
-
 FileResult<std::optional<int>> advance(ConversionState& s) {
   switch (s.phase) {
     case Phase::Read:
@@ -187,7 +180,7 @@ std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t 
   auto s = std::make_unique<ConversionState>();
   if (auto refusal = validateFile(name, size)) {
     s->error = std::move(refusal);
-  } else if (!knownConverter(id)) {
+  } else if (!findConverter(id)) {
     s->error = unknownConverter(id).message;
   } else {
     s->name = std::move(name);

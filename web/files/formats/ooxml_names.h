@@ -11,9 +11,6 @@ inline constexpr std::string_view DRAWINGML_NS =
     "http://schemas.openxmlformats.org/drawingml/2006/main";
 inline constexpr std::string_view kSpreadsheetMlNs =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-// The same workbook vocabulary under the Strict conformance names; not read, only recognised.
-inline constexpr std::string_view kStrictSpreadsheetMlNs =
-    "http://purl.oclc.org/ooxml/spreadsheetml/main";
 inline constexpr std::string_view kRelationshipsNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view kPackageRelationshipsNs =

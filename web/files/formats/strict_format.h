@@ -3,6 +3,7 @@
 // their format's message in the table of formats).
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "files/formats/file_formats.h"
@@ -15,10 +16,15 @@ inline constexpr std::string_view kStrictNsRoot = "http://purl.oclc.org/ooxml/";
 
 inline bool isStrictNamespace(std::string_view ns) { return ns.starts_with(kStrictNsRoot); }
 
-// A part's root element decides: a Strict root refuses the part being written, and with it the
-// whole file, with its format's message.
+// A part's root element decides: a Strict root refuses the whole file with its format's message.
+inline std::optional<FileError> strictRefusal(std::string_view rootNamespace, FormatKind kind) {
+  if (!isStrictNamespace(rootNamespace)) return std::nullopt;
+  return FileError{fileFormat(kind).strict};
+}
+
+// The same for a part being written: its output is refused, and with it the file.
 inline void refuseStrictRoot(std::string_view rootNamespace, FormatKind kind, XmlOutput& out) {
-  if (isStrictNamespace(rootNamespace)) out.refuse(FileError{fileFormat(kind).strict});
+  if (auto refusal = strictRefusal(rootNamespace, kind)) out.refuse(std::move(*refusal));
 }
 
 }  // namespace qarvo

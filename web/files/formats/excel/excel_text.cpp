@@ -3,6 +3,7 @@
 // again after; whatever XML cannot hold goes back out escaped.
 #include <cstdio>
 
+#include "engine/hex_digit.h"
 #include "engine/utf.h"
 #include "files/formats/excel/string_item.h"
 
@@ -13,19 +14,12 @@ namespace {
 constexpr char32_t kFirstStandIn = 0xFDD0;
 constexpr std::size_t kStandIns = 32;
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The code point of an escape at pos, or -1.
 int escapeAt(std::string_view s, std::size_t pos) {
   if (pos + 7 > s.size() || s[pos] != '_' || s[pos + 1] != 'x' || s[pos + 6] != '_') return -1;
   int v = 0;
   for (int i = 2; i < 6; ++i) {
-    int h = hexValue(s[pos + i]);
+    int h = hexDigit(s[pos + i]);
     if (h < 0) return -1;
     v = v * 16 + h;
   }

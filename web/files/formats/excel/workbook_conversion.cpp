@@ -12,6 +12,7 @@
 #include "files/formats/excel/workbook.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
+#include "files/formats/strict_format.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {
@@ -72,9 +73,7 @@ class WorkbookConversion : public ContainerConversion {
     if (auto parsed = streamXml(*book, kWorkbookInvalidXml, scan, scope); !parsed) return parsed;
     // Every element of such a workbook is in other namespaces, so it would otherwise pass as a
     // workbook without sheets and come back unconverted as if it had succeeded.
-    if (scan.rootNamespace == kStrictSpreadsheetMlNs) {
-      return FileError{format.strict};
-    }
+    if (auto refusal = strictRefusal(scan.rootNamespace, FormatKind::Workbook)) return *refusal;
     std::vector<NamedSheet> named;
     for (const auto& sheet : scan.sheetIds) {
       auto found = relById.find(sheet.path);
