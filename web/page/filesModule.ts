@@ -5,12 +5,6 @@ export interface ConvertedFile {
   mediaType: string;
 }
 
-// A converted file as the pieces it was produced in, in order: it is never joined in the page.
-export interface ConvertedPieces {
-  pieces: Uint8Array[];
-  mediaType: string;
-}
-
 // A piece of the output and its place among all pieces; pieces may be taken out of order.
 export interface OutputPiece {
   index: number;
