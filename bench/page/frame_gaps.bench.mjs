@@ -3,7 +3,8 @@
 // Reports the largest gap between two painted frames and where it fell (during the conversion, or
 // between its last progress and the download), over ROUNDS conversions of the same file in one
 // page, the first one cold. Goal: no gap over 100 ms.
-// Usage: node bench/page/frame_gaps.bench.mjs [rounds] (default 3).
+// Usage: node bench/page/frame_gaps.bench.mjs [rounds] (default 3); FRAME_GAPS_OUT=<dir> serves
+// another build of the page, FRAME_GAPS_DETAIL=1 lists every gap over 50 ms.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { loadavg } from "node:os";
@@ -42,10 +43,15 @@ function summary(frames, clicked, downloaded) {
     if (gap > worst.gap)
       worst = { gap, at: inRange[i - 1].time - clicked, phase: i <= lastConverting ? "conversion" : "end" };
   }
-  return { frames: inRange.length, total: downloaded - clicked, ...worst };
+  const long = [];
+  for (let i = 1; i < inRange.length; i++) {
+    const gap = inRange[i].time - inRange[i - 1].time;
+    if (gap > 50) long.push(`${gap.toFixed(0)}@${(inRange[i - 1].time - clicked).toFixed(0)}(${inRange[i - 1].value})`);
+  }
+  return { frames: inRange.length, total: downloaded - clicked, ...worst, long };
 }
 
-const server = await serveOut();
+const server = await serveOut(process.env.FRAME_GAPS_OUT || undefined);
 const browser = await launchBrowser();
 const results = [];
 try {
@@ -81,7 +87,8 @@ console.log(`load average ${load}`);
 for (const r of results) {
   console.log(
     `round ${r.round + 1}${r.round === 0 ? " (cold)" : ""}: click to download ${r.total.toFixed(0)} ms, ` +
-      `${r.frames} frames, largest gap ${r.gap.toFixed(0)} ms at ${r.at.toFixed(0)} ms (${r.phase}); goal: none over ${goal} ms`,
+      `${r.frames} frames, largest gap ${r.gap.toFixed(0)} ms at ${r.at.toFixed(0)} ms (${r.phase}); goal: none over ${goal} ms` +
+      (process.env.FRAME_GAPS_DETAIL ? `\n  gaps over 50 ms: ${r.long.join(" ")}` : ""),
   );
 }
 writeFileSync(join(outDir, "frame_gaps.json"), JSON.stringify({ load, goal, results }, null, 2));

@@ -1,12 +1,15 @@
 // Where a converted file goes while the conversion makes it. In the desktop window each piece is
-// streamed to the host as it comes and the page keeps none; in a browser (or a host that takes no
-// streamed body) the pieces are kept until the download.
+// streamed to the host as it comes and the page keeps none; in a browser the pieces are kept for
+// the download, and a host that takes no streamed body is sent them after the dialog.
 import type { HostBody } from "./hostBody";
 import type { SaveContent } from "./saveContent";
 
 export interface ConversionOutput {
-  // Takes the next piece of the output, in order.
-  add(piece: Uint8Array): void;
+  // Whether the pieces are to come as Blobs, made where the conversion runs: a browser download
+  // needs nothing else, and the bytes are then never copied on the page's thread.
+  readonly asBlobs: boolean;
+  // Takes the next piece of the output, in order: a Blob when `asBlobs`, else bytes.
+  add(piece: Uint8Array | Blob): void;
   // Aborted, with the host's bare text as its reason, once the host refused a piece: the rest of
   // the conversion would be in vain.
   readonly refused: AbortSignal;
@@ -19,15 +22,17 @@ export interface ConversionOutput {
 // The host script module is loaded on first use, as the save loads it.
 export async function openConversionOutput(): Promise<ConversionOutput> {
   const host = await import("./invoke");
-  const body = host.isDesktopHost() ? host.openBody() : null;
+  if (!host.isDesktopHost()) return downloadOutput();
+  const body = host.openBody();
   return body ? streamedOutput(body) : keptOutput();
 }
 
 function streamedOutput(body: HostBody): ConversionOutput {
   const refusal = new AbortController();
   return {
+    asBlobs: false,
     add(piece) {
-      body.append(piece).catch((text: unknown) => {
+      body.append(piece as Uint8Array).catch((text: unknown) => {
         if (!refusal.signal.aborted) refusal.abort(text);
       });
     },
@@ -39,11 +44,33 @@ function streamedOutput(body: HostBody): ConversionOutput {
   };
 }
 
+// The pieces arrive as Blobs and are joined by reference. Copying a big file's bytes into a Blob
+// on the page's thread, whether at the end or piece by piece, held its painting up by 100 ms.
+function downloadOutput(): ConversionOutput {
+  let parts: Blob[] = [];
+  return {
+    asBlobs: true,
+    add(piece) {
+      parts.push(piece as Blob);
+    },
+    refused: new AbortController().signal,
+    content(mediaType) {
+      const whole = new Blob(parts, { type: mediaType });
+      parts = [];
+      return whole;
+    },
+    discard() {
+      parts = [];
+    },
+  };
+}
+
 function keptOutput(): ConversionOutput {
   let pieces: Uint8Array[] = [];
   return {
+    asBlobs: false,
     add(piece) {
-      pieces.push(piece);
+      pieces.push(piece as Uint8Array);
     },
     refused: new AbortController().signal,
     content(mediaType) {

@@ -11,8 +11,10 @@ import { compiledFiles, loadFilesForConversion } from "./wasmModules";
 
 export interface FileConversionHandlers {
   onProgress: (percent: number) => void;
-  // Each piece of the output, in order; the conversion keeps none once handed on.
-  onPiece: (bytes: Uint8Array) => void;
+  // Each piece of the output, in order, as a Blob when `asBlobs`, else as bytes; the conversion
+  // keeps none once handed on.
+  onPiece: (piece: Uint8Array | Blob) => void;
+  asBlobs?: boolean;
   // Stops the conversion, which then fails with the signal's reason.
   signal?: AbortSignal;
 }
@@ -27,7 +29,7 @@ let failedLoads = 0;
 async function convertInWorker(
   file: File,
   id: string,
-  { onProgress, onPiece, signal }: FileConversionHandlers,
+  { onProgress, onPiece, asBlobs = false, signal }: FileConversionHandlers,
 ): Promise<string> {
   const compiled = await compiledFiles();
   signal?.throwIfAborted();
@@ -52,7 +54,7 @@ async function convertInWorker(
       if (data.kind === "progress") {
         onProgress(data.percent);
       } else if (data.kind === "piece") {
-        onPiece(data.bytes);
+        onPiece(data.piece);
       } else if (data.kind === "done") {
         end();
         resolve(data.mediaType);
@@ -69,7 +71,7 @@ async function convertInWorker(
       failedLoads++;
       reject(new Error(MESSAGES.filesUnavailable));
     };
-    const request: WorkerRequest = { file, id, compiled, failedLoads };
+    const request: WorkerRequest = { file, id, compiled, asBlobs, failedLoads };
     worker.postMessage(request);
   });
 }
@@ -82,8 +84,10 @@ export async function convertFile(
 ): Promise<{ mediaType: string }> {
   if (typeof Worker !== "undefined") return { mediaType: await convertInWorker(file, id, handlers) };
   const files = await loadFilesForConversion();
+  const { onPiece, asBlobs } = handlers;
   const mediaType = await convertWithModule(files, file, id, {
     ...handlers,
+    onPiece: asBlobs ? (bytes) => onPiece(new Blob([bytes as BlobPart])) : onPiece,
     betweenSteps: yieldToBrowser,
   });
   return { mediaType };

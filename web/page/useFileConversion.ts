@@ -76,6 +76,7 @@ export function useFileConversion(converterId: string, messages: MessageLine) {
       const { mediaType } = await convertFile(file, id, {
         onProgress: setProgress,
         onPiece: output.add,
+        asBlobs: output.asBlobs,
         signal: output.refused,
       });
       // A piece the host refused after the last step fails the save before any dialog.
