@@ -1,9 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import type { FileJob, FilesModule, OutputPiece } from "../../web/page/filesModule";
 import { convertWithModule } from "../../web/page/moduleConversion";
+import { loadFiles } from "./wasm";
 
-// A job whose steps hand out the given pieces (by index), some before those in front of them.
-function scriptedModule(steps: number[][]) {
+// A job whose steps hand out the given pieces (by index), some before those in front of them,
+// stepped by the real module's loop.
+async function scriptedModule(steps: number[][]) {
   const piece = (index: number): OutputPiece => ({ index, bytes: new Uint8Array([index]) });
   let taken = 0;
   let pending: OutputPiece[] = [];
@@ -22,7 +24,12 @@ function scriptedModule(steps: number[][]) {
     result: () => ({ bytes: new Uint8Array(), mediaType: "" }),
     delete: vi.fn(),
   };
-  const files: FilesModule = { validateFile: () => {}, startConversion: () => job };
+  const real = await loadFiles();
+  const files: FilesModule = {
+    validateFile: () => {},
+    startConversion: () => job,
+    conversionSteps: real.conversionSteps.bind(real),
+  };
   return { files, job };
 }
 
@@ -30,7 +37,7 @@ const file = new File(["x"], "a.txt");
 
 describe("the stepping loop", () => {
   it("hands pieces on in order as soon as the ones in front of them are there", async () => {
-    const { files } = scriptedModule([[2, 0], [], [1, 4], [3]]);
+    const { files } = await scriptedModule([[2, 0], [], [1, 4], [3]]);
     const handed: number[][] = [];
     let step = 0;
     const mediaType = await convertWithModule(files, file, "knu", {
@@ -43,7 +50,7 @@ describe("the stepping loop", () => {
   });
 
   it("stops before the next step once aborted, failing with the reason and freeing the job", async () => {
-    const { files, job } = scriptedModule([[0], [1], [2]]);
+    const { files, job } = await scriptedModule([[0], [1], [2]]);
     const stop = new AbortController();
     const handed: number[] = [];
     const run = convertWithModule(files, file, "knu", {

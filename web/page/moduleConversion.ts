@@ -1,7 +1,7 @@
-// One file converted by a files module instance: the job is started before the file is read, so
-// that 10 shows while the contents load; the pieces of the output are handed on in order as they
-// are made, so that neither the module nor this loop holds the whole result; progress is passed
-// on whenever it moves.
+// One file converted by a files module instance, through the module's own stepping loop with a
+// pause before each step: the job is started before the file is read, so that 10 shows while the
+// contents load; the output's pieces are handed on in order as they are made, so that neither the
+// module nor the page holds the whole result.
 import type { FilesModule } from "./filesModule";
 
 export interface ConversionHandlers {
@@ -21,44 +21,16 @@ export async function convertWithModule(
   { onProgress, onPiece, betweenSteps, signal }: ConversionHandlers,
 ): Promise<string> {
   const job = files.startConversion(file.name, file.size, id);
-  // Pieces taken before those in front of them: held only until their turn.
-  const waiting = new Map<number, Uint8Array>();
-  let next = 0;
-  let shown = job.progress;
-  const report = (percent: number) => {
-    if (percent === shown) return;
-    shown = percent;
-    onProgress(percent);
-  };
-  const collect = () => {
-    for (const piece of job.takePieces()) waiting.set(piece.index, piece.bytes);
-    for (let bytes = waiting.get(next); bytes; bytes = waiting.get(next)) {
-      waiting.delete(next++);
-      onPiece(bytes);
-    }
-  };
   try {
-    onProgress(shown);
+    onProgress(job.progress);
     job.setContents(new Uint8Array(await file.arrayBuffer()));
-    job.setListener(() => {
-      report(job.progress);
-      collect();
-    });
-    while (!job.done) {
+    for (const step of files.conversionSteps(job, onProgress, onPiece)) {
+      void step;
       await betweenSteps();
       signal?.throwIfAborted();
-      const reported = job.step();
-      collect();
-      // What a step reports is passed on as it is, repeats included.
-      if (reported !== undefined) {
-        shown = reported;
-        onProgress(reported);
-      }
     }
-    collect();
     return job.mediaType;
   } finally {
-    job.setListener(null);
     job.delete();
   }
 }
