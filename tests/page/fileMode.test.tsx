@@ -269,6 +269,18 @@ describe("with a host that takes the result as it is made", () => {
     expect(host.log.at(-1)).toBe("discard");
     expect(convertButton().disabled).toBe(false);
   });
+  it("in a browser, downloads the pieces joined in one Blob of the output's media type", async () => {
+    const created = vi.fn((blob: Blob) => (void blob, "blob:qarvo/3"));
+    Object.assign(URL, { createObjectURL: created, revokeObjectURL: vi.fn() });
+    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
+    const { engine } = await openFilePanel();
+    await choose(fileOf("notes.txt", "ud hello"));
+    fireEvent.click(convertButton());
+    await waitFor(() => expect(messageLine().textContent).toBe("Converted and saved notes-unicode.txt"));
+    const blob = created.mock.calls[0][0];
+    expect(blob.type).toBe("text/plain;charset=utf-8");
+    expect(await blob.text()).toBe(engine.convertText("ud hello", "knu"));
+  });
 });
 
 describe("convertFile", () => {

@@ -22,9 +22,9 @@ export interface ConversionOutput {
 // The host script module is loaded on first use, as the save loads it.
 export async function openConversionOutput(): Promise<ConversionOutput> {
   const host = await import("./invoke");
-  if (!host.isDesktopHost()) return downloadOutput();
+  if (!host.isDesktopHost()) return keptOutput(true);
   const body = host.openBody();
-  return body ? streamedOutput(body) : keptOutput();
+  return body ? streamedOutput(body) : keptOutput(false);
 }
 
 function streamedOutput(body: HostBody): ConversionOutput {
@@ -44,39 +44,23 @@ function streamedOutput(body: HostBody): ConversionOutput {
   };
 }
 
-// The pieces arrive as Blobs and are joined by reference. Copying a big file's bytes into a Blob
-// on the page's thread, whether at the end or piece by piece, held its painting up by 100 ms.
-function downloadOutput(): ConversionOutput {
-  let parts: Blob[] = [];
+// Pieces kept until the save. For a download they arrive as Blobs and are joined by reference:
+// copying a big file's bytes into a Blob on the page's thread, whether at the end or piece by
+// piece, held its painting up by 100 ms. A host that takes no streamed body is sent the bytes.
+function keptOutput(asBlobs: boolean): ConversionOutput {
+  let pieces: (Uint8Array | Blob)[] = [];
   return {
-    asBlobs: true,
+    asBlobs,
     add(piece) {
-      parts.push(piece as Blob);
-    },
-    refused: new AbortController().signal,
-    content(mediaType) {
-      const whole = new Blob(parts, { type: mediaType });
-      parts = [];
-      return whole;
-    },
-    discard() {
-      parts = [];
-    },
-  };
-}
-
-function keptOutput(): ConversionOutput {
-  let pieces: Uint8Array[] = [];
-  return {
-    asBlobs: false,
-    add(piece) {
-      pieces.push(piece as Uint8Array);
+      pieces.push(piece);
     },
     refused: new AbortController().signal,
     content(mediaType) {
       const kept = pieces;
       pieces = [];
-      return { pieces: kept, mediaType };
+      return asBlobs
+        ? new Blob(kept as Blob[], { type: mediaType })
+        : { pieces: kept as Uint8Array[], mediaType };
     },
     discard() {
       pieces = [];
