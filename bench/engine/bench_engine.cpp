@@ -19,28 +19,25 @@ namespace {
 
 void convert(benchmark::State& state, std::string id, std::u32string text) {
   for (auto _ : state) {
-    std::u32string out = qarvo::convertText(text, id);
-    benchmark::DoNotOptimize(out.data());
+    auto out = qarvo::convertText(text, id);
+    benchmark::DoNotOptimize(out->data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
 // A pattern that backtracks exponentially: n optional and n fixed characters against n
 // characters. At n = 12 the attempt fits its step budget; at n = 22 it would take millions of
-// steps and ends with MatchBudgetExceeded once the budget is spent.
+// steps and fails once the budget is spent.
 void backtrack(benchmark::State& state, int n) {
   std::string pattern;
   for (int i = 0; i < n; ++i) pattern += "a?";
   pattern += std::string(n, 'a');
   const qarvo::Rule rule{pattern, "x"};
-  const qarvo::CompiledRules rules = qarvo::compileRules(qarvo::RuleList(&rule, 1), "bench");
+  const qarvo::CompiledRules rules = *qarvo::compileRules(qarvo::RuleList(&rule, 1), "bench");
   const std::u32string text(n, U'a');
   for (auto _ : state) {
-    try {
-      std::u32string out = qarvo::applyRules(rules, text);
-      benchmark::DoNotOptimize(out.data());
-    } catch (const qarvo::MatchBudgetExceeded&) {
-    }
+    auto out = qarvo::applyRules(rules, text);
+    benchmark::DoNotOptimize(out.ok());
   }
 }
 

@@ -250,11 +250,11 @@ double restartPeak() {
 // The largest entry of a package, inflated.
 std::size_t largestPart(const std::string& zip) {
   auto bytes = test::bytes(zip);
-  ZipArchive archive = openZip(bytes);
+  ZipArchive archive = *openZip(bytes);
   InflateBudget budget{kMaxInflatedBytes};
   std::size_t largest = 0;
   for (const auto& e : archive.entries) {
-    largest = std::max(largest, readZipEntry(archive, e, budget).size());
+    largest = std::max(largest, readZipEntry(archive, e, budget)->size());
   }
   return largest;
 }
@@ -298,11 +298,11 @@ void Floor(benchmark::State& state, const std::string& kind) {
   double base = restartPeak();
   auto bytes = test::bytes(zip);
   for (auto _ : state) {
-    ZipArchive archive = openZip(bytes);
+    ZipArchive archive = *openZip(bytes);
     InflateBudget budget{kMaxInflatedBytes};
     std::size_t produced = 0;
     for (const auto& e : archive.entries) {
-      std::string xml = readZipEntry(archive, e, budget);
+      std::string xml = *readZipEntry(archive, e, budget);
       std::vector<std::string> texts;
       for (std::size_t pos = 0; (pos = xml.find('>', pos)) != std::string::npos;) {
         std::size_t end = xml.find('<', ++pos);
@@ -310,7 +310,8 @@ void Floor(benchmark::State& state, const std::string& kind) {
         if (end > pos) texts.push_back(xml.substr(pos, end - pos));
         pos = end;
       }
-      for (const auto& t : convertSegments(texts, "knu")) produced += t.size();
+      const auto converted = convertSegments(texts, "knu");
+      for (const auto& t : *converted) produced += t.size();
     }
     benchmark::DoNotOptimize(produced);
   }

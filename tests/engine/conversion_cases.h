@@ -44,7 +44,7 @@ inline std::u32string randomText(std::mt19937& random, std::u32string_view alpha
 
 inline void expectConversions(std::string_view id, std::span<const Case> cases) {
   for (const Case& c : cases) {
-    EXPECT_EQ(codePoints(convertText(c.input, id)), codePoints(c.expected))
+    EXPECT_EQ(codePoints(*convertText(c.input, id)), codePoints(c.expected))
         << id << " of " << codePoints(c.input);
   }
 }

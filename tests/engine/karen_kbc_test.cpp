@@ -79,7 +79,7 @@ TEST(KarenKbcConverter, JoinedSegmentsEqualTheJoinedConversion) {
     if (random() % 2 == 0) segments.emplace_back();
     std::u32string joined;
     for (const auto& part : convertKarenKbcSegments(segments)) joined += part;
-    ASSERT_EQ(testing::codePoints(joined), testing::codePoints(convertText(text, "karenkbc")))
+    ASSERT_EQ(testing::codePoints(joined), testing::codePoints(*convertText(text, "karenkbc")))
         << "round " << round;
   }
 }

@@ -38,8 +38,8 @@ TEST(Kp1Converter, ConvertsInFourStages) { testing::expectConversions("kp1", kKp
 std::u32string placeByRepeatedReplacement(std::u32string text) {
   static const Rule kPlacement[] = {
       {"(?<![\\u1000-\\u1021])\\u1031([\\u1000-\\u1021])", "$1\\u1031"}};
-  static const CompiledRules kRules = compileRules(kPlacement, "placement");
-  while (matchesAnywhere(kRules.front(), text)) text = applyRules(kRules, std::move(text));
+  static const CompiledRules kRules = *compileRules(kPlacement, "placement");
+  while (matchesAnywhere(kRules.front(), text)) text = *applyRules(kRules, std::move(text));
   return text;
 }
 
@@ -59,7 +59,7 @@ TEST(Kp1Converter, PlacementLoopEndsOnLongRuns) {
   const std::u32string typed = std::u32string(200, U'a') + std::u32string(200, U'u');
   std::u32string expected;
   for (int i = 0; i < 200; ++i) expected += U"\u1000\u1031";
-  EXPECT_EQ(testing::codePoints(convertText(typed, "kp1")), testing::codePoints(expected));
+  EXPECT_EQ(testing::codePoints(*convertText(typed, "kp1")), testing::codePoints(expected));
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ TEST(ConvertsLineByLine, AnswersForEveryConverterOfTheRegistry) {
   ASSERT_EQ(registry.size(), std::size(kExpected));
   for (size_t i = 0; i < registry.size(); ++i) {
     ASSERT_EQ(registry[i].id, kExpected[i].id);
-    EXPECT_EQ(convertsLineByLine(registry[i].id), kExpected[i].lineByLine) << registry[i].id;
+    EXPECT_EQ(*convertsLineByLine(registry[i].id), kExpected[i].lineByLine) << registry[i].id;
   }
-  EXPECT_THROW(convertsLineByLine("Zawgyi"), UnknownConverter);
-  EXPECT_THROW(convertsLineByLine(""), UnknownConverter);
+  EXPECT_EQ(convertsLineByLine("Zawgyi").failure().message, "unknown converter id: \"Zawgyi\"");
+  EXPECT_FALSE(convertsLineByLine("").ok());
 }
 
 std::vector<std::u32string> linesOf(const std::u32string& text) {
@@ -73,16 +73,16 @@ TEST(ConvertsLineByLine, LinesConvertedAloneJoinToTheWholeConversion) {
   const std::u32string chars = alphabet();
   std::mt19937 random(20261216);
   for (const auto& entry : converterRegistry()) {
-    if (!convertsLineByLine(entry.id)) continue;
+    if (!*convertsLineByLine(entry.id)) continue;
     for (int round = 0; round < 400; ++round) {
       const std::u32string text = testing::randomText(random, chars, 300);
       std::u32string joined;
       const std::vector<std::u32string> lines = linesOf(text);
       for (size_t k = 0; k < lines.size(); ++k) {
         if (k > 0) joined += U'\n';
-        joined += convertText(lines[k], entry.id);
+        joined += *convertText(lines[k], entry.id);
       }
-      const std::u32string whole = convertText(text, entry.id);
+      const std::u32string whole = *convertText(text, entry.id);
       ASSERT_EQ(joined, whole) << entry.id << " on " << testing::codePoints(text);
     }
   }

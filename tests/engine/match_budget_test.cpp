@@ -1,5 +1,5 @@
 // The matcher's step budget: patterns that backtrack exponentially or with a high power of the
-// text length end with MatchBudgetExceeded naming their row, and no row of any table comes near
+// text length fail, naming their row, and no row of any table comes near
 // the budget on text built to make it backtrack.
 #include <gtest/gtest.h>
 
@@ -43,26 +43,23 @@ TEST(MatchBudget, EndsPatternsThatBacktrackTooMuch) {
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.pattern);
     const Rule rule{c.pattern, "x"};
-    const CompiledRules rules = compileRules(RuleList(&rule, 1), "hostile");
-    try {
-      applyRules(rules, c.text);
-      ADD_FAILURE() << "no MatchBudgetExceeded";
-    } catch (const MatchBudgetExceeded& e) {
-      EXPECT_NE(std::string(e.what()).find("hostile row 1: the pattern backtracks too much"),
-                std::string::npos)
-          << e.what();
-    }
+    const CompiledRules rules = *compileRules(RuleList(&rule, 1), "hostile");
+    auto applied = applyRules(rules, c.text);
+    ASSERT_FALSE(applied.ok()) << "the budget was not spent";
+    EXPECT_TRUE(applied.failure().message.starts_with(
+        "hostile row 1: the pattern backtracks too much: the match attempt at offset "))
+        << applied.failure().message;
     // The same rules go on working on text where they have little to try.
-    EXPECT_EQ(applyRules(rules, U"ccc"), U"ccc");
+    EXPECT_EQ(*applyRules(rules, U"ccc"), U"ccc");
   }
 }
 
 TEST(MatchBudget, LeavesTheMatchOfAPatternThatFits) {
   const std::string pattern = repeated("a?", 8) + repeated("a", 8);
   const Rule rule{pattern, "x"};
-  const CompiledRules rules = compileRules(RuleList(&rule, 1), "case");
-  EXPECT_EQ(applyRules(rules, std::u32string(8, U'a') + U"b"), U"xb");
-  EXPECT_EQ(applyRules(rules, std::u32string(7, U'a')), std::u32string(7, U'a'));
+  const CompiledRules rules = *compileRules(RuleList(&rule, 1), "case");
+  EXPECT_EQ(*applyRules(rules, std::u32string(8, U'a') + U"b"), U"xb");
+  EXPECT_EQ(*applyRules(rules, std::u32string(7, U'a')), std::u32string(7, U'a'));
 }
 
 constexpr Table kRuleTables[] = {
@@ -113,7 +110,7 @@ TEST(MatchBudget, NoTableRowComesNearIt) {
     const RuleList rows = tableRules(table);
     for (size_t r = 0; r < rows.size(); ++r) {
       SCOPED_TRACE(std::string(tableName(table)) + " row " + std::to_string(r + 1));
-      const Program program = compileProgram(parsePattern(rows[r].from));
+      const Program program = *compileProgram(*parsePattern(rows[r].from));
       for (const std::u32string& text : hostileTexts(alphabetOf(rows[r].from), random)) {
         for (size_t pos = 0; pos <= text.size(); ++pos) {
           matchAt(program, text, pos, scratch);
@@ -145,7 +142,7 @@ TEST(MatchBudget, NoConverterRunsOutOfIt) {
   }
   for (const ConverterEntry& entry : converterRegistry()) {
     for (const std::u32string& text : texts) {
-      EXPECT_NO_THROW(convertText(text, entry.id)) << entry.id;
+      EXPECT_TRUE(convertText(text, entry.id).ok()) << entry.id;
     }
   }
 }

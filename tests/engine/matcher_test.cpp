@@ -19,7 +19,7 @@ struct Case {
 
 std::u32string applyOne(const char* from, const char* to, std::u32string text) {
   const Rule rule{from, to};
-  return applyRules(compileRules(RuleList(&rule, 1), "case"), std::move(text));
+  return *applyRules(*compileRules(RuleList(&rule, 1), "case"), std::move(text));
 }
 
 void runCases(const std::vector<Case>& cases) {
@@ -170,7 +170,7 @@ TEST(Matcher, LongTextsConvertLikeTheirPieces) {
 
 TEST(Matcher, MatchesAnywhere) {
   const Rule rules[] = {{"(?<![\\u1000-\\u1021])\\u1031([\\u1000-\\u1021])", "$1\\u1031"}};
-  const CompiledRules compiled = compileRules(rules, "case");
+  const CompiledRules compiled = *compileRules(rules, "case");
   EXPECT_TRUE(matchesAnywhere(compiled[0], decodeEscapes("a \\u1031\\u1000")));
   EXPECT_FALSE(matchesAnywhere(compiled[0], decodeEscapes("\\u1000\\u1031\\u1000")));
   EXPECT_FALSE(matchesAnywhere(compiled[0], U""));
@@ -186,7 +186,7 @@ TEST(Matcher, PatternsOutsideTheLanguageAreRefused) {
   for (const char* p : patterns) {
     SCOPED_TRACE(p);
     const Rule rule{p, ""};
-    EXPECT_THROW(compileRules(RuleList(&rule, 1), "case"), PatternError);
+    EXPECT_FALSE(compileRules(RuleList(&rule, 1), "case").ok());
   }
 }
 
@@ -199,10 +199,10 @@ TEST(Matcher, GroupLimit) {
   most += "(?=(?!c)b)";
   EXPECT_EQ(applyOne(most.c_str(), "$1x", std::u32string(31, U'a') + U"b"), U"axb");
   const Rule refused{tooMany, ""};
-  EXPECT_THROW(compileRules(RuleList(&refused, 1), "case"), PatternError);
+  EXPECT_FALSE(compileRules(RuleList(&refused, 1), "case").ok());
   ParsedPattern built;  // not from the parser
   built.groupCount = kMaxGroups + 1;
-  EXPECT_THROW(compileProgram(built), PatternError);
+  EXPECT_EQ(compileProgram(built).failure().message, "too many groups");
 }
 
 TEST(Matcher, ReplacementsOutsideTheLanguageAreRefused) {
@@ -211,19 +211,15 @@ TEST(Matcher, ReplacementsOutsideTheLanguageAreRefused) {
       {{"a", "$"}},    {{"a", "$<one"}},          {{"a", "\\u12"}}};
   for (const auto& r : rules) {
     SCOPED_TRACE(r[0].to);
-    EXPECT_THROW(compileRules(r, "case"), PatternError);
+    EXPECT_FALSE(compileRules(r, "case").ok());
   }
 }
 
 TEST(Matcher, ErrorNamesListAndRow) {
   const Rule rules[] = {{"a", "b"}, {"(a", "b"}};
-  try {
-    compileRules(rules, "knuRules");
-    FAIL() << "no PatternError";
-  } catch (const PatternError& e) {
-    EXPECT_NE(std::string(e.what()).find("knuRules row 2: missing ')'"), std::string::npos)
-        << e.what();
-  }
+  const auto compiled = compileRules(rules, "knuRules");
+  ASSERT_FALSE(compiled.ok());
+  EXPECT_EQ(compiled.failure().message, "knuRules row 2: missing ')' at offset 2 in `(a` -> `b`");
 }
 
 }  // namespace

@@ -47,16 +47,18 @@ TEST(ConverterRegistry, EveryConverterKeepsEmptyTextAndAstralCharacters) {
   // An emoji between keys and Myanmar characters must come through whole, never split.
   const std::u32string emoji = U"\U0001F600";
   for (const auto& entry : converterRegistry()) {
-    EXPECT_EQ(convertText(U"", entry.id), U"") << entry.id;
-    EXPECT_EQ(convertText(emoji, entry.id), emoji) << entry.id;
-    const std::u32string converted = convertText(U"u" + emoji + U"\u1000 a", entry.id);
+    EXPECT_EQ(*convertText(U"", entry.id), U"") << entry.id;
+    EXPECT_EQ(*convertText(emoji, entry.id), emoji) << entry.id;
+    const std::u32string converted = *convertText(U"u" + emoji + U"\u1000 a", entry.id);
     EXPECT_NE(converted.find(emoji), std::u32string::npos) << entry.id;
   }
 }
 
 TEST(ConverterRegistry, IdsAreExactAndHaveNoFallback) {
   for (const std::string_view id : {"Zawgyi", "", "knu ", "KNU", "zaw"}) {
-    EXPECT_THROW(convertText(U"u", id), UnknownConverter) << id;
+    EXPECT_EQ(convertText(U"u", id).failure().message,
+              "unknown converter id: \"" + std::string(id) + "\"")
+        << id;
   }
   EXPECT_EQ(outputFontFor("Zawgyi"), "KarenKBC Unicode");
   EXPECT_EQ(outputFontFor(""), "KarenKBC Unicode");
@@ -64,8 +66,8 @@ TEST(ConverterRegistry, IdsAreExactAndHaveNoFallback) {
 }
 
 TEST(ConverterRegistry, ConvertsUtf8Text) {
-  EXPECT_EQ(convertTextUtf8("\xE1\x80\xB1\xE1\x80\x80", "zawgyi"), "\xE1\x80\x80\xE1\x80\xB1");
-  EXPECT_EQ(convertTextUtf8("u", "knu"), "\xE1\x80\x80");
+  EXPECT_EQ(*convertTextUtf8("\xE1\x80\xB1\xE1\x80\x80", "zawgyi"), "\xE1\x80\x80\xE1\x80\xB1");
+  EXPECT_EQ(*convertTextUtf8("u", "knu"), "\xE1\x80\x80");
 }
 
 }  // namespace

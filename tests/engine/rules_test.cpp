@@ -45,33 +45,33 @@ TEST(Rules, RowsSeeEarlierOutputOnly) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.text);
-    const CompiledRules compiled = compileRules(c.rows, "case");
+    const CompiledRules compiled = *compileRules(c.rows, "case");
     const std::u32string text = decodeEscapes(c.text);
-    EXPECT_EQ(toUtf8(applyRules(compiled, text)), toUtf8(decodeEscapes(c.expected)));
+    EXPECT_EQ(toUtf8(*applyRules(compiled, text)), toUtf8(decodeEscapes(c.expected)));
     // Long texts take the presence-counting path; the result must be the same per copy.
     std::u32string longText, longExpected;
     for (int i = 0; i < 100; ++i) {
       longText += text + U"\n";
       longExpected += decodeEscapes(c.expected) + U"\n";
     }
-    EXPECT_EQ(toUtf8(applyRules(compiled, longText)), toUtf8(longExpected));
+    EXPECT_EQ(toUtf8(*applyRules(compiled, longText)), toUtf8(longExpected));
   }
 }
 
 TEST(Rules, PartOfAListGivesTheSameAsCompilingThatPart) {
   const std::vector<Rule> rows = {{"a", "b"}, {"b", "c"}, {"c", "d"}, {"x", "y"}};
-  const CompiledRules all = compileRules(rows, "case");
+  const CompiledRules all = *compileRules(rows, "case");
   const CompiledRules tail(all.begin() + 1, all.end());
-  EXPECT_EQ(applyRules(tail, U"abcx"), U"addy");
-  EXPECT_EQ(applyRules(all, U"abcx"), U"dddy");
+  EXPECT_EQ(*applyRules(tail, U"abcx"), U"addy");
+  EXPECT_EQ(*applyRules(all, U"abcx"), U"dddy");
 }
 
 TEST(Rules, CharactersNoRowNamesPassUnchanged) {
   const std::vector<Rule> rows = {{"a", "\\u1000"}, {"[^\\u1000]\\u1000", "Q"}};
-  const CompiledRules compiled = compileRules(rows, "case");
+  const CompiledRules compiled = *compileRules(rows, "case");
   const std::u32string emoji = fromUtf8("\xF0\x9F\x98\x80");
-  EXPECT_EQ(applyRules(compiled, emoji), emoji);
-  EXPECT_EQ(applyRules(compiled, emoji + U"a"), U"Q");
+  EXPECT_EQ(*applyRules(compiled, emoji), emoji);
+  EXPECT_EQ(*applyRules(compiled, emoji + U"a"), U"Q");
 }
 
 }  // namespace

@@ -34,13 +34,16 @@ TEST(Tables, HoldEveryRowAndCompile) {
     if (expected.isMap) {
       const auto entries = tableMap(expected.table);
       EXPECT_EQ(entries.size(), expected.rows);
-      const CharMap map = compileCharMap(entries, tableName(expected.table));
-      EXPECT_EQ(map.values.size(), expected.rows);
+      const auto map = compileCharMap(entries, tableName(expected.table));
+      ASSERT_TRUE(map.ok()) << map.failure().message;
+      EXPECT_EQ(map->values.size(), expected.rows);
       total += entries.size();
     } else {
       const RuleList rules = tableRules(expected.table);
       EXPECT_EQ(rules.size(), expected.rows);
-      EXPECT_EQ(compileRules(rules, tableName(expected.table)).size(), expected.rows);
+      const auto compiled = compileRules(rules, tableName(expected.table));
+      ASSERT_TRUE(compiled.ok()) << compiled.failure().message;
+      EXPECT_EQ(compiled->size(), expected.rows);
       total += rules.size();
     }
   }
@@ -54,18 +57,19 @@ TEST(Tables, KeepTheNotationOfTheirRows) {
   EXPECT_EQ(tableRules(Table::sawKanyawRules)[8].from, "7S");
   EXPECT_EQ(tableRules(Table::sawKanyawRules)[8].to, "\\u1061");
   EXPECT_EQ(tableMap(Table::winInnwaMap)[94].key, "\\");
-  EXPECT_EQ(compileCharMap(tableMap(Table::winInnwaMap), "winInnwaMap").values.at(U'\\'),
+  EXPECT_EQ(compileCharMap(tableMap(Table::winInnwaMap), "winInnwaMap")->values.at(U'\\'),
             U"\u104F");
   EXPECT_EQ(tableRules(Table::sboRules).back().to, "\\u1061");
-  EXPECT_THROW(tableRules(Table::karenKbcMap), TableError);
-  EXPECT_THROW(tableMap(Table::knuRules), TableError);
+  EXPECT_DEATH(tableRules(Table::karenKbcMap), "karenKbcMap is a map");
+  EXPECT_DEATH(tableMap(Table::knuRules), "knuRules is a rule list");
 }
 
 TEST(Tables, RefuseMalformedMaps) {
   const MapEntry twoCharacters[] = {{"ab", "\\u1000"}};
   const MapEntry twice[] = {{"a", "\\u1000"}, {"\\u0061", "\\u1001"}};
-  EXPECT_THROW(compileCharMap(twoCharacters, "test"), TableError);
-  EXPECT_THROW(compileCharMap(twice, "test"), TableError);
+  EXPECT_EQ(compileCharMap(twoCharacters, "test").failure().message,
+            "test row 1: a key must be one character");
+  EXPECT_EQ(compileCharMap(twice, "test").failure().message, "test row 2: the key is given twice");
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(TextFile, ConvertsWholeTextKeepingLineBreaksAndDroppingLeadingBom) {
   auto r = run("\xEF\xBB\xBF" + body, "notes.TXT");
   ASSERT_TRUE(r.outcome.file) << r.outcome.error;
   std::string out(r.outcome.file->bytes.begin(), r.outcome.file->bytes.end());
-  EXPECT_EQ(out, convertTextUtf8(body, "knu"));
+  EXPECT_EQ(out, *convertTextUtf8(body, "knu"));
   EXPECT_EQ(r.outcome.file->mediaType, "text/plain;charset=utf-8");
   EXPECT_EQ(r.progress, (std::vector<int>{10, 100}));
 }

@@ -38,7 +38,7 @@ TEST(HostileParts, WhatReadersNormaliseIsWrittenAsReferences) {
   ASSERT_TRUE(tree);
   auto t = tree->all("t").at(0);
   EXPECT_EQ(t->attr("w:x"), "1\t2\n3\r4");
-  EXPECT_EQ(t->text(), convertTextUtf8("a\rb\r\nc\td\t", "knu"));
+  EXPECT_EQ(t->text(), *convertTextUtf8("a\rb\r\nc\td\t", "knu"));
   EXPECT_EQ(tree->all("rFonts").at(0)->attr("w:hint"), "e\r\t");
 
   std::string slide = "<p:sld xmlns:p=\"urn:p\" xmlns:a=\"" + kA +
@@ -49,7 +49,7 @@ TEST(HostileParts, WhatReadersNormaliseIsWrittenAsReferences) {
   ASSERT_TRUE(slideTree);
   EXPECT_EQ(slideTree->all("latin").at(0)->attr("q"), "\r");
   EXPECT_EQ(slideTree->all("rPr").at(0)->attr("lang"), "x\ny");
-  EXPECT_EQ(slideTree->all("t").at(0)->text(), convertTextUtf8("a\rb\r\nc\td\t", "knu"));
+  EXPECT_EQ(slideTree->all("t").at(0)->text(), *convertTextUtf8("a\rb\r\nc\td\t", "knu"));
 
   // A cell whose start tag is written again for its new format keeps its other attributes.
   auto entries = book("<row r=\"1\"><c r=\"A1\" t=\"s\" q=\"&#13;&#9;\"><v>0</v></c></row>",
@@ -123,7 +123,7 @@ TEST(HostileParts, DeepNestingConvertsEveryParagraphOnce) {
   std::string out = convertWordPart(part, "knu");
   auto texts = test::textsOf(out, "t");
   ASSERT_EQ(texts.size(), static_cast<std::size_t>(depth));
-  for (const auto& t : texts) ASSERT_EQ(t, convertTextUtf8("a", "knu"));
+  for (const auto& t : texts) ASSERT_EQ(t, *convertTextUtf8("a", "knu"));
 
   std::string slideOpen, slideClose;
   for (int i = 0; i < depth; ++i) {
@@ -160,7 +160,7 @@ TEST(HostileParts, ManyMergedRangesLeaveExactlyTheCoveredCells) {
   ASSERT_TRUE(sheet);
   auto cells = sheet->all("c");
   ASSERT_EQ(cells.size(), static_cast<std::size_t>(rows) * 5);
-  const std::string converted = convertTextUtf8("ab", "knu");
+  const std::string converted = *convertTextUtf8("ab", "knu");
   for (int r = 1; r <= rows; ++r) {
     for (int col = 0; col < 5; ++col) {
       // B is covered on every row; C starts a range on even rows and is covered on the odd

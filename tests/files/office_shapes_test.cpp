@@ -20,7 +20,7 @@ namespace {
 using test::entry, test::kA, test::kPkg, test::kR, test::kTypes, test::kW, test::kX;
 const std::string kFamily = "KarenKBC Unicode";  // the output family of "knu"
 
-std::string k(const std::string& s) { return convertTextUtf8(s, "knu"); }
+std::string k(const std::string& s) { return *convertTextUtf8(s, "knu"); }
 
 ConversionOutcome convert(const std::vector<test::FixtureEntry>& entries, const char* name) {
   return convertFile(test::bytes(test::buildZip(entries)), name, "knu", [](int) {});

@@ -18,11 +18,16 @@ struct ReadEntry {
 
 inline std::vector<ReadEntry> readBack(const std::vector<std::uint8_t>& bytes,
                                        std::string* comment = nullptr) {
-  ZipArchive archive = openZip(bytes);
+  auto opened = openZip(bytes);
+  EXPECT_TRUE(opened.ok()) << opened.failure().message;
+  if (!opened) return {};
+  ZipArchive archive = std::move(*opened);
   InflateBudget budget{kMaxInflatedBytes};
   std::vector<ReadEntry> out;
   for (const auto& e : archive.entries) {
-    out.push_back({e, readZipEntry(archive, e, budget)});
+    auto content = readZipEntry(archive, e, budget);
+    EXPECT_TRUE(content.ok()) << e.name;
+    out.push_back({e, content ? std::move(*content) : std::string()});
     const std::string& n = e.name;
     bool xml = n.ends_with(".xml") || n.ends_with(".rels");
     if (xml && !e.isFolder()) {

@@ -15,29 +15,53 @@ namespace qarvo {
 
 struct StringSink : XmlSink {
   std::string text;
-  void write(std::string_view settled, std::size_t) override { text += settled; }
+  FileStatus write(std::string_view settled, std::size_t) override {
+    text += settled;
+    return {};
+  }
 };
 
-inline std::string convertWordPart(std::string text, std::string_view id) {
+inline FileResult<std::string> wordPartResult(std::string text, std::string_view id) {
   relabelAsUtf8(text);
   StringSink sink;
-  convertWordPart(text, id, sink);
+  if (auto converted = convertWordPart(text, id, sink); !converted)
+    return std::move(converted).failure();
   return std::move(sink.text);
 }
 
 // Nothing when the part holds no run to convert.
-inline std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
+inline FileResult<std::optional<std::string>> presentationRunsResult(std::string text,
+                                                                     std::string_view id) {
   std::string relabelled;
   TentativeText read = readableText(text, relabelled);
   StringSink sink;
-  if (!convertPresentationRuns(read.text, id, sink, read.labelDisagrees)) return std::nullopt;
-  return std::move(sink.text);
+  auto converted = convertPresentationRuns(read.text, id, sink, read.labelDisagrees);
+  if (!converted) return std::move(converted).failure();
+  if (!*converted) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(sink.text));
 }
 
 // Given back unchanged when it holds no run to convert.
+inline FileResult<std::string> presentationPartResult(std::string text, std::string_view id) {
+  auto converted = presentationRunsResult(text, id);
+  if (!converted) return std::move(converted).failure();
+  return *converted ? std::move(**converted) : text;
+}
+
+// The same for a part that converts: a refusal fails the test.
+template <class T>
+T accepted(FileResult<T> result) {
+  EXPECT_TRUE(result.ok()) << result.failure().message;
+  return result ? std::move(*result) : T{};
+}
+inline std::string convertWordPart(std::string text, std::string_view id) {
+  return accepted(wordPartResult(std::move(text), id));
+}
+inline std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
+  return accepted(presentationRunsResult(std::move(text), id));
+}
 inline std::string convertPresentationPart(std::string text, std::string_view id) {
-  auto converted = convertPresentationRuns(text, id);
-  return converted ? std::move(*converted) : text;
+  return accepted(presentationPartResult(std::move(text), id));
 }
 
 }  // namespace qarvo

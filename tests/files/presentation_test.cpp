@@ -21,7 +21,7 @@ const std::string kDecl = "xmlns:a=\"" + kA + "\"";
 std::string sld(const std::string& body) {
   return "<p:sld xmlns:p=\"urn:p\" " + kDecl + ">" + body + "</p:sld>";
 }
-std::string k(const std::string& s) { return convertTextUtf8(s, "knu"); }
+std::string k(const std::string& s) { return *convertTextUtf8(s, "knu"); }
 const std::string kF = "typeface=\"KarenKBC Unicode\"";
 const std::string kFonts = "<a:latin " + kF + " /><a:ea " + kF + " /><a:cs " + kF + " />";
 

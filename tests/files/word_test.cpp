@@ -22,7 +22,7 @@ std::string doc(const std::string& body) {
   return "<w:document " + kDecl + "><w:body>" + body + "</w:body></w:document>";
 }
 
-std::string k(const std::string& s) { return convertTextUtf8(s, "knu"); }
+std::string k(const std::string& s) { return *convertTextUtf8(s, "knu"); }
 
 const std::string kFonts =
     "w:ascii=\"KarenKBC Unicode\" w:hAnsi=\"KarenKBC Unicode\" w:eastAsia=\"KarenKBC Unicode\" "

@@ -147,7 +147,7 @@ std::string family(const Converted& c, Node cellNode) {
 TEST(Workbook, ConvertsTheTextCellsTheRulesName) {
   Converted c = convert("karenkbc");
   ASSERT_TRUE(c.sheet1);
-  auto kbc = [](const char* s) { return convertTextUtf8(s, "karenkbc"); };
+  auto kbc = [](const char* s) { return *convertTextUtf8(s, "karenkbc"); };
   EXPECT_EQ(c.progress, (std::vector<int>{10, 53, 85, 100}));
   // One shared item shown by three cells (one on the hidden sheet) converts once, in place.
   EXPECT_EQ(shown(c, *c.sheet1, "A1"), kbc("ab"));
@@ -273,7 +273,7 @@ TEST(Workbook, EverythingElseIsCopiedExactly) {
   auto outcome = convertFile(test::bytes(zip), "book.xlsx", "knu", [](int) {});
   ASSERT_TRUE(outcome.file) << outcome.error;
   auto sourceBytes = test::bytes(zip);
-  ZipArchive in = openZip(sourceBytes), out = openZip(outcome.file->bytes);
+  ZipArchive in = *openZip(sourceBytes), out = *openZip(outcome.file->bytes);
   ASSERT_EQ(in.entries.size(), out.entries.size());
   for (std::size_t i = 0; i < in.entries.size(); ++i) {
     const auto &a = in.entries[i], &b = out.entries[i];

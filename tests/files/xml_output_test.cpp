@@ -28,9 +28,10 @@ Op settle() { return {Op::Settle, 0, 0, ""}; }
 struct Collect : XmlSink {
   std::string out;
   std::vector<std::size_t> reads;
-  void write(std::string_view settled, std::size_t sourceRead) override {
+  FileStatus write(std::string_view settled, std::size_t sourceRead) override {
     out.append(settled);
     reads.push_back(sourceRead);
+    return {};
   }
 };
 
@@ -79,7 +80,7 @@ TEST(XmlOutput, CopiesSkipsAndPatchesAlikeWholeAndThroughASink) {
   for (const auto& c : cases) {
     XmlOutput whole(source);
     run(whole, c.ops);
-    EXPECT_EQ(whole.finish(), c.expected) << c.what;
+    EXPECT_EQ(*whole.finish(), c.expected) << c.what;
   }
   // Through a sink, with settled output large enough to be handed on between paragraphs.
   std::string big;
@@ -98,8 +99,8 @@ TEST(XmlOutput, CopiesSkipsAndPatchesAlikeWholeAndThroughASink) {
       out->settle();
     }
   }
-  std::string expected = whole.finish();
-  EXPECT_EQ(streamed.finish(), "");
+  std::string expected = *whole.finish();
+  EXPECT_EQ(*streamed.finish(), "");
   EXPECT_EQ(sink.out, expected);
   EXPECT_GT(sink.reads.size(), 2u);
   EXPECT_TRUE(std::is_sorted(sink.reads.begin(), sink.reads.end()));

@@ -5,8 +5,8 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include "files/file_error.h"
 #include "files/formats/formats.h"
-#include "files/xml/xml_refusal.h"
 #include "part_conversion.h"
 #include "part_fixtures.h"
 #include "xml_tree.h"
@@ -87,19 +87,19 @@ const Refused kRefused[] = {
 
 TEST(XmlRefusals, EachFormatRefusesWithItsMessage) {
   for (const Refused& row : kRefused) {
-    auto expectRefused = [&](auto&& convert, const std::string& part, const char* message) {
-      try {
-        convert(part);
+    auto expectRefused = [&](const FileResult<std::string>& converted, const char* message) {
+      if (converted) {
         ADD_FAILURE() << "accepted: " << row.what;
-      } catch (const XmlRefusal& e) {
-        EXPECT_EQ(e.message(), message) << row.what;
-        EXPECT_EQ(e.detail().byOurRules, row.byOurRules) << row.what;
-        EXPECT_EQ(e.detail().code == XML_ERROR_ABORTED, row.byOurRules) << row.what;
+        return;
       }
+      const FileError& e = converted.failure();
+      EXPECT_EQ(e.message, message) << row.what;
+      EXPECT_EQ(e.xml.byOurRules, row.byOurRules) << row.what;
+      EXPECT_EQ(e.xml.code == XML_ERROR_ABORTED, row.byOurRules) << row.what;
     };
-    expectRefused([](const std::string& p) { convertWordPart(p, "knu"); }, word(row.shape),
+    expectRefused(wordPartResult(word(row.shape), "knu"),
                   "The Word document contains invalid XML.");
-    expectRefused([](const std::string& p) { convertPresentationPart(p, "knu"); }, slide(row.shape),
+    expectRefused(presentationPartResult(slide(row.shape), "knu"),
                   "The PowerPoint presentation contains invalid XML.");
     for (const auto& entries : books(row.shape)) {
       auto outcome = convertBook(entries);
@@ -136,17 +136,15 @@ TEST(XmlRefusals, WhatXmlAllowsIsTakenByEachFormat) {
 
 TEST(XmlRefusals, KeepWhereTheParserStopped) {
   const std::string part = "<w:document xmlns:w=\"" + test::kW + "\">\n<w:body>\n  <w:p a=\"<\"/>";
-  try {
-    convertWordPart(part, "knu");
-    FAIL() << "accepted";
-  } catch (const XmlRefusal& e) {
-    EXPECT_EQ(e.message(), "The Word document contains invalid XML.");
-    EXPECT_EQ(e.detail().code, XML_ERROR_INVALID_TOKEN);
-    EXPECT_FALSE(e.detail().description.empty());
-    EXPECT_EQ(e.detail().line, 3u);
-    EXPECT_EQ(e.detail().column, 10u);
-    EXPECT_EQ(e.detail().byteOffset, part.rfind('<'));
-  }
+  auto converted = wordPartResult(part, "knu");
+  ASSERT_FALSE(converted.ok()) << "accepted";
+  const FileError& e = converted.failure();
+  EXPECT_EQ(e.message, "The Word document contains invalid XML.");
+  EXPECT_EQ(e.xml.code, XML_ERROR_INVALID_TOKEN);
+  EXPECT_FALSE(e.xml.description.empty());
+  EXPECT_EQ(e.xml.line, 3u);
+  EXPECT_EQ(e.xml.column, 10u);
+  EXPECT_EQ(e.xml.byteOffset, part.rfind('<'));
 }
 
 }  // namespace

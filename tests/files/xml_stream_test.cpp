@@ -58,7 +58,7 @@ class Recorder : public XmlHandler {
 std::string eventsOf(const std::string& xml) {
   Recorder r;
   NamespaceScope scope;
-  streamXml(xml, "invalid", r, scope);
+  if (auto parsed = streamXml(xml, "invalid", r, scope); !parsed) return parsed.failure().message;
   return r.events;
 }
 

@@ -25,12 +25,8 @@ std::span<const std::uint8_t> view(const std::string& zip) {
 }
 
 std::string openError(const std::string& zip) {
-  try {
-    openZip(view(zip));
-  } catch (const FileError& e) {
-    return e.what();
-  }
-  return "(opened)";
+  auto opened = openZip(view(zip));
+  return opened ? "(opened)" : opened.failure().message;
 }
 
 std::string one() { return buildZip({{"a.txt", "hello hello hello"}}); }
@@ -179,10 +175,10 @@ TEST(ZipReader, InflationStopsAtTheBound) {
 TEST(ZipReader, EntryThatUnderstatesItsSizeStopsAtTheBudget) {
   std::string zip = buildZip({{"a.bin", std::string(5000, 'z')}});
   setLe(zip, zip.find("PK\x01\x02") + 24, 10, 4);  // claims 10 bytes
-  ZipArchive archive = openZip(view(zip));
+  ZipArchive archive = *openZip(view(zip));
   InflateBudget roomy{5000}, tight{4999};
-  EXPECT_EQ(readZipEntry(archive, archive.entries[0], roomy).size(), 5000u);
-  EXPECT_THROW(readZipEntry(archive, archive.entries[0], tight), FileError);
+  EXPECT_EQ(readZipEntry(archive, archive.entries[0], roomy)->size(), 5000u);
+  EXPECT_EQ(readZipEntry(archive, archive.entries[0], tight).failure().message, tooLargeMessage());
 }
 
 // Recorded offsets and sizes near 2^64 must be compared as they are: added up in 64 bits they
@@ -272,9 +268,9 @@ TEST(ZipReader, DeclaredSizesSetAsideNoMoreThanTheDataHolds) {
     e.zip64Size = c.zip64;
     std::string z = buildZip({e});
     if (c.plain) setLe(z, directory(z) + 24, *c.plain, 4);
-    ZipArchive archive = openZip(view(z));
+    ZipArchive archive = *openZip(view(z));
     InflateBudget budget{kMaxInflatedBytes};
-    std::string content = readZipEntry(archive, archive.entries[0], budget);
+    std::string content = *readZipEntry(archive, archive.entries[0], budget);
     EXPECT_EQ(content, text) << c.what;
     EXPECT_LE(content.capacity(), text.size() + 64 * 1024) << c.what;
     EXPECT_EQ(budget.remaining, kMaxInflatedBytes - text.size()) << c.what;
@@ -338,12 +334,12 @@ TEST(ZipFiles, PackagesThatDeclareWhatTheyDoNotHoldConvertOrAreRefused) {
       EXPECT_EQ(outcome.error, tooLargeMessage()) << c.what;
       continue;
     }
-    ZipArchive out = openZip(outcome.file->bytes);
+    ZipArchive out = *openZip(outcome.file->bytes);
     EXPECT_GE(out.entries.size(), c.entries.size()) << c.what;
     InflateBudget budget{kMaxInflatedBytes};
     for (const auto& e : out.entries) {
       EXPECT_EQ(e.method, 0) << c.what << ": " << e.name;
-      EXPECT_EQ(readZipEntry(out, e, budget).size(), e.uncompressedSize)
+      EXPECT_EQ(readZipEntry(out, e, budget)->size(), e.uncompressedSize)
           << c.what << ": " << e.name;
     }
   }
@@ -361,7 +357,7 @@ TEST(ZipWriter, RecordsReadBackFieldByField) {
   copied.internalAttributes = 1;
   copied.externalAttributes = 0x81A40000;
   std::string packedText = "packed packed packed packed";
-  DeflatedContent packed = deflateContent(packedText);
+  DeflatedContent packed = *deflateContent(packedText);
   ZipEntry raw = copied;
   raw.name = "raw.bin";
   raw.method = 8;
@@ -379,13 +375,13 @@ TEST(ZipWriter, RecordsReadBackFieldByField) {
   w.addStored("new/", "", when);
   std::vector<std::uint8_t> bytes = w.finish("the archive's comment");
 
-  ZipArchive a = openZip(bytes);
+  ZipArchive a = *openZip(bytes);
   EXPECT_EQ(a.comment, "the archive's comment");
   ASSERT_EQ(a.entries.size(), 5u);
   InflateBudget budget{kMaxInflatedBytes};
   const std::string contents[] = {"stored text", packedText, "copied text", packedText, ""};
   for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(readZipEntry(a, a.entries[i], budget), contents[i]) << i;
+    EXPECT_EQ(*readZipEntry(a, a.entries[i], budget), contents[i]) << i;
     EXPECT_EQ(a.entries[i].uncompressedSize, contents[i].size()) << i;
   }
   const ZipEntry& fresh = a.entries[0];
@@ -422,12 +418,9 @@ TEST(ZipWriter, RefusesSizesNamesAndCountsThePlainRecordsCannotHold) {
   const std::string tooMuch = "This file holds too much to be written back as one archive.";
   auto refusal = [](const std::function<void(ZipWriter&)>& add) -> std::string {
     ZipWriter w;
-    try {
-      add(w);
-      w.finish({});
-    } catch (const FileError& e) {
-      return e.what();
-    }
+    add(w);
+    w.finish({});
+    if (auto status = w.status(); !status) return status.failure().message;
     return "(written)";
   };
   auto rawCopyDeclaring = [](std::uint64_t size) {

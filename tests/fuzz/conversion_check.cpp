@@ -147,25 +147,19 @@ std::vector<Entry> readAll(const std::vector<std::uint8_t>& bytes, const char* w
                            std::string* comment, bool copiesRaw = false,
                            std::uint64_t budgetBytes = kMaxInflatedBytes) {
   std::vector<Entry> out;
-  try {
-    ZipArchive archive = openZip(bytes);
-    InflateBudget budget{budgetBytes};
-    for (const ZipEntry& e : archive.entries) {
-      auto raw = rawZipData(archive, e);
-      std::string content;
-      bool read = true;
-      try {
-        content = readZipEntry(archive, e, budget);
-      } catch (const std::exception&) {
-        if (!copiesRaw) throw;
-        read = false;
-      }
-      out.push_back({e, std::move(content), {raw.begin(), raw.end()}, read});
-    }
-    if (comment) *comment = archive.comment;
-  } catch (const std::exception& e) {
-    broken(std::string(what) + " does not read back: " + e.what());
+  auto opened = openZip(bytes);
+  if (!opened) broken(std::string(what) + " does not read back: " + opened.failure().message);
+  const ZipArchive& archive = *opened;
+  InflateBudget budget{budgetBytes};
+  for (const ZipEntry& e : archive.entries) {
+    auto raw = rawZipData(archive, e);
+    auto content = readZipEntry(archive, e, budget);
+    if (!content && !copiesRaw)
+      broken(std::string(what) + " does not read back: " + content.failure().message);
+    out.push_back(
+        {e, content ? std::move(*content) : std::string(), {raw.begin(), raw.end()}, content.ok()});
   }
+  if (comment) *comment = archive.comment;
   return out;
 }
 
@@ -450,7 +444,7 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
     std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
     if (startsWithByteOrderMark(text)) text.remove_prefix(3);
     require(wellFormedUtf8(text), "a text file that is not UTF-8 converted");
-    std::string expected = toUtf8(convertText(fromUtf8(text), converterId));
+    std::string expected = toUtf8(*convertText(fromUtf8(text), converterId));
     require(std::string(output.begin(), output.end()) == expected,
             "a text file's output is not the conversion of its text");
     require(progress == std::vector<int>{10, 100},

@@ -78,7 +78,7 @@ const std::map<std::string_view, std::vector<CompiledRules>>& rowByRow() {
     std::map<std::string_view, std::vector<CompiledRules>> out;
     for (const auto& [id, table] : tables) {
       for (const Rule& row : tableRules(table)) {
-        out[id].push_back(compileRules(RuleList(&row, 1), tableName(table)));
+        out[id].push_back(*compileRules(RuleList(&row, 1), tableName(table)));
       }
     }
     return out;
@@ -86,23 +86,9 @@ const std::map<std::string_view, std::vector<CompiledRules>>& rowByRow() {
   return kLists;
 }
 
-// Once: an unknown id converts nothing, and a table asked for as the other kind says so.
+// Once: an unknown id converts nothing.
 bool refusalsHold() {
-  try {
-    (void)convertText(U"a", "Zawgyi");
-    fuzz::broken("an unknown converter id converted");
-  } catch (const UnknownConverter&) {
-  }
-  try {
-    (void)tableMap(Table::knuRules);
-    fuzz::broken("a rule list was read as a character map");
-  } catch (const TableError&) {
-  }
-  try {
-    (void)tableRules(Table::karenKbcMap);
-    fuzz::broken("a character map was read as a rule list");
-  } catch (const TableError&) {
-  }
+  require(!convertText(U"a", "Zawgyi").ok(), "an unknown converter id converted");
   require(!embeddedTables().empty(), "no tables are embedded");
   return true;
 }
@@ -130,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const ConverterEntry& entry : converterRegistry()) {
     const std::string id(entry.id);
-    std::u32string once = convertText(text, entry.id);
+    std::u32string once = *convertText(text, entry.id);
     if (scalarInput) {
       require(allScalarValues(once), id + ": output holds a value that is not a scalar value");
     }
@@ -142,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto rows = rowByRow().find(entry.id);
     if (rows == rowByRow().end() || referenceTurn-- != 0) continue;
     std::u32string reference = text;
-    for (const CompiledRules& row : rows->second) reference = applyRules(row, std::move(reference));
+    for (const CompiledRules& row : rows->second)
+      reference = *applyRules(row, std::move(reference));
     require(once == reference, id + ": the list differs from its rows applied one by one");
   }
 
@@ -151,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(converted.size() == segments.size(), "karenkbc: one output per segment");
   std::u32string joined;
   for (const auto& s : converted) joined += s;
-  require(joined == convertKarenKbc(text),
+  require(joined == *convertKarenKbc(text),
           "karenkbc: the converted segments do not join to the conversion of the joined text");
   return 0;
 }

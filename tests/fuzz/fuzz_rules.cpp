@@ -20,15 +20,10 @@ using fuzz::require;
 namespace {
 
 std::optional<CompiledRules> compiled(const Rule* rules, std::size_t count) {
-  try {
-    CompiledRules out = compileRules(RuleList(rules, count), "fuzz");
-    require(out.size() == count, "a list compiles to one rule per row");
-    return out;
-  } catch (const PatternError&) {
-    return std::nullopt;
-  } catch (const std::exception& e) {
-    fuzz::broken(std::string("compiling raised something other than a PatternError: ") + e.what());
-  }
+  auto out = compileRules(RuleList(rules, count), "fuzz");
+  if (!out) return std::nullopt;
+  require(out->size() == count, "a list compiles to one rule per row");
+  return std::move(*out);
 }
 
 }  // namespace
@@ -39,20 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto first = compiled(rows, 1);
   if (!first) return 0;
   const std::u32string text = fromUtf8(fields[2]);
-  try {
-    std::u32string once = applyRules(*first, text);
-    require(once == text || matchesAnywhere((*first)[0], text),
-            "a rule changed a text in which it matches nowhere");
-    auto second = compiled(rows + 1, 1);
-    if (!second) return 0;
-    auto both = compiled(rows, 2);
-    require(both.has_value(), "two rows that compile alone do not compile together");
-    require(applyRules(*both, text) == applyRules(*second, once),
-            "two rows as one list differ from the rows applied one after the other");
-  } catch (const MatchBudgetExceeded&) {
-    return 0;
-  } catch (const std::exception& e) {
-    fuzz::broken(std::string("applying a compiled rule raised: ") + e.what());
-  }
+  // A text a pattern backtracks too much on fails the list: nothing more to compare then.
+  auto applied = applyRules(*first, text);
+  if (!applied) return 0;
+  const std::u32string once = std::move(*applied);
+  require(once == text || matchesAnywhere((*first)[0], text),
+          "a rule changed a text in which it matches nowhere");
+  auto second = compiled(rows + 1, 1);
+  if (!second) return 0;
+  auto both = compiled(rows, 2);
+  require(both.has_value(), "two rows that compile alone do not compile together");
+  auto together = applyRules(*both, text), afterward = applyRules(*second, once);
+  if (!together || !afterward) return 0;
+  require(*together == *afterward,
+          "two rows as one list differ from the rows applied one after the other");
   return 0;
 }

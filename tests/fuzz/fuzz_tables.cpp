@@ -55,15 +55,10 @@ std::size_t rowLines(const std::vector<Line>& lines, std::size_t count) {
 }
 
 std::optional<std::vector<Rule>> read(std::string_view text, std::string* error) {
-  try {
-    return readTableRows({kStem, text});
-  } catch (const TableError& e) {
-    *error = e.what();
-    return std::nullopt;
-  } catch (const std::exception& e) {
-    fuzz::broken(std::string("reading a table raised something other than a TableError: ") +
-                 e.what());
-  }
+  auto rows = readTableRows({kStem, text});
+  if (rows) return std::move(*rows);
+  *error = rows.failure().message;
+  return std::nullopt;
 }
 
 // The line number a refusal names, or 0 when it names none of the file's lines.
@@ -139,18 +134,13 @@ void checkMap(const std::vector<Rule>& rows, std::string_view input) {
   for (const Rule& row : rows) entries.push_back({row.from, row.to});
   std::size_t badRow = 0;
   const std::optional<Plain> plain = expectedMap(entries, &badRow);
-  std::optional<CharMap> map;
-  try {
-    map = compileCharMap(entries, kMapName);
-  } catch (const TableError& e) {
+  auto map = compileCharMap(entries, kMapName);
+  if (!map) {
+    const std::string& refusal = map.failure().message;
     const std::string where = std::string(kMapName) + " row " + std::to_string(badRow) + ": ";
-    require(!plain.has_value(), std::string("a map of one-character keys is refused: ") + e.what());
-    require(std::string_view(e.what()).starts_with(where),
-            "a refused map names another row than " + where + e.what());
+    require(!plain.has_value(), "a map of one-character keys is refused: " + refusal);
+    require(refusal.starts_with(where), "a refused map names another row than " + where + refusal);
     return;
-  } catch (const std::exception& e) {
-    fuzz::broken(std::string("compiling a map raised something other than a TableError: ") +
-                 e.what());
   }
   require(plain.has_value(), "a map is compiled although row " + std::to_string(badRow) +
                                  " has a key that is not one character once");

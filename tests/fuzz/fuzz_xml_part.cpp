@@ -8,7 +8,7 @@
 
 #include "conversion_check.h"
 #include "converter_choice.h"
-#include "files/xml/xml_refusal.h"
+#include "files/file_error.h"
 #include "files/xml/xml_stream.h"
 #include "fuzz_input.h"
 #include "xml_part_slots.h"
@@ -23,17 +23,14 @@ struct Ignore : qarvo::XmlHandler {
 
 // A refusal says where in the part the parser stopped: a place within the part, and a reason.
 void checkRefusalPlace(std::string_view text) {
-  try {
-    Ignore handler;
-    qarvo::NamespaceScope scope;
-    qarvo::streamXml(text, "refused", handler, scope);
-  } catch (const qarvo::XmlRefusal& refusal) {
-    const qarvo::XmlRefusalDetail& d = refusal.detail();
-    if (d.line < 1 || d.byteOffset > text.size() || d.description.empty() ||
-        std::string(refusal.what()) != "refused")
-      broken("a refusal does not say where in the part it stopped");
-  } catch (const qarvo::FileError&) {
-  }
+  Ignore handler;
+  qarvo::NamespaceScope scope;
+  auto parsed = qarvo::streamXml(text, "refused", handler, scope);
+  // Only a refusal of the text itself says where; one for want of memory has no place.
+  if (parsed || parsed.failure().message != "refused") return;
+  const qarvo::XmlRefusalDetail& d = parsed.failure().xml;
+  if (d.line < 1 || d.byteOffset > text.size() || d.description.empty())
+    broken("a refusal does not say where in the part it stopped");
 }
 
 }  // namespace

@@ -29,28 +29,17 @@ struct ReadBack {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ZipArchive archive;
-  try {
-    archive = openZip({data, size});
-  } catch (const FileError&) {
-    return 0;
-  } catch (const std::exception& e) {
-    fuzz::broken(std::string("openZip raised something other than its own error: ") + e.what());
-  }
+  auto opened = openZip({data, size});
+  if (!opened) return 0;
+  ZipArchive archive = std::move(*opened);
   InflateBudget budget{kFuzzInflateBudget};
   std::vector<ReadBack> read;
   for (const ZipEntry& entry : archive.entries) {
     auto raw = rawZipData(archive, entry);
     require(raw.data() >= data && raw.data() + raw.size() <= data + size,
             "an entry's data lies outside the archive: " + fuzz::shown(entry.name));
-    try {
-      read.push_back({entry.name, readZipEntry(archive, entry, budget)});
-    } catch (const FileError&) {
-      continue;
-    } catch (const std::exception& e) {
-      fuzz::broken("readZipEntry raised something other than its own error: " +
-                   std::string(e.what()));
-    }
+    auto content = readZipEntry(archive, entry, budget);
+    if (content) read.push_back({entry.name, std::move(*content)});
   }
 
   // What was read, written by the second writer, reads back the same, names, comments and the
@@ -66,13 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (bool zip64 : {false, true}) {
     std::string bytes = test::buildZip(plain, archive.comment, zip64);
-    ZipArchive other;
-    try {
-      other = openZip({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    } catch (const std::exception& e) {
-      fuzz::broken(std::string("an archive of the second writer does not open: ") + e.what() +
+    auto reopened = openZip({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    if (!reopened) {
+      fuzz::broken("an archive of the second writer does not open: " + reopened.failure().message +
                    (zip64 ? " (ZIP64)" : ""));
     }
+    ZipArchive other = std::move(*reopened);
     require(other.entries.size() == plain.size() && other.comment == archive.comment,
             "the second writer's archive reads back with other entries or comment");
     InflateBudget budget2{kFuzzInflateBudget};
@@ -83,14 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   e.uncompressedSize == plain[i].content.size(),
               "an entry of the second writer reads back with other fields: " +
                   fuzz::shown(plain[i].name));
-      std::string content;
-      try {
-        content = readZipEntry(other, e, budget2);
-      } catch (const std::exception& ex) {
+      auto content = readZipEntry(other, e, budget2);
+      if (!content) {
         fuzz::broken("an entry of the second writer does not read: " + fuzz::shown(e.name) + ": " +
-                     ex.what());
+                     content.failure().message);
       }
-      require(content == plain[i].content,
+      require(*content == plain[i].content,
               "an entry of the second writer reads back changed: " + fuzz::shown(e.name));
     }
   }
@@ -102,29 +88,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (i % 2) {
       writer.addStored(read[i].name, read[i].content, when);
     } else {
-      writer.addDeflated(read[i].name, deflateContent(read[i].content), when);
+      writer.addDeflated(read[i].name, *deflateContent(read[i].content), when);
     }
   }
   std::vector<std::uint8_t> written = writer.finish(archive.comment);
-  ZipArchive again;
-  try {
-    again = openZip(written);
-  } catch (const std::exception& e) {
-    fuzz::broken(std::string("an archive of our own writing does not open: ") + e.what());
+  require(writer.status().ok(), "our writer refused what was read");
+  auto rewritten = openZip(written);
+  if (!rewritten) {
+    fuzz::broken("an archive of our own writing does not open: " + rewritten.failure().message);
   }
+  ZipArchive again = std::move(*rewritten);
   require(again.entries.size() == read.size(), "the rewritten archive lost or gained entries");
   require(again.comment == archive.comment, "the archive comment changed on the way back");
   InflateBudget second{kFuzzInflateBudget};
   for (std::size_t i = 0; i < read.size(); ++i) {
     require(again.entries[i].name == read[i].name, "an entry name changed on the way back");
-    std::string content;
-    try {
-      content = readZipEntry(again, again.entries[i], second);
-    } catch (const std::exception& e) {
+    auto content = readZipEntry(again, again.entries[i], second);
+    if (!content) {
       fuzz::broken("an entry of our own writing does not read: " + fuzz::shown(read[i].name) +
-                   ": " + e.what());
+                   ": " + content.failure().message);
     }
-    require(content == read[i].content,
+    require(*content == read[i].content,
             "an entry's content changed on the way back: " + fuzz::shown(read[i].name));
   }
   return 0;

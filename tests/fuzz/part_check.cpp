@@ -55,7 +55,7 @@ void convertGroup(const Group& g, std::string_view id, Expected& x) {
   if (id == "karenkbc") {
     out = convertKarenKbcSegments(sources);
   } else {
-    for (const auto& s : sources) out.push_back(convertText(s, id));
+    for (const auto& s : sources) out.push_back(*convertText(s, id));
   }
   require(out.size() == sources.size(), "one converted text per source text");
   for (std::size_t i = 0; i < out.size(); ++i) x.converted[g.texts[i]] = toUtf8(out[i]);

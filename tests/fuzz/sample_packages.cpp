@@ -214,7 +214,7 @@ std::vector<std::uint8_t> zipOf(const std::vector<Part>& parts) {
     if (i % 2) {
       writer.addStored(parts[i].name, parts[i].content, when);
     } else {
-      writer.addDeflated(parts[i].name, deflateContent(parts[i].content), when);
+      writer.addDeflated(parts[i].name, *deflateContent(parts[i].content), when);
     }
   }
   return writer.finish({});

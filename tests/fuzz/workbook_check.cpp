@@ -225,7 +225,7 @@ void compareConvertedItem(const XmlNode& s, const XmlNode& o, const Context& x) 
     if (x.id == "karenkbc") {
       out = convertKarenKbcSegments(texts);
     } else {
-      for (const auto& t : texts) out.push_back(convertText(t, x.id));
+      for (const auto& t : texts) out.push_back(*convertText(t, x.id));
     }
     require(out.size() == texts.size(), "one converted text per run");
     for (const auto& t : out) converted.push_back(known ? std::optional(t) : std::nullopt);
@@ -239,7 +239,7 @@ void compareConvertedItem(const XmlNode& s, const XmlNode& o, const Context& x) 
       compareRun(sc, oc, converted[run++], x);
     } else if (&sc == plain) {
       auto text = shownText(sc.allText());
-      compareText(sc, oc, text ? std::optional(convertText(*text, x.id)) : std::nullopt, x);
+      compareText(sc, oc, text ? std::optional(*convertText(*text, x.id)) : std::nullopt, x);
     } else if (!same(sc, oc)) {
       differs(x, "a converted string item changed beside its texts");
     }
@@ -464,7 +464,7 @@ void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* st
       differs(x, "a converted cell value changed its markup");
     auto text = shownText(value->allText());
     auto out = shownText(ov.allText());
-    if (text && (!out || *out != convertText(*text, x.id)))
+    if (text && (!out || *out != *convertText(*text, x.id)))
       differs(x, "a cell's text is not the engine's conversion of its source: " +
                      shown(value->allText()) + " gave " + shown(ov.allText()));
     restyles = true;

@@ -4,14 +4,15 @@
 #pragma once
 
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace qarvo {
 
-using Convert = std::u32string (*)(std::u32string_view text);
+using Convert = Result<std::u32string> (*)(std::u32string_view text);
 
 struct ConverterEntry {
   std::string_view id;
@@ -19,18 +20,15 @@ struct ConverterEntry {
   Convert convert;
 };
 
-// Raised by convertText for an id that no registry entry has; there is no fallback converter.
-class UnknownConverter : public std::invalid_argument {
- public:
-  explicit UnknownConverter(std::string_view id)
-      : std::invalid_argument("unknown converter id: \"" + std::string(id) + "\"") {}
-};
+// The failure of an id that no registry entry has; there is no fallback converter.
+Failure unknownConverter(std::string_view id);
 
 // The 14 converters in the order the page lists them; the first is the default.
 std::span<const ConverterEntry> converterRegistry();
 
-std::u32string convertText(std::u32string_view text, std::string_view id);
-std::string convertTextUtf8(std::string_view text, std::string_view id);
+// Fails for an unknown id, and for a text a row's pattern backtracks too much on (rules.h).
+Result<std::u32string> convertText(std::u32string_view text, std::string_view id);
+Result<std::string> convertTextUtf8(std::string_view text, std::string_view id);
 
 // "Velmarith 1.2" for kp1, zawgyi, wininnwa and wwinburmese; "KarenKBC Unicode" for any other id.
 std::string_view outputFontFor(std::string_view id);

@@ -40,9 +40,10 @@ bool isMedialTarget(char32_t c) {
 
 const CharMap& karenKbcMap() {
   static const CharMap kMap = [] {
-    CharMap compiled = compileCharMap(tableMap(Table::karenKbcMap), tableName(Table::karenKbcMap));
+    CharMap compiled =
+        builtIn(compileCharMap(tableMap(Table::karenKbcMap), tableName(Table::karenKbcMap)));
     for (const auto& [key, value] : compiled.values) {
-      if (value.size() > kMaxValueLength) throw TableError("karenKbcMap: a value is too long");
+      if (value.size() > kMaxValueLength) builtInTableFault("karenKbcMap: a value is too long");
     }
     return compiled;
   }();
@@ -131,9 +132,9 @@ std::vector<std::u32string> convertKarenKbcSegments(std::span<const std::u32stri
   return result;
 }
 
-std::u32string convertKarenKbc(std::u32string_view text) {
+Result<std::u32string> convertKarenKbc(std::u32string_view text) {
   const std::u32string segments[] = {std::u32string(text)};
-  return convertKarenKbcSegments(segments).front();
+  return std::move(convertKarenKbcSegments(segments).front());
 }
 
 }  // namespace qarvo

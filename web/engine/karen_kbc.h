@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/result.h"
+
 namespace qarvo {
 
-// The whole text as the only segment.
-std::u32string convertKarenKbc(std::u32string_view text);
+// The whole text as the only segment; it cannot fail, and answers a Result as every converter does.
+Result<std::u32string> convertKarenKbc(std::u32string_view text);
 
 }  // namespace qarvo

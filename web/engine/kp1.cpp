@@ -26,8 +26,8 @@ RuleList repeatedReorderRow(RuleList reorder) {
   const auto same = [](const Rule& a, const Rule& b) { return a.from == b.from && a.to == b.to; };
   if (reorder.size() < kRepeatedReorderRow ||
       !same(reorder[kRepeatedReorderRow - 1], kRepeatedReorderRule)) {
-    throw TableError(std::string(tableName(Table::kp1ReorderRules)) + " row " +
-                     std::to_string(kRepeatedReorderRow) + " is not the row that runs again");
+    builtInTableFault(std::string(tableName(Table::kp1ReorderRules)) + " row " +
+                      std::to_string(kRepeatedReorderRow) + " is not the row that runs again");
   }
   return reorder.subspan(kRepeatedReorderRow - 1, 1);
 }
@@ -42,9 +42,9 @@ const Kp1Rules& kp1() {
   static const Kp1Rules kRules = [] {
     const RuleList reorder = tableRules(Table::kp1ReorderRules);
     return Kp1Rules{
-        compileRules(tableRules(Table::kp1Rules), tableName(Table::kp1Rules)),
-        compileRules(reorder, tableName(Table::kp1ReorderRules)),
-        compileRules(repeatedReorderRow(reorder), "kp1FinalReplacement"),
+        builtIn(compileRules(tableRules(Table::kp1Rules), tableName(Table::kp1Rules))),
+        builtIn(compileRules(reorder, tableName(Table::kp1ReorderRules))),
+        builtIn(compileRules(repeatedReorderRow(reorder), "kp1FinalReplacement")),
     };
   }();
   return kRules;
@@ -82,13 +82,14 @@ std::u32string placeVowelSignE(std::u32string text) {
   return text;
 }
 
-std::u32string convertKp1(std::u32string_view text) {
-  if (text.empty()) return {};
+Result<std::u32string> convertKp1(std::u32string_view text) {
+  if (text.empty()) return std::u32string();
   const Kp1Rules& rules = kp1();
-  std::u32string t = applyRules(rules.keys, std::u32string(text));
-  t = placeVowelSignE(std::move(t));
-  t = applyRules(rules.reorder, std::move(t));
-  return applyRules(rules.finalRow, std::move(t));
+  auto keyed = applyRules(rules.keys, std::u32string(text));
+  if (!keyed) return keyed;
+  auto reordered = applyRules(rules.reorder, placeVowelSignE(std::move(*keyed)));
+  if (!reordered) return reordered;
+  return applyRules(rules.finalRow, std::move(*reordered));
 }
 
 }  // namespace qarvo

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/result.h"
+
 namespace qarvo {
 
-std::u32string convertKp1(std::u32string_view text);
+Result<std::u32string> convertKp1(std::u32string_view text);
 
 // The second stage alone: what repeating the global replacement of
 // (?<![\u1000-\u1021])\u1031([\u1000-\u1021]) by $1\u1031 until nothing matches leaves.

@@ -62,7 +62,7 @@ bool programStopsAtLineBreak(const Program& program) {
 }
 
 bool listStopsAtLineBreak(Table table) {
-  const CompiledRules rules = compileRules(tableRules(table), tableName(table));
+  const CompiledRules rules = builtIn(compileRules(tableRules(table), tableName(table)));
   for (const CompiledRule& rule : rules) {
     if (!programStopsAtLineBreak(rule.data->program)) return false;
   }
@@ -70,7 +70,7 @@ bool listStopsAtLineBreak(Table table) {
 }
 
 bool mapStopsAtLineBreak(Table table) {
-  return lookup(compileCharMap(tableMap(table), tableName(table)), kLineBreak) == nullptr;
+  return lookup(builtIn(compileCharMap(tableMap(table), tableName(table))), kLineBreak) == nullptr;
 }
 
 bool decide(const ConverterSteps& steps) {
@@ -85,7 +85,7 @@ bool decide(const ConverterSteps& steps) {
 
 }  // namespace
 
-bool convertsLineByLine(std::string_view id) {
+Result<bool> convertsLineByLine(std::string_view id) {
   // Decided once per converter: compiling its tables again costs far more than the answer.
   static std::mutex guard;
   static std::map<std::string_view, bool> decided;
@@ -96,7 +96,7 @@ bool convertsLineByLine(std::string_view id) {
     if (fresh) at->second = decide(steps);
     return at->second;
   }
-  throw UnknownConverter(id);
+  return unknownConverter(id);
 }
 
 }  // namespace qarvo

@@ -5,12 +5,14 @@
 
 #include <string_view>
 
+#include "engine/result.h"
+
 namespace qarvo {
 
 // True when, for every text, converting each line on its own (lines split at U+000A, the line
 // breaks left out) and joining the results with U+000A gives the conversion of the whole text.
 // Decided from the converter's compiled rules and maps; false whenever that cannot be shown.
-// UnknownConverter for an id the registry does not have.
-bool convertsLineByLine(std::string_view id);
+// Fails for an id the registry does not have.
+Result<bool> convertsLineByLine(std::string_view id);
 
 }  // namespace qarvo

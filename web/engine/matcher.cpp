@@ -36,7 +36,6 @@ class Run {
         n_(static_cast<int32_t>(t.size())),
         caps_(s.caps),
         st_(s.stack),
-        start_(start),
         limit_(matchStepBudget(start, t.size())) {}
 
   // Runs from pc at pos until Match or LookDone; the end position is then end().
@@ -140,6 +139,8 @@ class Run {
 
   int32_t end() const { return end_; }
   int64_t steps() const { return steps_; }
+  bool exhausted() const { return exhausted_; }
+  int64_t limit() const { return limit_; }
 
  private:
   // Resumes at the most recent choice point of the run whose stack starts at base, undoing the
@@ -153,14 +154,14 @@ class Run {
           st_.pop_back();
           continue;
         case FrameKind::Branch:
-          spend();
+          if (!spend()) return false;
           pc = f.branch().pc;
           pos = f.branch().pos;
           st_.pop_back();
           return true;
         case FrameKind::Repeat: {
           // A repetition gives back one more item.
-          spend();
+          if (!spend()) return false;
           RepeatFrame& r = f.repeat();
           --r.count;
           pc = r.pc;
@@ -173,18 +174,16 @@ class Run {
     return false;
   }
 
-  void spend() {
-    if (++steps_ > limit_) exhausted();
-  }
-
-  [[noreturn, gnu::cold, gnu::noinline]] void exhausted() const {
-    throw MatchBudgetExceeded("the pattern backtracks too much: the match attempt at offset " +
-                              std::to_string(start_) + " needs more than " +
-                              std::to_string(limit_) + " steps");
+  // False once the attempt is over its budget, and from then on: no choice is taken back and no
+  // lookaround entered after that, so the attempt unwinds at once.
+  bool spend() {
+    if (++steps_ <= limit_) return true;
+    exhausted_ = true;
+    return false;
   }
 
   bool look(const LookOperand& look, int32_t pc, int32_t pos) {
-    spend();
+    if (!spend()) return false;
     const size_t slots = caps_.size();
     SavedCaptures saved{};
     std::copy(caps_.begin(), caps_.end(), saved.begin());
@@ -214,10 +213,10 @@ class Run {
   int32_t n_;
   std::vector<int32_t>& caps_;
   std::vector<MatchFrame>& st_;
-  size_t start_;
   int64_t limit_;
   int64_t steps_ = 0;
   int32_t end_ = 0;
+  bool exhausted_ = false;
 };
 
 }  // namespace
@@ -228,6 +227,12 @@ bool matchAt(const Program& p, std::u32string_view text, size_t pos, MatchScratc
   Run run(p, text, pos, s);
   const bool found = run.exec(0, static_cast<int32_t>(pos));
   s.steps = run.steps();
+  s.exhausted = run.exhausted();
+  if (s.exhausted) {
+    s.exhaustedAt = pos;
+    s.budget = run.limit();
+    return false;
+  }
   if (!found) return false;
   s.caps[0] = static_cast<int32_t>(pos);
   s.caps[1] = run.end();
@@ -236,6 +241,12 @@ bool matchAt(const Program& p, std::u32string_view text, size_t pos, MatchScratc
 }
 
 namespace {
+
+// An attempt that ran out of its budget ends the search as a match would; search then answers
+// kNoMatch with s.exhausted set.
+bool attempt(const Program& p, std::u32string_view text, size_t pos, MatchScratch& s) {
+  return matchAt(p, text, pos, s) || s.exhausted;
+}
 
 // A CharTest held in locals, so the scan loops keep it in registers across matcher calls.
 struct Tester {
@@ -262,7 +273,7 @@ size_t searchLeadingRun(const Program& p, std::u32string_view text, size_t from,
        at = scanFor(p.restFirst, t, at + 1, n)) {
     size_t start = at;
     while (start > from && run(t[start - 1])) --start;
-    if (at - start >= static_cast<size_t>(p.runMin) && matchAt(p, text, start, s)) return start;
+    if (at - start >= static_cast<size_t>(p.runMin) && attempt(p, text, start, s)) return start;
   }
   return kNoMatch;
 }
@@ -287,7 +298,7 @@ size_t searchAnchor(const Program& p, std::u32string_view text, size_t from, Mat
       continue;
     }
     if (first(t[start]) && (!p.hasSecond || (start + 1 < n && second(t[start + 1]))) &&
-        matchAt(p, text, start, s)) {
+        attempt(p, text, start, s)) {
       return start;
     }
     ++start;
@@ -300,7 +311,7 @@ size_t searchFirstTwo(const Program& p, std::u32string_view text, size_t from, M
   const char32_t* t = text.data();
   const Tester first(p.first), second(p.second);
   for (size_t i = from; i + 1 < text.size(); ++i) {
-    if (first(t[i]) && second(t[i + 1]) && matchAt(p, text, i, s)) return i;
+    if (first(t[i]) && second(t[i + 1]) && attempt(p, text, i, s)) return i;
   }
   return kNoMatch;
 }
@@ -310,7 +321,7 @@ size_t searchFirstChar(const Program& p, std::u32string_view text, size_t from, 
   const char32_t* t = text.data();
   const char32_t c = p.firstChar;
   for (size_t i = from; i < text.size(); ++i) {
-    if (t[i] == c && matchAt(p, text, i, s)) return i;
+    if (t[i] == c && attempt(p, text, i, s)) return i;
   }
   return kNoMatch;
 }
@@ -320,7 +331,7 @@ size_t searchFirstSet(const Program& p, std::u32string_view text, size_t from, M
   const char32_t* t = text.data();
   const Tester first(p.first);
   for (size_t i = from; i < text.size(); ++i) {
-    if (first(t[i]) && matchAt(p, text, i, s)) return i;
+    if (first(t[i]) && attempt(p, text, i, s)) return i;
   }
   return kNoMatch;
 }
@@ -328,21 +339,31 @@ size_t searchFirstSet(const Program& p, std::u32string_view text, size_t from, M
 // A pattern that can match the empty text may match anywhere, the end included.
 size_t searchEverywhere(const Program& p, std::u32string_view text, size_t from, MatchScratch& s) {
   for (size_t i = from; i <= text.size(); ++i) {
-    if (matchAt(p, text, i, s)) return i;
+    if (attempt(p, text, i, s)) return i;
   }
   return kNoMatch;
 }
 
 }  // namespace
 
-size_t search(const Program& p, std::u32string_view text, size_t from, MatchScratch& s) {
-  if (p.anchoredStart) return from == 0 && matchAt(p, text, 0, s) ? 0 : kNoMatch;
+namespace {
+
+size_t find(const Program& p, std::u32string_view text, size_t from, MatchScratch& s) {
+  if (p.anchoredStart) return from == 0 && attempt(p, text, 0, s) ? 0 : kNoMatch;
   if (p.nullable) return searchEverywhere(p, text, from, s);
   if (p.leadingRun) return searchLeadingRun(p, text, from, s);
   if (p.hasAnchor) return searchAnchor(p, text, from, s);
   if (p.hasSecond) return searchFirstTwo(p, text, from, s);
   if (p.singleFirst) return searchFirstChar(p, text, from, s);
   return searchFirstSet(p, text, from, s);
+}
+
+}  // namespace
+
+size_t search(const Program& p, std::u32string_view text, size_t from, MatchScratch& s) {
+  s.exhausted = false;
+  const size_t at = find(p, text, from, s);
+  return s.exhausted ? kNoMatch : at;
 }
 
 }  // namespace qarvo

@@ -58,6 +58,11 @@ struct MatchScratch {
   std::vector<int32_t> caps;  // after a match: start and end of the match, then of each group
   std::vector<MatchFrame> stack;
   int64_t steps = 0;  // what the last attempt spent of its budget
+  // Set when the last attempt ran out of its budget: the pattern backtracks too much on this
+  // text. Where that attempt started, and the budget it had.
+  bool exhausted = false;
+  size_t exhaustedAt = 0;
+  int64_t budget = 0;
 };
 
 // The budget of one attempt at position pos of a text of n characters: a step is one choice
@@ -72,11 +77,12 @@ constexpr int64_t matchStepBudget(size_t pos, size_t n) {
 
 constexpr size_t kNoMatch = static_cast<size_t>(-1);
 
-// Tries the pattern at exactly `pos`; MatchBudgetExceeded (rules.h) when the attempt runs out of
-// its budget.
+// Tries the pattern at exactly `pos`; false with s.exhausted set when the attempt runs out of its
+// budget.
 bool matchAt(const Program& p, std::u32string_view text, size_t pos, MatchScratch& s);
 
-// The start of the first match at or after `from`, or kNoMatch; the match is in s.caps.
+// The start of the first match at or after `from`, or kNoMatch; the match is in s.caps. An attempt
+// out of its budget stops the search: kNoMatch with s.exhausted set.
 size_t search(const Program& p, std::u32string_view text, size_t from, MatchScratch& s);
 
 }  // namespace qarvo

@@ -1,5 +1,7 @@
 // Recursive-descent parser of the rule pattern language. It accepts exactly the constructs the
 // tables are written in and reports the first thing it cannot read, with its character offset.
+// Once it has failed it skips to the end of the pattern, so that every loop and every level of
+// the descent ends at once and the failure is the first one met.
 #include "engine/pattern_parser.h"
 
 #include <optional>
@@ -17,19 +19,21 @@ class Parser {
  public:
   explicit Parser(std::u32string text) : s_(std::move(text)) {}
 
-  ParsedPattern run() {
+  Result<ParsedPattern> run() {
     ParsedPattern out;
     out.root = alternation(0);
     if (i_ < s_.size()) fail("unbalanced ')'");
     out.groupCount = groups_;
     out.names = std::move(names_);
     if (maxBackref_ > groups_) fail("back-reference to a group the pattern does not have");
+    if (error_) return Failure{std::move(*error_)};
     return out;
   }
 
  private:
-  [[noreturn]] void fail(const std::string& what) const {
-    throw PatternError(what + " at offset " + std::to_string(i_));
+  void fail(const std::string& what) {
+    if (!error_) error_ = what + " at offset " + std::to_string(i_);
+    i_ = s_.size();
   }
   bool atEnd() const { return i_ >= s_.size(); }
   char32_t peek(size_t k = 0) const { return i_ + k < s_.size() ? s_[i_ + k] : 0; }
@@ -90,6 +94,7 @@ class Parser {
       case U'+':
         --i_;
         fail("quantifier with nothing before it");
+        return Node{};
       case U'[':
         return characterClass();
       case U'\\':
@@ -132,7 +137,7 @@ class Parser {
     if (node.kind == NodeKind::Lookbehind) {
       const std::optional<int> len = fixedLength(node.children.front());
       if (!len) fail("lookbehind must match a fixed number of characters");
-      node.length = *len;
+      node.length = len.value_or(0);
     }
     return node;
   }
@@ -229,6 +234,7 @@ class Parser {
             d = static_cast<int>(h - U'a' + 10);
           } else {
             fail("\\u must be followed by four hexadecimal digits");
+            return std::nullopt;
           }
           v = v * 16 + static_cast<char32_t>(d);
         }
@@ -248,6 +254,7 @@ class Parser {
       return Node{.kind = NodeKind::Backref, .group = 1};
     }
     fail("unsupported escape '\\" + toUtf8(std::u32string(1, peek())) + "'");
+    return Node{};
   }
 
   char32_t classMember() {
@@ -255,6 +262,7 @@ class Parser {
     if (c != U'\\') return c;
     if (auto e = characterEscape()) return *e;
     fail("unsupported escape in a class '\\" + toUtf8(std::u32string(1, peek())) + "'");
+    return 0;
   }
 
   Node characterClass() {
@@ -262,7 +270,10 @@ class Parser {
     node.set.negated = eat(U'^');
     bool any = false;
     while (true) {
-      if (atEnd()) fail("missing ']'");
+      if (atEnd()) {
+        fail("missing ']'");
+        break;
+      }
       if (peek() == U']') {
         ++i_;
         break;
@@ -286,10 +297,13 @@ class Parser {
   int groups_ = 0;
   int maxBackref_ = 0;
   std::vector<std::pair<std::u32string, int>> names_;
+  std::optional<std::string> error_;
 };
 
 }  // namespace
 
-ParsedPattern parsePattern(std::string_view source) { return Parser(fromUtf8(source)).run(); }
+Result<ParsedPattern> parsePattern(std::string_view source) {
+  return Parser(fromUtf8(source)).run();
+}
 
 }  // namespace qarvo

@@ -1,5 +1,5 @@
 // The parse layer: a pattern source in the rule language becomes a syntax tree. Anything outside
-// the language is refused with a PatternError that says what and where; nothing is guessed.
+// the language is refused with a failure that says what and where; nothing is guessed.
 #pragma once
 
 #include <string>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/char_set.h"
+#include "engine/result.h"
 
 namespace qarvo {
 
@@ -41,6 +42,6 @@ struct ParsedPattern {
 
 // The source is in the tables' notation (\uXXXX and the other escapes are pattern syntax); any
 // other non-ASCII character is taken from its UTF-8 encoding.
-ParsedPattern parsePattern(std::string_view source);
+Result<ParsedPattern> parsePattern(std::string_view source);
 
 }  // namespace qarvo

@@ -401,10 +401,10 @@ class Emitter {
 
 }  // namespace
 
-Program compileProgram(const ParsedPattern& pattern) {
+Result<Program> compileProgram(const ParsedPattern& pattern) {
   // The parser refuses more groups; a syntax tree built some other way must not overrun the
   // matcher's capture buffers either.
-  if (pattern.groupCount > kMaxGroups) throw PatternError("too many groups");
+  if (pattern.groupCount > kMaxGroups) return Failure{"too many groups"};
   Program p;
   p.groupCount = pattern.groupCount;
   p.names = pattern.names;

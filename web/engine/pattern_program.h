@@ -168,6 +168,6 @@ struct Program {
   std::u32string substitutionChars;
 };
 
-Program compileProgram(const ParsedPattern& pattern);
+Result<Program> compileProgram(const ParsedPattern& pattern);
 
 }  // namespace qarvo

@@ -15,8 +15,8 @@ namespace qarvo {
 namespace {
 
 template <Table list>
-std::u32string convertWithList(std::u32string_view text) {
-  static const CompiledRules kRules = compileRules(tableRules(list), tableName(list));
+Result<std::u32string> convertWithList(std::u32string_view text) {
+  static const CompiledRules kRules = builtIn(compileRules(tableRules(list), tableName(list)));
   return applyRules(kRules, std::u32string(text));
 }
 
@@ -44,15 +44,21 @@ constexpr std::array<std::string_view, 4> kVelmarithIds = {"kp1", "zawgyi", "win
 
 std::span<const ConverterEntry> converterRegistry() { return kRegistry; }
 
-std::u32string convertText(std::u32string_view text, std::string_view id) {
+Failure unknownConverter(std::string_view id) {
+  return Failure{"unknown converter id: \"" + std::string(id) + "\""};
+}
+
+Result<std::u32string> convertText(std::u32string_view text, std::string_view id) {
   for (const ConverterEntry& entry : kRegistry) {
     if (entry.id == id) return entry.convert(text);
   }
-  throw UnknownConverter(id);
+  return unknownConverter(id);
 }
 
-std::string convertTextUtf8(std::string_view text, std::string_view id) {
-  return toUtf8(convertText(fromUtf8(text), id));
+Result<std::string> convertTextUtf8(std::string_view text, std::string_view id) {
+  auto converted = convertText(fromUtf8(text), id);
+  if (!converted) return std::move(converted).failure();
+  return toUtf8(*converted);
 }
 
 std::string_view outputFontFor(std::string_view id) {

@@ -44,7 +44,7 @@ std::u32string decodeEscapes(std::string_view source) {
   return out;
 }
 
-Replacement parseReplacement(std::string_view source, const Program& pattern) {
+Result<Replacement> parseReplacement(std::string_view source, const Program& pattern) {
   const std::u32string s = fromUtf8(source);
   Replacement r;
   auto literal = [&](char32_t c) {
@@ -62,7 +62,7 @@ Replacement parseReplacement(std::string_view source, const Program& pattern) {
     const char32_t c = s[i];
     if (c == U'\\') {
       const long e = escapeAt(s, i);
-      if (e < 0) throw PatternError("a replacement holds a backslash that is not \\uXXXX");
+      if (e < 0) return Failure{"a replacement holds a backslash that is not \\uXXXX"};
       literal(static_cast<char32_t>(e));
       i += 5;
     } else if (c == U'$') {
@@ -70,27 +70,27 @@ Replacement parseReplacement(std::string_view source, const Program& pattern) {
       if (d >= U'1' && d <= U'9') {
         const int g = static_cast<int>(d - U'0');
         if (g > pattern.groupCount) {
-          throw PatternError("replacement refers to $" + std::to_string(g) +
-                             ", a group the pattern does not have");
+          return Failure{"replacement refers to $" + std::to_string(g) +
+                         ", a group the pattern does not have"};
         }
         reference(g);
         ++i;
       } else if (d == U'<') {
         const size_t close = s.find(U'>', i + 2);
-        if (close == std::u32string::npos) throw PatternError("unterminated $< in a replacement");
+        if (close == std::u32string::npos) return Failure{"unterminated $< in a replacement"};
         const std::u32string name = s.substr(i + 2, close - i - 2);
         int group = 0;
         for (const auto& [n, g] : pattern.names) {
           if (n == name) group = g;
         }
         if (group == 0) {
-          throw PatternError("replacement refers to $<" + toUtf8(name) +
-                             ">, a name the pattern does not have");
+          return Failure{"replacement refers to $<" + toUtf8(name) +
+                         ">, a name the pattern does not have"};
         }
         reference(group);
         i = close;
       } else {
-        throw PatternError("a replacement holds a '$' that is not a group reference");
+        return Failure{"a replacement holds a '$' that is not a group reference"};
       }
     } else {
       literal(c);

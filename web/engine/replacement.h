@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/pattern_program.h"
+#include "engine/result.h"
 
 namespace qarvo {
 
@@ -22,8 +23,8 @@ struct Replacement {
 };
 
 // `\uXXXX` is the character, `$1`..`$9` and `$<name>` name groups of the pattern; any other
-// backslash or `$` form, or a reference to a group the pattern lacks, is a PatternError.
-Replacement parseReplacement(std::string_view source, const Program& pattern);
+// backslash or `$` form, or a reference to a group the pattern lacks, fails.
+Result<Replacement> parseReplacement(std::string_view source, const Program& pattern);
 
 // Table text with \uXXXX escapes decoded and every other character taken as itself.
 std::u32string decodeEscapes(std::string_view source);

@@ -23,11 +23,17 @@ constexpr size_t kPackedSpanLimit = 4096;
 // Scratch text kept for the next call stays below this many characters.
 constexpr size_t kScratchKeepLimit = size_t{1} << 22;
 
-std::shared_ptr<CompiledRuleData> compileRow(const Rule& rule, std::string where) {
+Result<std::shared_ptr<CompiledRuleData>> compileRow(const Rule& rule, std::string where) {
   auto d = std::make_shared<CompiledRuleData>();
   d->where = std::move(where);
-  d->program = compileProgram(parsePattern(rule.from));
-  d->to = parseReplacement(rule.to, d->program);
+  auto parsed = parsePattern(rule.from);
+  if (!parsed) return std::move(parsed).failure();
+  auto program = compileProgram(*parsed);
+  if (!program) return std::move(program).failure();
+  d->program = std::move(*program);
+  auto to = parseReplacement(rule.to, d->program);
+  if (!to) return std::move(to).failure();
+  d->to = std::move(*to);
   for (const std::u32string& chars : d->program.required) {
     d->required.push_back(presenceNeedOf(chars));
   }
@@ -234,7 +240,7 @@ inline char32_t* copyText(const char32_t* from, const char32_t* to, char32_t* ou
   return out;
 }
 
-enum class RowResult { unchanged, inPlace, inOut };
+enum class RowResult { unchanged, inPlace, inOut, exhausted };
 
 // Builds the output of one pass from its replacements, given left to right. While every
 // replacement is as long as what it replaces, it is written over it in the text itself, which
@@ -304,6 +310,7 @@ RowResult applyRow(const CompiledRuleData& d, std::u32string& in, Work& w) {
   size_t pos = 0;
   while (pos <= n) {
     const size_t start = search(d.program, in, pos, w.scratch);
+    if (w.scratch.exhausted) return RowResult::exhausted;
     if (start == kNoMatch) break;
     const size_t end = static_cast<size_t>(w.scratch.caps[1]);
     const size_t bound = expansionBound(d.to, end - start);
@@ -329,17 +336,17 @@ RowResult applySparseRun(const SubstitutionRun& run, std::u32string& in, Work& w
 
 }  // namespace
 
-CompiledRules compileRules(RuleList rules, std::string_view listName) {
+Result<CompiledRules> compileRules(RuleList rules, std::string_view listName) {
   std::vector<std::shared_ptr<CompiledRuleData>> rows;
   rows.reserve(rules.size());
   for (size_t i = 0; i < rules.size(); ++i) {
     std::string where = std::string(listName) + " row " + std::to_string(i + 1);
-    try {
-      rows.push_back(compileRow(rules[i], where));
-    } catch (const PatternError& e) {
-      throw PatternError(where + ": " + e.what() + " in `" + std::string(rules[i].from) + "` -> `" +
-                         std::string(rules[i].to) + "`");
+    auto row = compileRow(rules[i], where);
+    if (!row) {
+      return Failure{where + ": " + row.failure().message + " in `" + std::string(rules[i].from) +
+                     "` -> `" + std::string(rules[i].to) + "`"};
     }
+    rows.push_back(std::move(*row));
   }
   buildRuns(rows);
   CompiledRules out;
@@ -348,7 +355,7 @@ CompiledRules compileRules(RuleList rules, std::string_view listName) {
   return out;
 }
 
-std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
+Result<std::u32string> applyRules(const CompiledRules& rules, std::u32string text) {
   // The scratch buffers live on between calls so that a long text does not fault in fresh pages
   // for every call; they hold nothing a call reads.
   static thread_local Work w;
@@ -382,11 +389,11 @@ std::u32string applyRules(const CompiledRules& rules, std::u32string text) {
       }
       if (!possible) continue;
     }
-    RowResult result;
-    try {
-      result = applyRow(d, text, w);
-    } catch (const MatchBudgetExceeded& e) {
-      throw MatchBudgetExceeded(d.where + ": " + e.what());
+    const RowResult result = applyRow(d, text, w);
+    if (result == RowResult::exhausted) {
+      return Failure{d.where + ": the pattern backtracks too much: the match attempt at offset " +
+                     std::to_string(w.scratch.exhaustedAt) + " needs more than " +
+                     std::to_string(w.scratch.budget) + " steps"};
     }
     if (result == RowResult::inOut) text.swap(w.out);
   }

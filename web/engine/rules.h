@@ -4,10 +4,11 @@
 
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/result.h"
 
 namespace qarvo {
 
@@ -26,19 +27,6 @@ struct MapEntry {
   std::string_view value;
 };
 
-// A pattern that the rule language does not allow; a programming error, reported with its row.
-class PatternError : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
-
-// A match attempt ran out of its step budget (matcher.h): the pattern backtracks too much on this
-// text. No row of the conversion tables comes near the budget; patterns from elsewhere can.
-class MatchBudgetExceeded : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct CompiledRuleData;  // the compiled pattern program and replacement; private to the engine
 
 struct CompiledRule {
@@ -47,10 +35,12 @@ struct CompiledRule {
 
 using CompiledRules = std::vector<CompiledRule>;
 
-// listName names the list in a PatternError ("knuRules row 17: ...").
-CompiledRules compileRules(RuleList rules, std::string_view listName);
-// MatchBudgetExceeded, naming the row, when a row's pattern backtracks too much on the text.
-std::u32string applyRules(const CompiledRules& rules, std::u32string text);
+// A pattern or replacement outside the rule language fails the list, naming it and the row
+// ("knuRules row 17: ...").
+Result<CompiledRules> compileRules(RuleList rules, std::string_view listName);
+// Fails, naming the row, when a row's pattern backtracks too much on the text (matcher.h): no row
+// of the conversion tables comes near that budget; patterns from elsewhere can.
+Result<std::u32string> applyRules(const CompiledRules& rules, std::u32string text);
 
 // True when the rule's pattern matches anywhere in text.
 bool matchesAnywhere(const CompiledRule& rule, std::u32string_view text);

@@ -9,23 +9,23 @@ namespace {
 
 const CharMap& compiledMap(Table table) {
   static const CharMap kWinInnwa =
-      compileCharMap(tableMap(Table::winInnwaMap), tableName(Table::winInnwaMap));
+      builtIn(compileCharMap(tableMap(Table::winInnwaMap), tableName(Table::winInnwaMap)));
   static const CharMap kWwinBurmese =
-      compileCharMap(tableMap(Table::wwinBurmeseMap), tableName(Table::wwinBurmeseMap));
+      builtIn(compileCharMap(tableMap(Table::wwinBurmeseMap), tableName(Table::wwinBurmeseMap)));
   return table == Table::winInnwaMap ? kWinInnwa : kWwinBurmese;
 }
 
 }  // namespace
 
-std::u32string convertViaZawgyi(std::u32string_view text, const CharMap& map) {
+Result<std::u32string> convertViaZawgyi(std::u32string_view text, const CharMap& map) {
   return convertZawgyi(mapCharacters(map, text));
 }
 
-std::u32string convertWinInnwa(std::u32string_view text) {
+Result<std::u32string> convertWinInnwa(std::u32string_view text) {
   return convertViaZawgyi(text, compiledMap(Table::winInnwaMap));
 }
 
-std::u32string convertWwinBurmese(std::u32string_view text) {
+Result<std::u32string> convertWwinBurmese(std::u32string_view text) {
   return convertViaZawgyi(text, compiledMap(Table::wwinBurmeseMap));
 }
 

@@ -9,9 +9,9 @@
 
 namespace qarvo {
 
-std::u32string convertViaZawgyi(std::u32string_view text, const CharMap& map);
+Result<std::u32string> convertViaZawgyi(std::u32string_view text, const CharMap& map);
 
-std::u32string convertWinInnwa(std::u32string_view text);
-std::u32string convertWwinBurmese(std::u32string_view text);
+Result<std::u32string> convertWinInnwa(std::u32string_view text);
+Result<std::u32string> convertWwinBurmese(std::u32string_view text);
 
 }  // namespace qarvo

@@ -6,9 +6,9 @@
 
 namespace qarvo {
 
-std::u32string convertZawgyi(std::u32string_view text) {
+Result<std::u32string> convertZawgyi(std::u32string_view text) {
   static const CompiledRules kRules =
-      compileRules(tableRules(Table::zawgyiRules), tableName(Table::zawgyiRules));
+      builtIn(compileRules(tableRules(Table::zawgyiRules), tableName(Table::zawgyiRules)));
   return applyRules(kRules, std::u32string(text));
 }
 

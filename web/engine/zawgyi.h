@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/result.h"
+
 namespace qarvo {
 
-std::u32string convertZawgyi(std::u32string_view text);
+Result<std::u32string> convertZawgyi(std::u32string_view text);
 
 }  // namespace qarvo

@@ -22,19 +22,15 @@ emscripten::val registryForJs() {
 }
 
 emscripten::val convertTextForJs(const std::u16string& text, const std::string& id) {
-  try {
-    return toJs(convertText(fromJs(text), id));
-  } catch (const std::exception& e) {
-    return jsError(e.what());
-  }
+  auto converted = convertText(fromJs(text), id);
+  if (!converted) return jsError(converted.failure().message);
+  return toJs(*converted);
 }
 
 emscripten::val convertsLineByLineForJs(const std::string& id) {
-  try {
-    return emscripten::val(convertsLineByLine(id));
-  } catch (const std::exception& e) {
-    return jsError(e.what());
-  }
+  auto lineByLine = convertsLineByLine(id);
+  if (!lineByLine) return jsError(lineByLine.failure().message);
+  return emscripten::val(*lineByLine);
 }
 
 std::string outputFontForJs(const std::string& id) { return std::string(outputFontFor(id)); }

@@ -25,6 +25,7 @@ const throwFailures = () => {
     job.delete();
     return refusal;
   });
+  wrap(Module["RuleList"] && Module["RuleList"].prototype, "apply");
   const job = Module["FileConversion"] && Module["FileConversion"].prototype;
   for (const name of ["setContents", "result"]) wrap(job, name);
   // A listener runs inside a step: what it throws is kept and thrown once the step has returned.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/result.h"
 #include "files/files.h"
 #include "wasm/js_string.h"
 
@@ -20,21 +21,6 @@ using emscripten::val;
 namespace {
 
 using qarvo::jsError;
-
-// A refusal found below a binding, carried up to it, which returns it as an Error (js_string.h).
-struct Refusal {
-  std::string message;
-};
-[[noreturn]] void throwError(const std::string& message) { throw Refusal{message}; }
-
-template <class F>
-val returningRefusal(F&& body) {
-  try {
-    return body();
-  } catch (const Refusal& refusal) {
-    return jsError(refusal.message);
-  }
-}
 
 std::vector<std::uint8_t> bytesOf(const val& array) {
   std::vector<std::uint8_t> bytes(array["length"].as<std::size_t>());
@@ -116,28 +102,26 @@ class Job {
 // Script may pass any number as a size. One that no file has (NaN, negative, fractional or
 // infinite) is refused, after the name as the size checks come after it: a size of 1 passes every
 // size check, so any refusal then is the name's.
-std::uint64_t sizeFromScript(const std::string& name, double size) {
+qarvo::Result<std::uint64_t> sizeFromScript(const std::string& name, double size) {
   if (std::isfinite(size) && size >= 0 && std::floor(size) == size)
-    return size < 0x1p64 ? static_cast<std::uint64_t>(size) : UINT64_MAX;
-  if (auto refusal = qarvo::validateFile(name, 1)) throwError(*refusal);
-  throwError("This file's size is not a whole number of bytes.");
+    return size < 0x1p64 ? static_cast<std::uint64_t>(size) : std::uint64_t{UINT64_MAX};
+  if (auto refusal = qarvo::validateFile(name, 1)) return qarvo::Failure{*refusal};
+  return qarvo::Failure{"This file's size is not a whole number of bytes."};
 }
 
 val validateFile(const std::string& name, double size) {
-  return returningRefusal([&] {
-    if (auto refusal = qarvo::validateFile(name, sizeFromScript(name, size))) throwError(*refusal);
-    return val::undefined();
-  });
+  auto bytes = sizeFromScript(name, size);
+  if (!bytes) return jsError(bytes.failure().message);
+  if (auto refusal = qarvo::validateFile(name, *bytes)) return jsError(*refusal);
+  return val::undefined();
 }
 
 Job* startConversion(const std::string& name, double size, const std::string& id) {
-  try {
-    auto conversion = qarvo::startConversion(name, sizeFromScript(name, size), id);
-    if (conversion->error()) return new Job(*conversion->error());
-    return new Job(std::move(conversion));
-  } catch (const Refusal& refusal) {
-    return new Job(refusal.message);
-  }
+  auto bytes = sizeFromScript(name, size);
+  if (!bytes) return new Job(bytes.failure().message);
+  auto conversion = qarvo::startConversion(name, *bytes, id);
+  if (conversion->error()) return new Job(*conversion->error());
+  return new Job(std::move(conversion));
 }
 
 }  // namespace

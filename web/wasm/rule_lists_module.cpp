@@ -3,6 +3,8 @@
 #include <emscripten/bind.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/rules.h"
 #include "wasm/js_string.h"
@@ -22,20 +24,25 @@ class RuleListForJs {
     }
     std::vector<Rule> rules;
     for (unsigned i = 0; i < n; ++i) rules.push_back({from[i], to[i]});
-    try {
-      compiled_ = compileRules(rules, "list");
-    } catch (const std::exception& e) {
-      // A constructor cannot return its failure; this test-only module runs in Node alone.
-      jsError(e.what()).throw_();
+    // A constructor cannot return its failure: the list keeps it, and apply answers it.
+    auto compiled = compileRules(rules, "list");
+    if (compiled) {
+      compiled_ = std::move(*compiled);
+    } else {
+      failure_ = std::move(compiled).failure().message;
     }
   }
 
   emscripten::val apply(const std::u16string& text) const {
-    return toJs(applyRules(compiled_, fromJs(text)));
+    if (failure_) return jsError(*failure_);
+    auto applied = applyRules(compiled_, fromJs(text));
+    if (!applied) return jsError(applied.failure().message);
+    return toJs(*applied);
   }
 
  private:
   CompiledRules compiled_;
+  std::optional<std::string> failure_;
 };
 
 }  // namespace

@@ -14,14 +14,14 @@ constexpr char32_t kTableSpanLimit = 0x10000;
 
 }  // namespace
 
-CharMap compileCharMap(std::span<const MapEntry> entries, std::string_view mapName) {
+Result<CharMap> compileCharMap(std::span<const MapEntry> entries, std::string_view mapName) {
   CharMap map;
   for (size_t row = 0; row < entries.size(); ++row) {
     const std::u32string key = decodeEscapes(entries[row].key);
     const std::string where = std::string(mapName) + " row " + std::to_string(row + 1);
-    if (key.size() != 1) throw TableError(where + ": a key must be one character");
+    if (key.size() != 1) return Failure{where + ": a key must be one character"};
     if (!map.values.emplace(key[0], decodeEscapes(entries[row].value)).second) {
-      throw TableError(where + ": the key is given twice");
+      return Failure{where + ": the key is given twice"};
     }
   }
   if (map.values.empty()) return map;

@@ -33,8 +33,8 @@ inline const std::u32string* lookup(const CharMap& map, char32_t c) {
 }
 
 // Decodes the rows' notation (\uXXXX escapes; a backslash not starting one stands for itself).
-// A key that is not exactly one character, or a key given twice, is a TableError naming the map.
-CharMap compileCharMap(std::span<const MapEntry> entries, std::string_view mapName);
+// A key that is not exactly one character, or a key given twice, fails the map, naming its row.
+Result<CharMap> compileCharMap(std::span<const MapEntry> entries, std::string_view mapName);
 
 // Every character replaced through the map in one pass; what a value brings in is not looked up.
 std::u32string mapCharacters(const CharMap& map, std::u32string_view text);

@@ -50,9 +50,9 @@ constexpr std::string_view kArrow = " \u2192 ";
 constexpr std::string_view kEmpty = "(empty)";
 constexpr std::string_view kNote = " \u2014 ";
 
-[[noreturn]] void fail(std::string_view stem, size_t line, std::string_view what) {
-  throw TableError(std::string(stem) + ".txt line " + std::to_string(line) + ": " +
-                   std::string(what));
+Failure fail(std::string_view stem, size_t line, std::string_view what) {
+  return Failure{std::string(stem) + ".txt line " + std::to_string(line) + ": " +
+                 std::string(what)};
 }
 
 // Takes "`...`" from the front of rest; the notation writes a backquote as \u0060, so the next
@@ -68,7 +68,7 @@ bool takeQuoted(std::string_view& rest, std::string_view& field) {
 
 }  // namespace
 
-std::vector<Rule> readTableRows(const EmbeddedTable& file) {
+Result<std::vector<Rule>> readTableRows(const EmbeddedTable& file) {
   std::vector<Rule> rows;
   std::string_view text = file.text;
   size_t lineNo = 0;
@@ -81,19 +81,21 @@ std::vector<Rule> readTableRows(const EmbeddedTable& file) {
     if (line.empty() || line.front() == '#') continue;
 
     const std::string expected = std::to_string(rows.size() + 1) + ". ";
-    if (!line.starts_with(expected)) fail(file.stem, lineNo, "expected row " + expected);
+    if (!line.starts_with(expected)) return fail(file.stem, lineNo, "expected row " + expected);
     std::string_view rest = line.substr(expected.size());
     Rule rule;
-    if (!takeQuoted(rest, rule.from)) fail(file.stem, lineNo, "pattern is not in backquotes");
-    if (!rest.starts_with(kArrow)) fail(file.stem, lineNo, "missing arrow");
+    if (!takeQuoted(rest, rule.from))
+      return fail(file.stem, lineNo, "pattern is not in backquotes");
+    if (!rest.starts_with(kArrow)) return fail(file.stem, lineNo, "missing arrow");
     rest.remove_prefix(kArrow.size());
     if (rest.starts_with(kEmpty)) {
       rule.to = {};
       rest.remove_prefix(kEmpty.size());
     } else if (!takeQuoted(rest, rule.to)) {
-      fail(file.stem, lineNo, "replacement is not in backquotes");
+      return fail(file.stem, lineNo, "replacement is not in backquotes");
     }
-    if (!rest.empty() && !rest.starts_with(kNote)) fail(file.stem, lineNo, "text after the row");
+    if (!rest.empty() && !rest.starts_with(kNote))
+      return fail(file.stem, lineNo, "text after the row");
     rows.push_back(rule);
   }
   return rows;
@@ -114,8 +116,8 @@ const ReadTables& readTables() {
       for (const auto& embedded : embeddedTables()) {
         if (embedded.stem == kTables[i].stem) file = &embedded;
       }
-      if (file == nullptr) throw TableError(std::string(kTables[i].stem) + ".txt is not embedded");
-      read.rules[i] = readTableRows(*file);
+      if (file == nullptr) builtInTableFault(std::string(kTables[i].stem) + ".txt is not embedded");
+      read.rules[i] = builtIn(readTableRows(*file));
       if (kTables[i].isMap) {
         for (const Rule& row : read.rules[i]) read.maps[i].push_back({row.from, row.to});
         read.rules[i].clear();
@@ -131,12 +133,12 @@ const ReadTables& readTables() {
 std::string_view tableName(Table table) { return infoOf(table).name; }
 
 RuleList tableRules(Table table) {
-  if (infoOf(table).isMap) throw TableError(std::string(tableName(table)) + " is a map");
+  if (infoOf(table).isMap) builtInTableFault(std::string(tableName(table)) + " is a map");
   return readTables().rules[indexOf(table)];
 }
 
 std::span<const MapEntry> tableMap(Table table) {
-  if (!infoOf(table).isMap) throw TableError(std::string(tableName(table)) + " is a rule list");
+  if (!infoOf(table).isMap) builtInTableFault(std::string(tableName(table)) + " is a rule list");
   return readTables().maps[indexOf(table)];
 }
 

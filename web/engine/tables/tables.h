@@ -4,7 +4,6 @@
 #pragma once
 
 #include <span>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -30,18 +29,13 @@ enum class Table {
   karenKbcMap,
 };
 
-// A table file that is missing or holds a row the reader cannot take; a build fault, not an input
-// fault, so it names the file and line.
-class TableError : public std::logic_error {
- public:
-  using std::logic_error::logic_error;
-};
-
-// The list's own name ("knuRules"), as PatternError messages name it.
+// The list's own name ("knuRules"), as the failures of compiling it name it.
 std::string_view tableName(Table table);
 
-RuleList tableRules(Table table);                 // a rule list; TableError for a map
-std::span<const MapEntry> tableMap(Table table);  // a character map; TableError for a rule list
+// Asking a map for rules, or a rule list for a map, is a fault of the build (builtInTableFault),
+// as is a table file that is missing or holds a row the reader cannot take.
+RuleList tableRules(Table table);
+std::span<const MapEntry> tableMap(Table table);
 
 // One embedded file, as the generated source holds it.
 struct EmbeddedTable {
@@ -50,8 +44,8 @@ struct EmbeddedTable {
 };
 std::span<const EmbeddedTable> embeddedTables();
 
-// The rows of one table file, viewing its text; the first line the reader cannot take is a
-// TableError naming the file and line. The embedded files are read through it.
-std::vector<Rule> readTableRows(const EmbeddedTable& file);
+// The rows of one table file, viewing its text; the first line the reader cannot take fails it,
+// naming the file and line. The embedded files are read through it.
+Result<std::vector<Rule>> readTableRows(const EmbeddedTable& file);
 
 }  // namespace qarvo

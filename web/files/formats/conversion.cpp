@@ -3,7 +3,6 @@
 // pieces as they are finished, during a step as well as after it. Every failure ends it with its
 // message and drops whatever was built.
 #include <algorithm>
-#include <new>
 
 #include "engine/engine.h"
 #include "files/file_error.h"
@@ -44,21 +43,22 @@ bool knownConverter(std::string_view id) {
   return false;
 }
 
-std::optional<int> advance(ConversionState& s) {
+FileResult<std::optional<int>> advance(ConversionState& s) {
   switch (s.phase) {
     case Phase::Read:
-      throw FileError("The file's contents have not been read.");
+      return FileError{"The file's contents have not been read."};
     case Phase::Open:
       // Validated, the name ends in one of the extensions; a workbook is the last choice.
       switch (formatOfName(s.name) ? formatOfName(s.name)->kind : FormatKind::Workbook) {
         case FormatKind::Text: {
-          ConvertedFile text = convertTextFile(
+          auto text = convertTextFile(
               std::string_view(reinterpret_cast<const char*>(s.bytes.data()), s.bytes.size()),
               s.id);
-          s.pieces.push_back({0, std::move(text.bytes)});
-          s.mediaType = std::move(text.mediaType);
+          if (!text) return std::move(text).failure();
+          s.pieces.push_back({0, std::move(text->bytes)});
+          s.mediaType = std::move(text->mediaType);
           s.phase = Phase::Done;
-          return 100;
+          return std::optional<int>(100);
         }
         case FormatKind::Word:
           s.container = wordConversion(s.bytes, s.id);
@@ -70,34 +70,35 @@ std::optional<int> advance(ConversionState& s) {
           s.container = workbookConversion(s.bytes, s.id);
           break;
       }
-      s.container->open();
+      if (auto opened = s.container->open(); !opened) return std::move(opened).failure();
       s.parts = s.container->partCount();
       s.phase = s.parts > 0 ? Phase::Parts : Phase::Write;
-      return std::nullopt;
+      return std::optional<int>();
     case Phase::Parts: {
       int k = s.next++;
       // Within a part the bar moves by how much of it has been read, from the value before it
       // towards (never to) the value it reports once done.
       int from = s.progress, to = partProgress(k, s.parts);
-      s.container->convertPart(k, [&s, from, to](double fraction) {
+      auto converted = s.container->convertPart(k, [&s, from, to](double fraction) {
         int within = from + static_cast<int>((to - from) * std::clamp(fraction, 0.0, 1.0));
         s.progress = std::max(s.progress, std::min(within, to - 1));
         if (s.listener) s.listener();
       });
+      if (!converted) return std::move(converted).failure();
       if (s.next == s.parts) s.phase = Phase::Write;
-      return to;
+      return std::optional<int>(to);
     }
     case Phase::Write:
-      s.container->finish();
+      if (auto finished = s.container->finish(); !finished) return std::move(finished).failure();
       s.pieces = s.container->takePieces();
       s.mediaType = std::string(s.container->mediaType());
       s.container.reset();
       s.phase = Phase::Done;
-      return 100;
+      return std::optional<int>(100);
     case Phase::Done:
-      return std::nullopt;
+      return std::optional<int>();
   }
-  return std::nullopt;
+  return std::optional<int>();
 }
 
 void fail(ConversionState& s, std::string message) {
@@ -126,19 +127,14 @@ void FileConversion::setContents(std::vector<std::uint8_t> bytes) {
 
 std::optional<int> FileConversion::step() {
   ConversionState& s = *state_;
-  try {
-    auto reported = advance(s);
-    if (reported) s.progress = *reported;
-    if (s.phase == Phase::Done) s.bytes = {};
-    return reported;
-  } catch (const std::bad_alloc&) {
-    fail(s, "There is not enough memory to convert this file.");
-  } catch (const FileError& e) {
-    fail(s, e.message());
-  } catch (const std::exception& e) {
-    fail(s, e.what());
+  auto reported = advance(s);
+  if (!reported) {
+    fail(s, std::move(reported).failure().message);
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (*reported) s.progress = **reported;
+  if (s.phase == Phase::Done) s.bytes = {};
+  return *reported;
 }
 
 int FileConversion::progress() const { return state_->progress; }
@@ -191,7 +187,7 @@ std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t 
   if (auto refusal = validateFile(name, size)) {
     s->error = std::move(refusal);
   } else if (!knownConverter(id)) {
-    s->error = UnknownConverter(id).what();
+    s->error = unknownConverter(id).message;
   } else {
     s->name = std::move(name);
     s->id = std::move(id);

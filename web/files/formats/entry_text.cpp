@@ -19,6 +19,13 @@ std::string entryText(std::string bytes) {
   return bytes;
 }
 
+FileResult<std::string> readEntryText(const ZipArchive& archive, const ZipEntry& entry,
+                                      InflateBudget& budget) {
+  auto bytes = readZipEntry(archive, entry, budget);
+  if (!bytes) return bytes;
+  return entryText(std::move(*bytes));
+}
+
 TentativeText readableText(std::string_view text, std::string& kept) {
   DeclaredEncoding declared = declaredEncoding(text);
   if (declared != DeclaredEncoding::AsciiCompatible && declared != DeclaredEncoding::Disagrees)

@@ -5,12 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "files/zip/zip_archive.h"
+
 namespace qarvo {
 
 bool startsWithByteOrderMark(std::string_view bytes);
 // Bytes read from an entry as text: a leading byte-order mark dropped, malformed sequences
 // replaced by U+FFFD, and an ASCII-compatible encoding label on ASCII bytes renamed UTF-8.
 std::string entryText(std::string bytes);
+// An entry's content read by entryText; refused as readZipEntry refuses it.
+FileResult<std::string> readEntryText(const ZipArchive& archive, const ZipEntry& entry,
+                                      InflateBudget& budget);
 // The text of a part that is written back only if it is converted, read as UTF-8 whatever its
 // declaration names. A label under which its bytes read the same is renamed UTF-8; one they do
 // not bear out is renamed too, so that the text can be read at all, and `labelDisagrees` then

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_error.h"
 #include "files/files.h"
 #include "files/xml/xml_output.h"
 
@@ -20,20 +21,21 @@ namespace qarvo {
 // output may be ready to take.
 using PartProgress = std::function<void(double fraction)>;
 
+// Each stage answers the refusal that ends the conversion, if one does.
 class ContainerConversion {
  public:
   virtual ~ContainerConversion() = default;
-  virtual void open() = 0;
+  virtual FileStatus open() = 0;
   virtual int partCount() const = 0;
-  virtual void convertPart(int k, const PartProgress& progress) = 0;
+  virtual FileStatus convertPart(int k, const PartProgress& progress) = 0;
   // Writes the rest of the container; every piece is then ready to take.
-  virtual void finish() = 0;
+  virtual FileStatus finish() = 0;
   // The output's pieces that are final and not yet taken.
   virtual std::vector<OutputPiece> takePieces() = 0;
   virtual std::string_view mediaType() const = 0;
 };
 
-ConvertedFile convertTextFile(std::string_view bytes, std::string_view id);
+FileResult<ConvertedFile> convertTextFile(std::string_view bytes, std::string_view id);
 
 // The bytes must outlive the conversion.
 std::unique_ptr<ContainerConversion> wordConversion(std::span<const std::uint8_t> bytes,
@@ -44,12 +46,12 @@ std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uin
                                                         std::string id);
 
 // The converted part written to the sink as it is settled.
-void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink);
+FileStatus convertWordPart(std::string_view text, std::string_view id, XmlSink& sink);
 // Writes the converted part to the sink; answers false when it holds no run to convert (what
 // the sink received is then to be dropped). A part read despite its declared encoding
 // (labelDisagrees, see tentativeEntryText) is refused once it would be written converted.
-bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,
-                             bool labelDisagrees);
+FileResult<bool> convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,
+                                         bool labelDisagrees);
 
 bool isSelectedWordPart(std::string_view name);
 bool isSelectedPresentationPart(std::string_view name);

@@ -7,7 +7,6 @@
 #include <set>
 #include <vector>
 
-#include "files/file_error.h"
 #include "files/formats/entry_text.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
@@ -22,16 +21,19 @@ struct PackageRules {
   const FileFormat& format;
   bool (*selected)(std::string_view name);
   // Writes the converted part to the sink; false when it holds nothing to convert.
-  bool (*convertPart)(const TentativeText& text, std::string_view id, XmlSink& sink);
+  FileResult<bool> (*convertPart)(const TentativeText& text, std::string_view id, XmlSink& sink);
   bool storeOnlyWhenChanged;
 };
 
-bool convertWholeWordPart(const TentativeText& text, std::string_view id, XmlSink& sink) {
-  convertWordPart(text.text, id, sink);
+FileResult<bool> convertWholeWordPart(const TentativeText& text, std::string_view id,
+                                      XmlSink& sink) {
+  if (auto converted = convertWordPart(text.text, id, sink); !converted)
+    return std::move(converted).failure();
   return true;
 }
 
-bool convertPresentationPart(const TentativeText& text, std::string_view id, XmlSink& sink) {
+FileResult<bool> convertPresentationPart(const TentativeText& text, std::string_view id,
+                                         XmlSink& sink) {
   return convertPresentationRuns(text.text, id, sink, text.labelDisagrees);
 }
 
@@ -47,15 +49,16 @@ class EntrySink : public XmlSink {
  public:
   EntrySink(ZipWriter& out, std::string_view source, const PartProgress& progress)
       : out_(out), source_(source), progress_(progress) {}
-  void write(std::string_view settled, std::size_t sourceRead) override {
+  FileStatus write(std::string_view settled, std::size_t sourceRead) override {
     std::uint64_t before = std::min<std::uint64_t>(out_.entryOffset(), kMaxConvertedBytes);
     if (settled.size() > kMaxConvertedBytes - before - out_.entrySize())
-      throw FileError(tooLargeConvertedMessage());
+      return FileError{tooLargeConvertedMessage()};
     std::size_t at = out_.entrySize();
     same_ = same_ && at + settled.size() <= source_.size() &&
             source_.compare(at, settled.size(), settled) == 0;
     out_.write(settled);
     if (progress_ && !source_.empty()) progress_(double(sourceRead) / double(source_.size()));
+    return out_.status();
   }
   bool sameAsSource() const { return same_ && out_.entrySize() == source_.size(); }
 
@@ -74,12 +77,14 @@ class PackageConversion : public ContainerConversion {
   PackageConversion(const PackageRules& rules, std::span<const std::uint8_t> bytes, std::string id)
       : rules_(rules), bytes_(bytes), id_(std::move(id)) {}
 
-  void open() override {
-    archive_ = openZip(bytes_);
+  FileStatus open() override {
+    auto archive = openZip(bytes_);
+    if (!archive) return std::move(archive).failure();
+    archive_ = std::move(*archive);
     bool hasMain = false;
     for (const auto& e : archive_.entries)
       hasMain = hasMain || (e.name == rules_.format.mainPart && !e.isFolder());
-    if (!hasMain) throw FileError(rules_.format.notThisFormat);
+    if (!hasMain) return FileError{rules_.format.notThisFormat};
     for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
       const auto& e = archive_.entries[i];
       if (!e.isFolder() && rules_.selected(e.name)) selected_.push_back(i);
@@ -88,28 +93,32 @@ class PackageConversion : public ContainerConversion {
     // Every entry is unpacked to be written stored: refuse at once what says it will not fit.
     std::uint64_t declared = 0;
     for (const auto& e : archive_.entries) {
-      if (e.uncompressedSize > kMaxInflatedBytes - declared) throw FileError(tooLargeMessage());
+      if (e.uncompressedSize > kMaxInflatedBytes - declared) return FileError{tooLargeMessage()};
       declared += e.uncompressedSize;
     }
     now_ = dosNowUtc();
+    return {};
   }
 
   int partCount() const override { return static_cast<int>(selected_.size()); }
 
-  void convertPart(int k, const PartProgress& progress) override {
+  FileStatus convertPart(int k, const PartProgress& progress) override {
     std::size_t i = selected_[k];
-    copyEntriesBefore(i);
+    if (auto copied = copyEntriesBefore(i); !copied) return copied;
     const ZipEntry& e = archive_.entries[i];
-    std::string raw = readZipEntry(archive_, e, budget_);
+    auto read = readZipEntry(archive_, e, budget_);
+    if (!read) return std::move(read).failure();
+    std::string raw = std::move(*read);
     next_ = i + 1;
     if (!rules_.storeOnlyWhenChanged) {
       // The part is written back whatever it holds: its text is parsed where it was read.
       std::string text = entryText(std::move(raw));
       out_.beginStored(e.name, now_, ZipWriter::Entry::Final);
       EntrySink sink(out_, text, progress);
-      rules_.convertPart({text}, id_, sink);
+      if (auto converted = rules_.convertPart({text}, id_, sink); !converted)
+        return std::move(converted).failure();
       endConverted(e);
-      return;
+      return out_.status();
     }
     // The part's bytes stay for the case it holds nothing to convert; its text is compared with
     // the result, and is those bytes themselves unless they needed reading.
@@ -117,29 +126,36 @@ class PackageConversion : public ContainerConversion {
     TentativeText text = tentativeEntryText(raw, decoded);
     out_.beginStored(e.name, now_, ZipWriter::Entry::Tentative);
     EntrySink sink(out_, text.text, progress);
-    if (rules_.convertPart(text, id_, sink) && !sink.sameAsSource()) {
+    auto converted = rules_.convertPart(text, id_, sink);
+    if (!converted) return std::move(converted).failure();
+    if (*converted && !sink.sameAsSource()) {
       endConverted(e);
     } else {
       out_.dropStored();
       out_.addStoredCopy(e, raw);
     }
+    return out_.status();
   }
 
-  void finish() override {
-    copyEntriesBefore(archive_.entries.size());
+  FileStatus finish() override {
+    if (auto copied = copyEntriesBefore(archive_.entries.size()); !copied) return copied;
     for (const auto& folder : missingFolders_) out_.addStored(folder, {}, now_);
     out_.close(archive_.comment);
+    return out_.status();
   }
 
   std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
   std::string_view mediaType() const override { return rules_.format.mediaType; }
 
  private:
-  void copyEntriesBefore(std::size_t end) {
+  FileStatus copyEntriesBefore(std::size_t end) {
     for (; next_ < end; ++next_) {
       const ZipEntry& e = archive_.entries[next_];
-      out_.addStoredCopy(e, readZipEntry(archive_, e, budget_));
+      auto content = readZipEntry(archive_, e, budget_);
+      if (!content) return std::move(content).failure();
+      out_.addStoredCopy(e, *content);
     }
+    return out_.status();
   }
 
   void endConverted(const ZipEntry& e) {

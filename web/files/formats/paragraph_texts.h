@@ -67,9 +67,10 @@ class ReplacedText {
 template <class Encode>
 void ParagraphTexts::convertInto(XmlOutput& out, std::string_view id, Encode&& encode) {
   auto converted = convertSegments(texts_, id);
+  if (!converted) return out.refuse(FileError{converted.failure().message});
   for (std::size_t i = 0; i < places_.size(); ++i) {
     Place& p = places_[i];
-    std::string stored = encode(std::move(converted[i]));
+    std::string stored = encode(std::move((*converted)[i]));
     std::string with = std::move(p.open);
     appendEscapedText(with, stored);
     with += p.close;

@@ -17,7 +17,6 @@
 #include "files/formats/run_fonts.h"
 #include "files/formats/strict_format.h"
 #include "files/xml/xml_output.h"
-#include "files/xml/xml_refusal.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {
@@ -56,7 +55,7 @@ class PresentationPart : public XmlHandler {
 
   XmlMark startElement(const XmlElement& e) override {
     if (e.parentMark == kText) return kText;
-    if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Presentation);
+    if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Presentation, out_);
     bool inDml = e.name.ns == DRAWINGML_NS;
     std::string_view local = e.name.local;
     Mark kind = kOther;
@@ -109,11 +108,13 @@ class PresentationPart : public XmlHandler {
   }
 
   // Answers whether the part holds a run to convert; only then is the rest written.
-  bool finish() {
+  FileResult<bool> finish() {
     if (!anyText_) return false;
-    out_.finish();
+    auto finished = out_.finish();
+    if (!finished) return std::move(finished).failure();
     return true;
   }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -219,18 +220,19 @@ bool isSelectedPresentationPart(std::string_view name) {
 
 // One without a run to convert is left exactly as it is, whatever it declares; only one that
 // would be written back under a label its bytes do not bear out is refused.
-bool convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,
-                             bool labelDisagrees) {
+FileResult<bool> convertPresentationRuns(std::string_view text, std::string_view id, XmlSink& sink,
+                                         bool labelDisagrees) {
   const char* kInvalid = fileFormat(FormatKind::Presentation).invalidXml;
   PresentationPart part(text, id, sink);
-  streamXml(text, kInvalid, part, part.scope);
-  bool converted = part.finish();
-  if (converted && labelDisagrees) {
+  if (auto parsed = streamXml(text, kInvalid, part, part.scope); !parsed)
+    return std::move(parsed).failure();
+  auto converted = part.finish();
+  if (converted && *converted && labelDisagrees) {
     XmlRefusalDetail detail;
     detail.code = XML_ERROR_ABORTED;
     detail.description = "a declared encoding its bytes do not bear out";
     detail.byOurRules = true;
-    throw XmlRefusal(kInvalid, std::move(detail));
+    return FileError{kInvalid, std::move(detail)};
   }
   return converted;
 }

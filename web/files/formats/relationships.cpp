@@ -82,16 +82,18 @@ std::optional<std::string_view> relationshipId(const XmlElement& element) {
   return std::nullopt;
 }
 
-std::vector<Relationship> readRelationships(const ZipArchive& archive,
-                                            const std::map<std::string, std::size_t>& index,
-                                            std::string_view part, InflateBudget& budget) {
+FileResult<std::vector<Relationship>> readRelationships(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    std::string_view part, InflateBudget& budget) {
   std::vector<Relationship> out;
   auto it = index.find(relationshipsPathFor(part));
   if (it == index.end()) return out;
-  std::string text = entryText(readZipEntry(archive, archive.entries[it->second], budget));
+  auto text = readEntryText(archive, archive.entries[it->second], budget);
+  if (!text) return std::move(text).failure();
   RelationshipsScan scan(part, out);
   NamespaceScope scope;
-  streamXml(text, kWorkbookInvalidXml, scan, scope);
+  if (auto parsed = streamXml(*text, kWorkbookInvalidXml, scan, scope); !parsed)
+    return std::move(parsed).failure();
   return out;
 }
 

@@ -6,8 +6,8 @@
 
 namespace qarvo {
 
-std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
-                                         std::string_view id) {
+Result<std::vector<std::string>> convertSegments(const std::vector<std::string>& texts,
+                                                 std::string_view id) {
   std::vector<std::string> out;
   out.reserve(texts.size());
   if (id == "karenkbc") {
@@ -17,7 +17,11 @@ std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
     for (const auto& c : convertKarenKbcSegments(segments)) out.push_back(toUtf8(c));
     return out;
   }
-  for (const auto& t : texts) out.push_back(convertTextUtf8(t, id));
+  for (const auto& t : texts) {
+    auto converted = convertTextUtf8(t, id);
+    if (!converted) return std::move(converted).failure();
+    out.push_back(std::move(*converted));
+  }
   return out;
 }
 

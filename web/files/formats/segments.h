@@ -6,9 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/result.h"
+
 namespace qarvo {
 
-std::vector<std::string> convertSegments(const std::vector<std::string>& texts,
-                                         std::string_view id);
+// Fails as the engine's conversion fails.
+Result<std::vector<std::string>> convertSegments(const std::vector<std::string>& texts,
+                                                 std::string_view id);
 
 }  // namespace qarvo

@@ -117,7 +117,10 @@ class TableWriter : public XmlHandler {
     if (StringItem::holds(enclosing)) item_.text(decoded, enclosing);
   }
 
-  std::string finish() { return out_.finish(); }
+  FileResult<std::string> finish() { return out_.finish(); }
+  const FileError* refusal() const override {
+    return out_.refusal() ? out_.refusal() : scratch_.refusal();
+  }
   NamespaceScope scope;
 
  private:
@@ -151,7 +154,7 @@ SharedStrings::SharedStrings(std::string text, std::string id, std::string famil
     : text_(std::move(text)), id_(std::move(id)), family_(std::move(family)) {
   ItemScan scan;
   NamespaceScope scope;
-  streamXml(text_, kWorkbookInvalidXml, scan, scope);
+  status_ = streamXml(text_, kWorkbookInvalidXml, scan, scope);
   rich_ = std::move(scan.rich);
   sourceItems_ = rich_.size();
   state_.assign(sourceItems_, State::Untouched);
@@ -204,10 +207,11 @@ int SharedStrings::forUnconvertedCell(int item) {
   return item;
 }
 
-std::string SharedStrings::write() const {
+FileResult<std::string> SharedStrings::write() const {
   TablePlan plan = planTable(state_, copies_, sourceItems_);
   TableWriter writer(text_, plan, id_, family_);
-  streamXml(text_, kWorkbookInvalidXml, writer, writer.scope);
+  if (auto parsed = streamXml(text_, kWorkbookInvalidXml, writer, writer.scope); !parsed)
+    return std::move(parsed).failure();
   return writer.finish();
 }
 

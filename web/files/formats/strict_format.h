@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "files/file_error.h"
 #include "files/formats/file_formats.h"
+#include "files/xml/xml_output.h"
 
 namespace qarvo {
 
@@ -15,9 +15,10 @@ inline constexpr std::string_view kStrictNsRoot = "http://purl.oclc.org/ooxml/";
 
 inline bool isStrictNamespace(std::string_view ns) { return ns.starts_with(kStrictNsRoot); }
 
-// A part's root element decides: a Strict root refuses the whole file with its format's message.
-inline void refuseStrictRoot(std::string_view rootNamespace, FormatKind kind) {
-  if (isStrictNamespace(rootNamespace)) throw FileError(fileFormat(kind).strict);
+// A part's root element decides: a Strict root refuses the part being written, and with it the
+// whole file, with its format's message.
+inline void refuseStrictRoot(std::string_view rootNamespace, FormatKind kind, XmlOutput& out) {
+  if (isStrictNamespace(rootNamespace)) out.refuse(FileError{fileFormat(kind).strict});
 }
 
 }  // namespace qarvo

@@ -137,7 +137,12 @@ bool StringItem::endElement(const XmlEnd& e) {
   LoneHalves halves;
   if (runs_.empty()) {
     if (plain_.found) {
-      patchText(plain_, convertTextUtf8(decodeCellText(plain_.text, &halves), id_), halves);
+      auto converted = convertTextUtf8(decodeCellText(plain_.text, &halves), id_);
+      if (!converted) {
+        out_->refuse(FileError{converted.failure().message});
+        return true;
+      }
+      patchText(plain_, std::move(*converted), halves);
     }
   } else {
     std::vector<std::string> shown;
@@ -146,9 +151,13 @@ bool StringItem::endElement(const XmlEnd& e) {
       shown.push_back(r.text.found ? decodeCellText(r.text.text, &halves) : "");
     }
     auto converted = convertSegments(shown, id_);
+    if (!converted) {
+      out_->refuse(FileError{converted.failure().message});
+      return true;
+    }
     for (std::size_t i = 0; i < runs_.size(); ++i) {
       Run& r = runs_[i];
-      if (r.text.found) patchText(r.text, std::move(converted[i]), halves);
+      if (r.text.found) patchText(r.text, std::move((*converted)[i]), halves);
       applyRunFontEdit(*out_, r.fonts);
     }
   }

@@ -48,7 +48,8 @@ class AppendToRoot : public XmlHandler {
     out_.copyTo(e.begin);
     out_.text() += added();
   }
-  std::string finish() { return out_.finish(); }
+  FileResult<std::string> finish() { return out_.finish(); }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -61,22 +62,24 @@ class AppendToRoot : public XmlHandler {
   std::vector<AttributeSetting> attributes_;
 };
 
-std::string appendToRoot(std::string text, std::string_view ns, std::string_view local,
-                         std::vector<AttributeSetting> attributes) {
-  AppendToRoot writer(text, ns, local, std::move(attributes));
-  streamXml(text, kWorkbookInvalidXml, writer, writer.scope);
+FileResult<std::string> appendToRoot(FileResult<std::string> text, std::string_view ns,
+                                     std::string_view local,
+                                     std::vector<AttributeSetting> attributes) {
+  if (!text) return text;
+  AppendToRoot writer(*text, ns, local, std::move(attributes));
+  if (auto parsed = streamXml(*text, kWorkbookInvalidXml, writer, writer.scope); !parsed)
+    return std::move(parsed).failure();
   return writer.finish();
 }
 
 }  // namespace
 
-std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
-                                              const std::map<std::string, std::size_t>& index,
-                                              const std::string& workbookPath,
-                                              InflateBudget& budget) {
+FileResult<std::optional<StylePartAddition>> addStylePart(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::string& workbookPath, InflateBudget& budget) {
   auto typesAt = index.find(std::string(kContentTypesPart));
   auto relsAt = index.find(relationshipsPathFor(workbookPath));
-  if (typesAt == index.end() || relsAt == index.end()) return std::nullopt;
+  if (typesAt == index.end() || relsAt == index.end()) return std::optional<StylePartAddition>();
   std::set<std::string> names;
   for (const auto& e : archive.entries) names.insert(lowered(e.name));
   std::string folder = workbookPath.substr(0, workbookPath.rfind('/') + 1);
@@ -86,7 +89,9 @@ std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
     a.stylesPath = folder + "styles" + std::to_string(n) + ".xml";
   }
   std::set<std::string> ids;
-  for (const auto& r : readRelationships(archive, index, workbookPath, budget)) ids.insert(r.id);
+  auto relationships = readRelationships(archive, index, workbookPath, budget);
+  if (!relationships) return std::move(relationships).failure();
+  for (const auto& r : *relationships) ids.insert(r.id);
   std::string id = "rId1";
   for (int n = 2; ids.count(id); ++n) id = "rId" + std::to_string(n);
 
@@ -105,16 +110,19 @@ std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
   // The target is written relative to the workbook's folder, as the relationship is read.
   std::string target = a.stylesPath.substr(folder.size());
   a.relationshipsPath = relationshipsPathFor(workbookPath);
-  a.relationshipsText =
-      appendToRoot(entryText(readZipEntry(archive, archive.entries[relsAt->second], budget)),
-                   kPackageRelationshipsNs, "Relationship",
-                   {{"", "Id", id}, {"", "Type", kStylesType}, {"", "Target", target}});
+  auto relationshipsText = appendToRoot(
+      readEntryText(archive, archive.entries[relsAt->second], budget), kPackageRelationshipsNs,
+      "Relationship", {{"", "Id", id}, {"", "Type", kStylesType}, {"", "Target", target}});
+  if (!relationshipsText) return std::move(relationshipsText).failure();
+  a.relationshipsText = std::move(*relationshipsText);
   std::string partName = "/" + a.stylesPath;
   a.contentTypesPath = std::string(kContentTypesPart);
-  a.contentTypesText = appendToRoot(
-      entryText(readZipEntry(archive, archive.entries[typesAt->second], budget)), kContentTypesNs,
-      "Override", {{"", "PartName", partName}, {"", "ContentType", kStylesMediaType}});
-  return a;
+  auto contentTypesText = appendToRoot(
+      readEntryText(archive, archive.entries[typesAt->second], budget), kContentTypesNs, "Override",
+      {{"", "PartName", partName}, {"", "ContentType", kStylesMediaType}});
+  if (!contentTypesText) return std::move(contentTypesText).failure();
+  a.contentTypesText = std::move(*contentTypesText);
+  return std::optional<StylePartAddition>(std::move(a));
 }
 
 }  // namespace qarvo

@@ -28,19 +28,20 @@ class TableScan : public XmlHandler {
 
 }  // namespace
 
-std::vector<CellRange> tableHeaderRanges(const ZipArchive& archive,
-                                         const std::map<std::string, std::size_t>& index,
-                                         const std::vector<Relationship>& sheetRelationships,
-                                         InflateBudget& budget) {
+FileResult<std::vector<CellRange>> tableHeaderRanges(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::vector<Relationship>& sheetRelationships, InflateBudget& budget) {
   std::vector<CellRange> out;
   for (const auto& rel : sheetRelationships) {
     if (rel.external || !typeEndsWith(rel, "/table")) continue;
     auto it = index.find(rel.target);
     if (it == index.end()) continue;
-    std::string text = entryText(readZipEntry(archive, archive.entries[it->second], budget));
+    auto text = readEntryText(archive, archive.entries[it->second], budget);
+    if (!text) return std::move(text).failure();
     TableScan scan;
     NamespaceScope scope;
-    streamXml(text, kWorkbookInvalidXml, scan, scope);
+    if (auto parsed = streamXml(*text, kWorkbookInvalidXml, scan, scope); !parsed)
+      return std::move(parsed).failure();
     if (!scan.range) continue;
     const CellRange& r = *scan.range;
     if (scan.headerRows > 0) out.push_back({r.top, r.left, r.top + scan.headerRows - 1, r.right});

@@ -8,15 +8,16 @@
 
 namespace qarvo {
 
-ConvertedFile convertTextFile(std::string_view bytes, std::string_view id) {
+FileResult<ConvertedFile> convertTextFile(std::string_view bytes, std::string_view id) {
   if (startsWithByteOrderMark(bytes)) bytes.remove_prefix(3);
   if (!isValidUtf8(bytes)) {
-    throw FileError(
-        "The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters.");
+    return FileError{
+        "The file is not valid UTF-8 text: it holds bytes that do not form UTF-8 characters."};
   }
-  std::string out = convertTextUtf8(bytes, id);
-  return {std::vector<std::uint8_t>(out.begin(), out.end()),
-          std::string(fileFormat(FormatKind::Text).mediaType)};
+  auto out = convertTextUtf8(bytes, id);
+  if (!out) return FileError{out.failure().message};
+  return ConvertedFile{std::vector<std::uint8_t>(out->begin(), out->end()),
+                       std::string(fileFormat(FormatKind::Text).mediaType)};
 }
 
 }  // namespace qarvo

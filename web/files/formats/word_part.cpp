@@ -50,7 +50,7 @@ class WordPart : public XmlHandler {
 
   XmlMark startElement(const XmlElement& e) override {
     if (e.parentMark == kText) return kText;
-    if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Word);
+    if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Word, out_);
     const XmlName& n = e.name;
     bool inParagraph = !paragraphs_.empty() && paragraphs_.back() >= 0;
     if (n.local == "p") {
@@ -102,7 +102,12 @@ class WordPart : public XmlHandler {
     if (enclosing == kText) text_.text(decoded);
   }
 
-  void finish() { out_.finish(); }
+  FileStatus finish() {
+    auto finished = out_.finish();
+    if (!finished) return std::move(finished).failure();
+    return {};
+  }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -198,11 +203,13 @@ bool isSelectedWordPart(std::string_view name) {
   return false;
 }
 
-void convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
+FileStatus convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
   // Entries reach this through entryText, which has relabelled an ASCII part already.
   WordPart part(text, id, sink);
-  streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
-  part.finish();
+  if (auto parsed = streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
+      !parsed)
+    return parsed;
+  return part.finish();
 }
 
 }  // namespace qarvo

@@ -24,10 +24,12 @@ inline constexpr const char* kWorkbookInvalidXml = fileFormat(FormatKind::Workbo
 class WorkbookStyles {
  public:
   WorkbookStyles(std::string text, std::string_view family);
+  // Refused when the part could not be read; nothing else is then to be asked of it.
+  const FileStatus& status() const { return status_; }
   // The format a converted plain text cell takes instead of `format`.
   int textCellFormat(int format);
   bool changed() const { return fonts_.size() > sourceFonts_ || formats_.size() > sourceFormats_; }
-  std::string write() const;
+  FileResult<std::string> write() const;
 
   struct Font {
     std::string text;        // the element as written
@@ -45,6 +47,7 @@ class WorkbookStyles {
                 std::string candidate);
   std::string text_;
   std::string family_;
+  FileStatus status_;
   bool hasFontList_ = false, hasFormatList_ = false;
   std::string newFont_;  // a font holding only the family
   std::vector<Font> fontSources_;
@@ -62,6 +65,8 @@ class WorkbookStyles {
 class SharedStrings {
  public:
   SharedStrings(std::string text, std::string id, std::string family);
+  // Refused when the part could not be read; nothing else is then to be asked of it.
+  const FileStatus& status() const { return status_; }
   // The item a converted cell shows; rich tells whether it is rich text.
   int forConvertedCell(int item, bool& rich);
   // The item that still holds the source text for a cell that is not converted.
@@ -78,7 +83,7 @@ class SharedStrings {
     return item < 2 * n ? item + n : item;
   }
   bool changed() const { return changed_; }
-  std::string write() const;
+  FileResult<std::string> write() const;
 
   enum class State : unsigned char { Untouched, Converted, Pinned };
   struct Copy {
@@ -90,6 +95,7 @@ class SharedStrings {
   int append(int source, bool converted);
   std::string text_;
   std::string id_, family_;
+  FileStatus status_;
   std::size_t sourceItems_ = 0;
   std::vector<State> state_;
   std::vector<bool> rich_;
@@ -105,23 +111,20 @@ struct StylePartAddition {
   std::string contentTypesPath, contentTypesText;
 };
 // Nothing when the package lacks the parts that would name a new one.
-std::optional<StylePartAddition> addStylePart(const ZipArchive& archive,
-                                              const std::map<std::string, std::size_t>& index,
-                                              const std::string& workbookPath,
-                                              InflateBudget& budget);
+FileResult<std::optional<StylePartAddition>> addStylePart(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::string& workbookPath, InflateBudget& budget);
 
 // The cells of a sheet's tables that must keep their text: header rows and totals rows.
-std::vector<CellRange> tableHeaderRanges(const ZipArchive& archive,
-                                         const std::map<std::string, std::size_t>& index,
-                                         const std::vector<Relationship>& sheetRelationships,
-                                         InflateBudget& budget);
+FileResult<std::vector<CellRange>> tableHeaderRanges(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::vector<Relationship>& sheetRelationships, InflateBudget& budget);
 
 // Converts the text cells of one worksheet, except those in `kept`; answers the new part, or
 // nothing when nothing in it changed.
-std::optional<std::string> convertWorksheet(std::string_view text,
-                                            const std::vector<Relationship>& relationships,
-                                            const std::vector<CellRange>& kept,
-                                            SharedStrings* strings, WorkbookStyles* styles,
-                                            std::string_view id, std::string_view family);
+FileResult<std::optional<std::string>> convertWorksheet(
+    std::string_view text, const std::vector<Relationship>& relationships,
+    const std::vector<CellRange>& kept, SharedStrings* strings, WorkbookStyles* styles,
+    std::string_view id, std::string_view family);
 
 }  // namespace qarvo

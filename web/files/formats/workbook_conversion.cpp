@@ -1,11 +1,11 @@
 // Excel workbooks, patched in place: the worksheets' text cells, the shared string table and
 // the style sheet are rewritten; every other entry is copied exactly as it was, compressed
 // data included, so charts, drawings, pivot tables and links all survive.
+#include <cassert>
 #include <map>
 #include <optional>
 
 #include "engine/engine.h"
-#include "files/file_error.h"
 #include "files/formats/entry_text.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
@@ -33,30 +33,37 @@ class WorkbookConversion : public ContainerConversion {
   WorkbookConversion(std::span<const std::uint8_t> bytes, std::string id)
       : bytes_(bytes), id_(std::move(id)), family_(outputFontFor(id_)) {}
 
-  void open() override {
-    archive_ = openZip(bytes_);
+  FileStatus open() override {
+    auto archive = openZip(bytes_);
+    if (!archive) return std::move(archive).failure();
+    archive_ = std::move(*archive);
     for (std::size_t i = 0; i < archive_.entries.size(); ++i) {
       if (!archive_.entries[i].isFolder()) index_.emplace(archive_.entries[i].name, i);
     }
     const FileFormat& format = fileFormat(FormatKind::Workbook);
     std::string workbook(format.mainPart);
-    for (const auto& rel : readRelationships(archive_, index_, "", budget_)) {
+    auto packageRels = readRelationships(archive_, index_, "", budget_);
+    if (!packageRels) return std::move(packageRels).failure();
+    for (const auto& rel : *packageRels) {
       if (typeEndsWith(rel, "/officeDocument") && !rel.external) workbook = rel.target;
     }
-    if (!index_.count(workbook)) throw FileError(format.notThisFormat);
-    std::string book = partText(workbook);
-    auto rels = readRelationships(archive_, index_, workbook, budget_);
+    if (!index_.count(workbook)) return FileError{format.notThisFormat};
+    auto book = partText(workbook);
+    if (!book) return std::move(book).failure();
+    auto bookRels = readRelationships(archive_, index_, workbook, budget_);
+    if (!bookRels) return std::move(bookRels).failure();
+    const std::vector<Relationship>& rels = *bookRels;
     std::map<std::string_view, const Relationship*> relById;
     for (const auto& r : rels) {
       if (!r.external) relById.emplace(r.id, &r);
     }
     WorkbookScan scan;
     NamespaceScope scope;
-    streamXml(book, kWorkbookInvalidXml, scan, scope);
+    if (auto parsed = streamXml(*book, kWorkbookInvalidXml, scan, scope); !parsed) return parsed;
     // Every element of such a workbook is in other namespaces, so it would otherwise pass as a
     // workbook without sheets and come back unconverted as if it had succeeded.
     if (scan.rootNamespace == kStrictSpreadsheetMlNs) {
-      throw FileError(format.strict);
+      return FileError{format.strict};
     }
     for (const auto& id : scan.sheetIds) {
       auto found = relById.find(id);
@@ -70,43 +77,71 @@ class WorkbookConversion : public ContainerConversion {
       if (typeEndsWith(r, "/sharedStrings") && stringsPath_.empty()) stringsPath_ = r.target;
       if (typeEndsWith(r, "/styles") && stylesPath_.empty()) stylesPath_ = r.target;
     }
-    if (!stylesPath_.empty()) styles_.emplace(partText(stylesPath_), family_);
-    if (stylesPath_.empty() && (newStyles_ = addStylePart(archive_, index_, workbook, budget_))) {
+    if (!stylesPath_.empty()) {
+      auto styles = partText(stylesPath_);
+      if (!styles) return std::move(styles).failure();
+      styles_.emplace(std::move(*styles), family_);
+      if (!styles_->status()) return styles_->status();
+    }
+    if (stylesPath_.empty()) {
+      auto added = addStylePart(archive_, index_, workbook, budget_);
+      if (!added) return std::move(added).failure();
+      newStyles_ = std::move(*added);
+    }
+    if (stylesPath_.empty() && newStyles_) {
       stylesPath_ = newStyles_->stylesPath;
       styles_.emplace(std::move(newStyles_->stylesText), family_);
+      if (!styles_->status()) return styles_->status();
     }
-    if (!stringsPath_.empty()) strings_.emplace(partText(stringsPath_), id_, std::string(family_));
+    if (!stringsPath_.empty()) {
+      auto strings = partText(stringsPath_);
+      if (!strings) return std::move(strings).failure();
+      strings_.emplace(std::move(*strings), id_, std::string(family_));
+      if (!strings_->status()) return strings_->status();
+    }
+    return {};
   }
 
   int partCount() const override { return static_cast<int>(sheets_.size()); }
 
-  void convertPart(int k, const PartProgress&) override {
+  FileStatus convertPart(int k, const PartProgress&) override {
     const std::string& path = sheets_[k];
-    std::string sheet = partText(path);
+    auto sheet = partText(path);
+    if (!sheet) return std::move(sheet).failure();
     auto rels = readRelationships(archive_, index_, path, budget_);
-    auto converted = convertWorksheet(
-        sheet, rels, tableHeaderRanges(archive_, index_, rels, budget_),
-        strings_ ? &*strings_ : nullptr, styles_ ? &*styles_ : nullptr, id_, family_);
-    sheet = {};
+    if (!rels) return std::move(rels).failure();
+    auto kept = tableHeaderRanges(archive_, index_, *rels, budget_);
+    if (!kept) return std::move(kept).failure();
+    auto converted = convertWorksheet(*sheet, *rels, *kept, strings_ ? &*strings_ : nullptr,
+                                      styles_ ? &*styles_ : nullptr, id_, family_);
+    if (!converted) return std::move(converted).failure();
+    *sheet = {};
     // Held compressed until the archive is written: only the one sheet is ever whole.
-    if (converted) replaced_[path] = deflateContent(*converted);
+    if (*converted) return replace(path, **converted);
+    return {};
   }
 
-  void finish() override {
+  FileStatus finish() override {
     // Each table's source is let go before its new text is compressed.
     if (strings_ && strings_->changed()) {
-      std::string text = strings_->write();
+      auto text = strings_->write();
       strings_.reset();
-      replaced_[stringsPath_] = deflateContent(text);
+      if (!text) return std::move(text).failure();
+      if (auto replaced = replace(stringsPath_, *text); !replaced) return replaced;
     }
     if (styles_ && styles_->changed()) {
-      std::string text = styles_->write();
+      auto text = styles_->write();
       styles_.reset();
-      replaced_[stylesPath_] = deflateContent(text);
+      if (!text) return std::move(text).failure();
+      if (auto replaced = replace(stylesPath_, *text); !replaced) return replaced;
     }
     if (newStyles_ && replaced_.count(stylesPath_)) {
-      replaced_[newStyles_->relationshipsPath] = deflateContent(newStyles_->relationshipsText);
-      replaced_[newStyles_->contentTypesPath] = deflateContent(newStyles_->contentTypesText);
+      if (auto replaced = replace(newStyles_->relationshipsPath, newStyles_->relationshipsText);
+          !replaced)
+        return replaced;
+      if (auto replaced = replace(newStyles_->contentTypesPath, newStyles_->contentTypesText);
+          !replaced)
+        return replaced;
     }
     strings_.reset();
     styles_.reset();
@@ -123,15 +158,24 @@ class WorkbookConversion : public ContainerConversion {
     }
     for (const auto& [name, content] : replaced_) out.addDeflated(name, content, now);  // new parts
     out.close(archive_.comment);
+    return out.status();
   }
 
   std::vector<OutputPiece> takePieces() override { return out_.takePieces(); }
   std::string_view mediaType() const override { return fileFormat(FormatKind::Workbook).mediaType; }
 
  private:
-  std::string partText(const std::string& path) {
-    const ZipEntry& e = archive_.entries[index_.at(path)];
-    return entryText(readZipEntry(archive_, e, budget_));
+  FileResult<std::string> partText(const std::string& path) {
+    auto found = index_.find(path);
+    assert(found != index_.end() && "the part was looked up when it was chosen");
+    return readEntryText(archive_, archive_.entries[found->second], budget_);
+  }
+
+  FileStatus replace(const std::string& path, std::string_view content) {
+    auto packed = deflateContent(content);
+    if (!packed) return std::move(packed).failure();
+    replaced_[path] = std::move(*packed);
+    return {};
   }
 
   std::span<const std::uint8_t> bytes_;

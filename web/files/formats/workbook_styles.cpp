@@ -203,7 +203,8 @@ class StylesWriter : public XmlHandler {
     }
   }
 
-  std::string finish() { return out_.finish(); }
+  FileResult<std::string> finish() { return out_.finish(); }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -223,7 +224,7 @@ class StylesWriter : public XmlHandler {
 WorkbookStyles::WorkbookStyles(std::string text, std::string_view family)
     : text_(std::move(text)), family_(family) {
   StylesScan scan(text_, family_);
-  streamXml(text_, kWorkbookInvalidXml, scan, scan.scope);
+  status_ = streamXml(text_, kWorkbookInvalidXml, scan, scan.scope);
   hasFontList_ = scan.hasFonts;
   hasFormatList_ = scan.hasFormats;
   newFont_ = std::move(scan.newFont);
@@ -275,13 +276,14 @@ int WorkbookStyles::textCellFormat(int format) {
   return result;
 }
 
-std::string WorkbookStyles::write() const {
+FileResult<std::string> WorkbookStyles::write() const {
   std::string fonts, formats;
   for (std::size_t i = sourceFonts_; i < fonts_.size(); ++i) fonts += fonts_[i];
   for (std::size_t i = sourceFormats_; i < formatTexts_.size(); ++i) formats += formatTexts_[i];
   StylesWriter writer(text_, std::move(fonts), fonts_.size(), std::move(formats),
                       formatTexts_.size());
-  streamXml(text_, kWorkbookInvalidXml, writer, writer.scope);
+  if (auto parsed = streamXml(text_, kWorkbookInvalidXml, writer, writer.scope); !parsed)
+    return std::move(parsed).failure();
   return writer.finish();
 }
 

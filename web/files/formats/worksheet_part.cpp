@@ -194,10 +194,13 @@ class SheetWriter : public XmlHandler {
     if (enclosing == kValue) valueText_.append(decoded);
   }
 
-  std::optional<std::string> finish() {
-    if (!changed_) return std::nullopt;
-    return out_.finish();
+  FileResult<std::optional<std::string>> finish() {
+    if (!changed_) return std::optional<std::string>();
+    auto finished = out_.finish();
+    if (!finished) return std::move(finished).failure();
+    return std::optional<std::string>(std::move(*finished));
   }
+  const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
@@ -261,7 +264,12 @@ class SheetWriter : public XmlHandler {
       // No space attribute here: the value element takes none.
       LoneHalves halves;
       std::string shown = decodeCellText(valueText_, &halves);
-      appendEscapedText(out, encodeCellText(convertTextUtf8(shown, id_), &halves));
+      auto converted = convertTextUtf8(shown, id_);
+      if (!converted) {
+        out_.refuse(FileError{converted.failure().message});
+        return out;
+      }
+      appendEscapedText(out, encodeCellText(*converted, &halves));
     }
     return out;
   }
@@ -283,15 +291,15 @@ class SheetWriter : public XmlHandler {
 
 }  // namespace
 
-std::optional<std::string> convertWorksheet(std::string_view text,
-                                            const std::vector<Relationship>& relationships,
-                                            const std::vector<CellRange>& kept,
-                                            SharedStrings* strings, WorkbookStyles* styles,
-                                            std::string_view id, std::string_view family) {
+FileResult<std::optional<std::string>> convertWorksheet(
+    std::string_view text, const std::vector<Relationship>& relationships,
+    const std::vector<CellRange>& kept, SharedStrings* strings, WorkbookStyles* styles,
+    std::string_view id, std::string_view family) {
   SheetScan scan(relationships);
   {
     NamespaceScope scope;
-    streamXml(text, kWorkbookInvalidXml, scan, scope);
+    if (auto parsed = streamXml(text, kWorkbookInvalidXml, scan, scope); !parsed)
+      return std::move(parsed).failure();
   }
   auto covered = coveredByMerge(scan.merged, scan.points);
   auto linked = inAnyRange(scan.linkedOut, scan.points);
@@ -302,7 +310,8 @@ std::optional<std::string> convertWorksheet(std::string_view text,
     leftAlone[i] = scan.cells[i].formula || results[i] || covered[i] || linked[i] || keptCells[i];
   }
   SheetWriter writer(text, scan, std::move(leftAlone), strings, styles, id, family);
-  streamXml(text, kWorkbookInvalidXml, writer, writer.scope);
+  if (auto parsed = streamXml(text, kWorkbookInvalidXml, writer, writer.scope); !parsed)
+    return std::move(parsed).failure();
   return writer.finish();
 }
 

@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cstdio>
 
-#include "files/file_error.h"
 #include "files/xml/converted_size_limit.h"
 #include "files/xml/xml_namespaces.h"
 
@@ -19,24 +18,33 @@ XmlOutput::XmlOutput(std::string_view source, XmlSink& sink) : source_(source), 
   out_.reserve(2 * kSinkBytes);
 }
 
-namespace {
+namespace {}  // namespace
+
+void XmlOutput::refuse(FileError refusal) {
+  if (!refusal_) refusal_ = std::move(refusal);
+}
 
 // Checked where the output grows most, so that a part growing past what can be converted stops
 // within one paragraph of the limit.
-void checkGrowth(std::size_t size) {
-  if (size > kMaxConvertedBytes) throw FileError(tooLargeConvertedMessage());
+bool XmlOutput::withinBound() {
+  if (refusal_) return false;
+  if (position() <= kMaxConvertedBytes) return true;
+  refuse(FileError{tooLargeConvertedMessage()});
+  return false;
 }
 
-}  // namespace
-
 void XmlOutput::handOn() {
-  sink_->write(out_, pending_);
+  if (refusal_) return;
+  if (auto written = sink_->write(out_, pending_); !written) {
+    refuse(std::move(written).failure());
+    return;
+  }
   handedOn_ += out_.size();
   out_.clear();
 }
 
 void XmlOutput::copyTo(std::size_t sourcePos) {
-  checkGrowth(position());
+  if (!withinBound()) return;
   if (sourcePos <= pending_) return;
   out_.append(source_.substr(pending_, sourcePos - pending_));
   pending_ = sourcePos;
@@ -78,8 +86,7 @@ void XmlOutput::settle() {
   out_.resize(from);
   out_ += tail;
   patches_.clear();
-  checkGrowth(position());
-  if (sink_ && out_.size() >= kSinkBytes) handOn();
+  if (withinBound() && sink_ && out_.size() >= kSinkBytes) handOn();
 }
 
 std::string XmlOutput::take() {
@@ -89,13 +96,12 @@ std::string XmlOutput::take() {
   return taken;
 }
 
-std::string XmlOutput::finish() {
+FileResult<std::string> XmlOutput::finish() {
   copyTo(source_.size());
   settle();
-  if (sink_) {
-    if (!out_.empty()) handOn();
-    return {};
-  }
+  if (sink_ && !out_.empty()) handOn();
+  if (refusal_) return *refusal_;
+  if (sink_) return std::string();
   return std::move(out_);
 }
 

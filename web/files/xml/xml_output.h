@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@ namespace qarvo {
 // Where a part's output goes as it is settled, when it is not kept whole.
 class XmlSink {
  public:
-  // Output that is final, in order; `sourceRead` is how far the source has been read then.
-  virtual void write(std::string_view settled, std::size_t sourceRead) = 0;
+  // Output that is final, in order; `sourceRead` is how far the source has been read then. A
+  // refusal stops the part (the output keeps it).
+  virtual FileStatus write(std::string_view settled, std::size_t sourceRead) = 0;
 
  protected:
   // Never owned through this type.
@@ -53,8 +55,13 @@ class XmlOutput {
   // What was written so far, every patch applied; the output goes on empty.
   std::string take();
   // The whole output: the rest of the source copied, every patch applied. With a sink, the rest
-  // goes to the sink and the answer is empty.
-  std::string finish();
+  // goes to the sink and the answer is empty. Refused once the output was.
+  FileResult<std::string> finish();
+
+  // The output is refused once it grows past kMaxConvertedBytes or its sink refuses it, or when
+  // what writes it refuses it; the first refusal is kept, and nothing more is copied or handed on.
+  void refuse(FileError refusal);
+  const FileError* refusal() const { return refusal_ ? &*refusal_ : nullptr; }
 
  private:
   struct Patch {
@@ -62,12 +69,14 @@ class XmlOutput {
     std::string with;
   };
   void handOn();
+  bool withinBound();
   std::string_view source_;
   std::size_t pending_ = 0;
   std::string out_;
   XmlSink* sink_ = nullptr;
   std::size_t handedOn_ = 0;  // output bytes already given to the sink
   std::vector<Patch> patches_;
+  std::optional<FileError> refusal_;
 };
 
 void appendEscapedText(std::string& out, std::string_view text);

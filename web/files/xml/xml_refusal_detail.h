@@ -3,7 +3,7 @@
 
 #include <expat.h>
 
-#include "files/xml/xml_refusal.h"
+#include "files/file_error.h"
 
 namespace qarvo {
 

@@ -7,7 +7,6 @@
 #include <cassert>
 #include <cctype>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -43,7 +42,6 @@ struct Parse {
   XmlHandler* handler = nullptr;
   NamespaceScope* scope = nullptr;
   XML_Parser parser = nullptr;
-  std::exception_ptr failure;
   bool refused = false;
   std::vector<XmlAttribute> attributes;
   std::vector<XmlDeclaration> declarations;
@@ -78,15 +76,11 @@ struct Parse {
     return k;
   }
 
-  template <class F>
-  void guarded(F&& f) {
-    if (failure || refused) return;
-    try {
-      f();
-    } catch (...) {
-      failure = std::current_exception();
-      XML_StopParser(parser, XML_FALSE);
-    }
+  // Expat may still deliver an event or two after it was told to stop: they are passed over.
+  bool stopped() const { return refused || handler->refusal(); }
+  // After each event: a refusal the handler made stops the parser, and is what the parse answers.
+  void checkHandler() {
+    if (handler->refusal()) XML_StopParser(parser, XML_FALSE);
   }
   void refuse() {
     refused = true;
@@ -100,7 +94,8 @@ struct Parse {
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
   auto& p = *static_cast<Parse*>(data);
-  p.guarded([&] {
+  if (p.stopped()) return;
+  {
     int specified = XML_GetSpecifiedAttributeCount(p.parser);
     p.attributes.clear();
     for (int i = 0; i < specified; i += 2) {
@@ -125,12 +120,14 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
     XmlMark mark = p.handler->startElement(e);
     p.open.push_back({p.keptName(e.name, begin), selfClosing ? end : std::string_view::npos, mark});
     p.declarationText.clear();
-  });
+  }
+  p.checkHandler();
 }
 
 void XMLCALL onEnd(void* data, const XML_Char*) {
   auto& p = *static_cast<Parse*>(data);
-  p.guarded([&] {
+  if (p.stopped()) return;
+  {
     Parse::Frame frame = p.open.back();
     p.open.pop_back();
     XmlEnd e{frame.name,
@@ -146,29 +143,30 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       e.parentMark = p.open.back().mark;
     }
     p.handler->endElement(e);
-  });
+  }
+  p.checkHandler();
 }
 
 void XMLCALL onText(void* data, const XML_Char* s, int len) {
   auto& p = *static_cast<Parse*>(data);
-  p.guarded([&] {
-    p.handler->text(std::string_view(s, static_cast<std::size_t>(len)),
-                    p.open.empty() ? XmlMark{0} : p.open.back().mark);
-  });
+  if (p.stopped()) return;
+  p.handler->text(std::string_view(s, static_cast<std::size_t>(len)),
+                  p.open.empty() ? XmlMark{0} : p.open.back().mark);
+  p.checkHandler();
 }
 
 void XMLCALL onDeclare(void* data, const XML_Char* prefix, const XML_Char* uri) {
   auto& p = *static_cast<Parse*>(data);
-  p.guarded([&] {
-    p.declarationText.emplace_back(prefix ? prefix : "");
-    p.declarationText.emplace_back(uri ? uri : "");
-    p.scope->declare(prefix ? prefix : "", uri ? uri : "");
-  });
+  if (p.stopped()) return;
+  p.declarationText.emplace_back(prefix ? prefix : "");
+  p.declarationText.emplace_back(uri ? uri : "");
+  p.scope->declare(prefix ? prefix : "", uri ? uri : "");
 }
 
 void XMLCALL onUndeclare(void* data, const XML_Char* prefix) {
   auto& p = *static_cast<Parse*>(data);
-  p.guarded([&] { p.scope->undeclare(prefix ? prefix : ""); });
+  if (p.stopped()) return;
+  p.scope->undeclare(prefix ? prefix : "");
 }
 
 void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
@@ -306,11 +304,11 @@ std::optional<std::string_view> XmlElement::plain(std::string_view local) const 
   return std::nullopt;
 }
 
-void streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
-               NamespaceScope& scope) {
+FileStatus streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
+                     NamespaceScope& scope) {
   // The text is UTF-8 whatever its declaration says: entries are decoded as UTF-8 before this.
   std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS("UTF-8", kSeparator));
-  if (!parser) throw std::bad_alloc();
+  if (!parser) return FileError{outOfMemoryMessage()};
   Parse p;
   p.text = text;
   p.handler = &handler;
@@ -334,12 +332,14 @@ void streamXml(std::string_view text, const std::string& invalidMessage, XmlHand
     status = XML_Parse(parser.get(), text.data() + at, static_cast<int>(piece), last);
     at += piece;
     if (last) break;
-  } while (status == XML_STATUS_OK && !p.failure && !p.refused);
-  if (p.failure) std::rethrow_exception(p.failure);
+  } while (status == XML_STATUS_OK && !p.stopped());
+  if (const FileError* refusal = handler.refusal()) return *refusal;
   if (status != XML_STATUS_OK || p.refused) {
-    if (XML_GetErrorCode(parser.get()) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
-    throw XmlRefusal(invalidMessage, refusalDetail(parser.get(), p.refused));
+    if (XML_GetErrorCode(parser.get()) == XML_ERROR_NO_MEMORY)
+      return FileError{outOfMemoryMessage()};
+    return FileError{invalidMessage, refusalDetail(parser.get(), p.refused)};
   }
+  return {};
 }
 
 void NamespaceScope::declare(std::string_view prefix, std::string_view uri) {

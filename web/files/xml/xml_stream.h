@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_error.h"
+
 namespace qarvo {
 
 struct XmlName {
@@ -90,11 +92,22 @@ class NamespaceScope {
 class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
+  // The first refusal the handler made, or nullptr: streamXml stops the parser once there is one
+  // and answers it. A handler that writes an XmlOutput answers the output's refusal too.
+  virtual const FileError* refusal() const { return refusal_ ? &*refusal_ : nullptr; }
   // Answers the element's mark.
   virtual XmlMark startElement(const XmlElement& element) = 0;
   virtual void endElement(const XmlEnd&) {}
   // `enclosing`: the mark of the element the text is in.
   virtual void text(std::string_view /*decoded*/, XmlMark /*enclosing*/) {}
+
+ protected:
+  void refuse(FileError refusal) {
+    if (!refusal_) refusal_ = std::move(refusal);
+  }
+
+ private:
+  std::optional<FileError> refusal_;
 };
 
 // What a part's XML declaration says of its encoding, against its bytes read as UTF-8.
@@ -113,11 +126,12 @@ bool relabelAsUtf8(std::string& text);
 void labelUtf8(std::string& text);
 
 // Parses the whole text, calling the handler for each event in document order, with where it
-// stands: its depth, its parent's name and the marks the handler gave. Raises
-// FileError(invalidMessage) for text that is not well-formed XML 1.0 with namespaces, and for any
-// entity declaration (no office program writes one; refusing them leaves no expansion to bound),
-// and for a declaration naming an encoding other than UTF-8.
-void streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
-               NamespaceScope& scope);
+// stands: its depth, its parent's name and the marks the handler gave. Refuses with
+// invalidMessage (and where the parser stopped) text that is not well-formed XML 1.0 with
+// namespaces, any entity declaration (no office program writes one; refusing them leaves no
+// expansion to bound) and a declaration naming an encoding other than UTF-8; answers the
+// handler's own refusal once it makes one.
+FileStatus streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
+                     NamespaceScope& scope);
 
 }  // namespace qarvo

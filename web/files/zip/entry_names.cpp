@@ -9,7 +9,7 @@
 
 namespace qarvo {
 
-void checkUniqueEntryNames(const std::vector<ZipEntry>& entries) {
+FileStatus checkUniqueEntryNames(const std::vector<ZipEntry>& entries) {
   std::unordered_set<std::string> seen;
   seen.reserve(entries.size());
   for (const auto& e : entries) {
@@ -19,11 +19,12 @@ void checkUniqueEntryNames(const std::vector<ZipEntry>& entries) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     if (!seen.insert(std::move(folded)).second) {
-      throw FileError("This file is damaged: it holds more than one entry named \"" + e.name +
-                      "\". Open it in the program that made it, save it again and convert "
-                      "that copy.");
+      return FileError{"This file is damaged: it holds more than one entry named \"" + e.name +
+                       "\". Open it in the program that made it, save it again and convert "
+                       "that copy."};
     }
   }
+  return {};
 }
 
 }  // namespace qarvo

@@ -3,12 +3,13 @@
 
 #include <vector>
 
+#include "files/file_error.h"
 #include "files/zip/zip_archive.h"
 
 namespace qarvo {
 
-// Raises FileError naming the first name held twice. Names are compared as package readers
+// Refuses the archive, naming the first name held twice. Names are compared as package readers
 // compare part names, without regard to ASCII case; folder entries are only names and are let be.
-void checkUniqueEntryNames(const std::vector<ZipEntry>& entries);
+FileStatus checkUniqueEntryNames(const std::vector<ZipEntry>& entries);
 
 }  // namespace qarvo

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_error.h"
 #include "files/zip/output_piece.h"
 #include "files/zip/zip_format.h"
 
@@ -54,11 +55,12 @@ struct InflateBudget {
 // The refusal of an archive whose entries would inflate past kMaxInflatedBytes.
 std::string tooLargeMessage();
 
-// Reads the directory and every local header; raises FileError with the reader's message.
-ZipArchive openZip(std::span<const std::uint8_t> data);
+// Reads the directory and every local header; refuses the archive with the reader's message.
+FileResult<ZipArchive> openZip(std::span<const std::uint8_t> data);
 
-// The entry's content; raises FileError when its data is damaged or exceeds the budget.
-std::string readZipEntry(const ZipArchive& archive, const ZipEntry& entry, InflateBudget& budget);
+// The entry's content; refused when its data is damaged or exceeds the budget.
+FileResult<std::string> readZipEntry(const ZipArchive& archive, const ZipEntry& entry,
+                                     InflateBudget& budget);
 
 // The entry's data exactly as the archive holds it (compressed or stored).
 std::span<const std::uint8_t> rawZipData(const ZipArchive& archive, const ZipEntry& entry);
@@ -80,12 +82,14 @@ struct DeflatedContent {
 
 // DEFLATE at the fastest level: the parts we write are markup-heavy text, where it packs nearly
 // as well as the default level in a fraction of the time.
-DeflatedContent deflateContent(std::string_view content);
+FileResult<DeflatedContent> deflateContent(std::string_view content);
 
 // The archive is written into pieces of at most kPieceBytes, each handed out once it is final,
 // so that the finished part of a big archive need not stay where it was written. An entry can be
 // written while its content is produced (beginStored, write, endStored): its local header is
 // patched with the size and checksum at the end, so only the piece holding that header waits.
+// An archive that would grow past what its records can say is refused: the writer keeps that
+// refusal (status()) and takes nothing more.
 class ZipWriter {
  public:
   static constexpr std::size_t kPieceBytes = 4u << 20;
@@ -120,6 +124,8 @@ class ZipWriter {
   std::vector<OutputPiece> takePieces();
   // Closes the archive and answers every byte not yet taken, in one buffer.
   std::vector<std::uint8_t> finish(std::string_view archiveComment);
+  // Refused once anything added would not fit; then nothing written is to be kept.
+  FileStatus status() const;
 
  private:
   struct Written {
@@ -132,7 +138,8 @@ class ZipWriter {
     std::size_t headerAt;     // and where in it
     std::uint32_t crc;
   };
-  void checkRecord(const ZipEntry& e, std::uint64_t dataSize) const;
+  bool checkRecord(const ZipEntry& e, std::uint64_t dataSize);
+  void refuseTooMuch();
   void addRecord(ZipEntry entry, std::span<const std::uint8_t> data);
   void append(std::span<const std::uint8_t> bytes);
   void closePiece();
@@ -144,6 +151,7 @@ class ZipWriter {
   std::uint64_t size_ = 0;
   std::optional<OpenEntry> open_;
   std::vector<Written> written_;
+  std::optional<FileError> failure_;
 };
 
 }  // namespace qarvo

@@ -2,7 +2,8 @@
 // reads the central directory and every local header, and refuses what we cannot read with
 // the messages the page shows. Entry checksums are not verified. Every recorded offset and size
 // may be hostile, so positions are compared without ever adding past 64 bits, and no memory is
-// set aside on a recorded size's word alone.
+// set aside on a recorded size's word alone. Reading goes on past a refusal only as far as the
+// next check: the first refusal met is the one answered.
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <new>
+#include <optional>
 
 #include "files/file_error.h"
 #include "files/zip/entry_names.h"
@@ -41,27 +42,34 @@ std::string decimalSum(std::uint64_t a, std::uint64_t b) {
   return carry ? "1" + high : high;
 }
 
+// Reads within the data; a read past its end is refused, and reads as zeros from then on.
 class Cursor {
  public:
   explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
   bool fits(std::uint64_t pos, std::uint64_t size) const {
     return pos <= data_.size() && size <= data_.size() - pos;
   }
-  void need(std::uint64_t pos, std::uint64_t size) const {
-    if (!fits(pos, size)) {
-      throw FileError("End of data reached (data length = " + std::to_string(data_.size()) +
-                      ", asked index = " + decimalSum(pos, size) + "). Corrupted zip ?");
-    }
+  bool need(std::uint64_t pos, std::uint64_t size) const {
+    if (fits(pos, size)) return true;
+    refuse("End of data reached (data length = " + std::to_string(data_.size()) +
+           ", asked index = " + decimalSum(pos, size) + "). Corrupted zip ?");
+    return false;
   }
+  // Keeps the first refusal of the archive.
+  void refuse(std::string message) const {
+    if (!failure_) failure_ = FileError{std::move(message)};
+  }
+  bool failed() const { return failure_.has_value(); }
+  FileError failure() const { return *failure_; }
   std::uint64_t le(std::uint64_t pos, int bytes) const {
-    need(pos, bytes);
+    if (!need(pos, bytes)) return 0;
     std::uint64_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | data_[pos + i];
     return v;
   }
   // A field of the record that starts at `record`.
   std::uint64_t field(std::uint64_t record, zf::Field f) const {
-    need(record, f.offset + f.width);
+    if (!need(record, f.offset + f.width)) return 0;
     return le(record + f.offset, f.width);
   }
   std::uint16_t u16(std::uint64_t record, zf::Field f) const {
@@ -71,7 +79,7 @@ class Cursor {
     return static_cast<std::uint32_t>(field(record, f));
   }
   std::string text(std::uint64_t pos, std::uint64_t size) const {
-    need(pos, size);
+    if (!need(pos, size)) return {};
     return std::string(reinterpret_cast<const char*>(data_.data() + pos), size);
   }
   bool signatureAt(std::uint64_t pos, std::uint32_t sig) const {
@@ -81,6 +89,7 @@ class Cursor {
 
  private:
   std::span<const std::uint8_t> data_;
+  mutable std::optional<FileError> failure_;
 };
 
 std::string hexBytes(std::uint64_t value, int bytes) {
@@ -102,11 +111,13 @@ std::uint64_t findEndRecord(const Cursor& in) {
     }
   }
   if (in.signatureAt(0, zf::local::kSignature)) {
-    throw FileError("Corrupted zip: can't find end of central directory");
+    in.refuse("Corrupted zip: can't find end of central directory");
+  } else {
+    in.refuse(std::string("Can't find end of central directory : is this a zip file ? If it "
+                          "is, see ") +
+              kGuideAddress);
   }
-  throw FileError(std::string("Can't find end of central directory : is this a zip file ? If it "
-                              "is, see ") +
-                  kGuideAddress);
+  return 0;
 }
 
 // ZIP64 extended information: only the fields whose 32-bit forms are saturated are present.
@@ -151,15 +162,18 @@ Directory findDirectory(const Cursor& in, std::uint64_t end) {
   if (!zip64) return dir;
   if (end < zf::zip64locator::kSize ||
       !in.signatureAt(end - zf::zip64locator::kSize, zf::zip64locator::kSignature)) {
-    throw FileError("Corrupted zip: can't find the ZIP64 end of central directory locator");
+    in.refuse("Corrupted zip: can't find the ZIP64 end of central directory locator");
+    return dir;
   }
   std::uint64_t locator = end - zf::zip64locator::kSize;
   std::uint64_t record = in.field(locator, zf::zip64locator::kEndRecordOffset);
   if (in.u32(locator, zf::zip64locator::kDisks) > 1) {
-    throw FileError("Multi-volumes zip are not supported");
+    in.refuse("Multi-volumes zip are not supported");
+    return dir;
   }
   if (!in.signatureAt(record, zf::zip64end::kSignature)) {
-    throw FileError("Corrupted zip: can't find the ZIP64 end of central directory");
+    in.refuse("Corrupted zip: can't find the ZIP64 end of central directory");
+    return dir;
   }
   return {in.field(record, zf::zip64end::kEntries), in.field(record, zf::zip64end::kDirectorySize),
           in.field(record, zf::zip64end::kDirectoryOffset), record};
@@ -172,7 +186,8 @@ std::uint64_t prefixShift(const Cursor& in, const Directory& dir) {
     std::string missing = dir.offset > dir.recordsStart
                               ? decimalSum(dir.offset - dir.recordsStart, dir.size)
                               : std::to_string(dir.size - (dir.recordsStart - dir.offset));
-    throw FileError("Corrupted zip: missing " + missing + " bytes.");
+    in.refuse("Corrupted zip: missing " + missing + " bytes.");
+    return 0;
   }
   std::uint64_t extra = dir.recordsStart - dir.size - dir.offset;
   if (extra > 0 && !in.signatureAt(dir.offset, zf::central::kSignature) &&
@@ -186,7 +201,7 @@ std::uint64_t prefixShift(const Cursor& in, const Directory& dir) {
 std::uint64_t readDirectoryRecord(const Cursor& in, std::uint64_t pos, ZipEntry& e,
                                   std::uint64_t& next) {
   namespace cd = zf::central;
-  in.need(pos, cd::kSize);
+  if (!in.need(pos, cd::kSize)) return 0;
   e.versionMadeBy = in.u16(pos, cd::kVersionMadeBy);
   e.flags = in.u16(pos, cd::kFlags);
   e.method = in.u16(pos, cd::kMethod);
@@ -202,8 +217,7 @@ std::uint64_t readDirectoryRecord(const Cursor& in, std::uint64_t pos, ZipEntry&
   std::uint64_t localOffset = in.u32(pos, cd::kLocalHeaderOffset);
   std::uint64_t name = pos + cd::kSize, extra = name + nameLen, comment = extra + extraLen;
   e.name = in.text(name, nameLen);
-  in.need(extra, extraLen);
-  readZip64Extra(in, extra, comment, e, localOffset);
+  if (in.need(extra, extraLen)) readZip64Extra(in, extra, comment, e, localOffset);
   e.comment = in.text(comment, commentLen);
   next = comment + commentLen;
   return localOffset;
@@ -212,13 +226,14 @@ std::uint64_t readDirectoryRecord(const Cursor& in, std::uint64_t pos, ZipEntry&
 void checkLocalHeader(const Cursor& in, std::uint64_t lh, ZipEntry& e) {
   std::uint32_t sig = in.u32(lh, zf::local::kSignatureField);
   if (sig != zf::local::kSignature) {
-    throw FileError("Corrupted zip or bug: unexpected signature (" + hexBytes(sig, 4) +
-                    ", expected " + hexBytes(zf::local::kSignature, 4) + ")");
+    in.refuse("Corrupted zip or bug: unexpected signature (" + hexBytes(sig, 4) + ", expected " +
+              hexBytes(zf::local::kSignature, 4) + ")");
+    return;
   }
-  if (e.flags & zf::kFlagEncrypted) throw FileError("Encrypted zip are not supported");
+  if (e.flags & zf::kFlagEncrypted) return in.refuse("Encrypted zip are not supported");
   if (e.method != zf::kStored && e.method != zf::kDeflated) {
-    throw FileError("Corrupted zip : compression " + hexBytes(e.method, 2) +
-                    " unknown (inner file : " + e.name + ")");
+    return in.refuse("Corrupted zip : compression " + hexBytes(e.method, 2) +
+                     " unknown (inner file : " + e.name + ")");
   }
   e.dataOffset = lh + zf::local::kSize + in.u16(lh, zf::local::kNameLength) +
                  in.u16(lh, zf::local::kExtraLength);
@@ -248,9 +263,10 @@ std::uint64_t roomFor(const ZipEntry& entry, const InflateBudget& budget) {
   return std::min(plausibleSize(entry), budget.remaining);
 }
 
-void takeFromBudget(InflateBudget& budget, std::uint64_t bytes) {
-  if (bytes > budget.remaining) throw FileError(tooLargeMessage());
+bool takeFromBudget(InflateBudget& budget, std::uint64_t bytes) {
+  if (bytes > budget.remaining) return false;
   budget.remaining -= bytes;
+  return true;
 }
 
 }  // namespace
@@ -260,31 +276,38 @@ std::string tooLargeMessage() {
          " MB when unpacked, which is more than can be converted.";
 }
 
-ZipArchive openZip(std::span<const std::uint8_t> data) {
+FileResult<ZipArchive> openZip(std::span<const std::uint8_t> data) {
   Cursor in(data);
   ZipArchive archive;
   archive.data = data;
   std::uint64_t end = findEndRecord(in);
+  if (in.failed()) return in.failure();
   archive.comment = in.text(end + zf::end::kSize, in.u16(end, zf::end::kCommentLength));
+  if (in.failed()) return in.failure();
   Directory dir = findDirectory(in, end);
+  if (in.failed()) return in.failure();
   std::uint64_t shift = prefixShift(in, dir);
+  if (in.failed()) return in.failure();
 
   std::vector<std::uint64_t> localOffsets;
   for (std::uint64_t pos = dir.offset + shift; in.signatureAt(pos, zf::central::kSignature);) {
     ZipEntry e;
     std::uint64_t localOffset = readDirectoryRecord(in, pos, e, pos);
+    if (in.failed()) return in.failure();
     archive.entries.push_back(std::move(e));
     // An offset past the data is refused below, where its header is looked for.
     localOffsets.push_back(localOffset > in.size() ? localOffset : localOffset + shift);
   }
   if (dir.announced != 0 && archive.entries.empty()) {
-    throw FileError("Corrupted zip or bug: expected " + std::to_string(dir.announced) +
-                    " records in central dir, got 0");
+    return FileError{"Corrupted zip or bug: expected " + std::to_string(dir.announced) +
+                     " records in central dir, got 0"};
   }
   for (std::size_t i = 0; i < archive.entries.size(); ++i) {
     checkLocalHeader(in, localOffsets[i], archive.entries[i]);
+    if (in.failed()) return in.failure();
   }
-  checkUniqueEntryNames(archive.entries);
+  if (auto names = checkUniqueEntryNames(archive.entries); !names)
+    return std::move(names).failure();
   return archive;
 }
 
@@ -292,15 +315,17 @@ std::span<const std::uint8_t> rawZipData(const ZipArchive& archive, const ZipEnt
   return archive.data.subspan(entry.dataOffset, entry.compressedSize);
 }
 
-std::string readZipEntry(const ZipArchive& archive, const ZipEntry& entry, InflateBudget& budget) {
+FileResult<std::string> readZipEntry(const ZipArchive& archive, const ZipEntry& entry,
+                                     InflateBudget& budget) {
   auto raw = rawZipData(archive, entry);
   if (entry.method == zf::kStored) {
-    takeFromBudget(budget, raw.size());
+    if (!takeFromBudget(budget, raw.size())) return FileError{tooLargeMessage()};
     return std::string(reinterpret_cast<const char*>(raw.data()), raw.size());
   }
   std::string out;
   out.reserve(static_cast<std::size_t>(roomFor(entry, budget)));
   ZlibStream<inflateEnd> stream([](z_streamp zs) { return inflateInit2(zs, -MAX_WBITS); });
+  if (!stream.ready()) return FileError{outOfMemoryMessage()};
   z_stream& zs = *stream;
   zs.next_in = const_cast<Bytef*>(raw.data());
   std::unique_ptr<char[]> chunk(new char[kInflateChunk]);
@@ -314,16 +339,17 @@ std::string readZipEntry(const ZipArchive& archive, const ZipEntry& entry, Infla
     zs.next_out = reinterpret_cast<Bytef*>(chunk.get());
     zs.avail_out = kInflateChunk;
     rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+    if (rc == Z_MEM_ERROR) return FileError{outOfMemoryMessage()};
     std::size_t produced = kInflateChunk - zs.avail_out;
-    takeFromBudget(budget, produced);
+    if (!takeFromBudget(budget, produced)) return FileError{tooLargeMessage()};
     out.append(chunk.get(), produced);
     if (rc != Z_OK && rc != Z_STREAM_END) {
-      throw FileError("Corrupted zip : invalid compressed data (inner file : " + entry.name + ")");
+      return FileError{"Corrupted zip : invalid compressed data (inner file : " + entry.name + ")"};
     }
   }
-  // Room set aside for a size the entry did not reach is given back rather than kept with it.
-  if (out.capacity() - out.size() > kInflateChunk) out.shrink_to_fit();
+  // Room set aside for a size the entry did not reach is given back rather than kept with it. A
+  // copy, not shrink_to_fit: built without exceptions, one C++ library leaves that undone.
+  if (out.capacity() - out.size() > kInflateChunk) return std::string(out);
   return out;
 }
 

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <ctime>
 #include <memory>
-#include <new>
-#include <stdexcept>
 
 #include "files/file_error.h"
 #include "files/zip/zip_archive.h"
@@ -92,16 +91,16 @@ void setSharedFields(Record<N>& record, const SharedFields& at, const ZipEntry& 
   set(record, at.nameLength, e.name.size());
 }
 
-[[noreturn]] void refuseTooMuch() {
-  throw FileError("This file holds too much to be written back as one archive.");
-}
+constexpr const char* kTooMuchMessage =
+    "This file holds too much to be written back as one archive.";
 
 }  // namespace
 
-DeflatedContent deflateContent(std::string_view content) {
+FileResult<DeflatedContent> deflateContent(std::string_view content) {
   ZlibStream<deflateEnd> stream([](z_streamp zs) {
     return deflateInit2(zs, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
   });
+  if (!stream.ready()) return FileError{outOfMemoryMessage()};
   z_stream& zs = *stream;
   DeflatedContent out;
   // Packed a slice at a time into a text that grows with what it holds: room for the worst case
@@ -119,7 +118,7 @@ DeflatedContent deflateContent(std::string_view content) {
     rc = deflate(&zs, Z_FINISH);
     out.packed.resize(have + kSlice - zs.avail_out);
   }
-  if (rc != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+  if (rc != Z_STREAM_END) return FileError{"deflate did not finish"};
   out.crc = crcOf(bytesOf(content));
   out.size = content.size();
   return out;
@@ -167,7 +166,7 @@ std::vector<OutputPiece> ZipWriter::takePieces() {
   return taken;
 }
 
-void ZipWriter::checkRecord(const ZipEntry& e, std::uint64_t dataSize) const {
+bool ZipWriter::checkRecord(const ZipEntry& e, std::uint64_t dataSize) {
   // Saturated values would announce ZIP64 records to a reader: each must stay below them, the
   // count of entries in the end record included.
   if (written_.size() + 1 >= zf::kSaturated16 || e.name.size() > zf::kSaturated16 ||
@@ -175,7 +174,18 @@ void ZipWriter::checkRecord(const ZipEntry& e, std::uint64_t dataSize) const {
       e.uncompressedSize >= zf::kSaturated32 ||
       size_ + zf::local::kSize + e.name.size() + dataSize >= zf::kSaturated32) {
     refuseTooMuch();
+    return false;
   }
+  return true;
+}
+
+void ZipWriter::refuseTooMuch() {
+  if (!failure_) failure_ = FileError{kTooMuchMessage};
+}
+
+FileStatus ZipWriter::status() const {
+  if (failure_) return *failure_;
+  return {};
 }
 
 namespace {
@@ -191,7 +201,7 @@ Record<zf::local::kSize> localHeader(const ZipEntry& e) {
 }  // namespace
 
 void ZipWriter::addRecord(ZipEntry e, std::span<const std::uint8_t> data) {
-  checkRecord(e, data.size());
+  if (failure_ || !checkRecord(e, data.size())) return;
   e.flags &= static_cast<std::uint16_t>(~zf::kFlagDataDescriptor);  // sizes are known
   std::uint64_t offset = size_;
   append(bytesOf(localHeader(e)));
@@ -210,10 +220,11 @@ void ZipWriter::addStored(std::string_view name, std::string_view content, DosDa
 }
 
 void ZipWriter::beginStored(std::string_view name, DosDateTime when, Entry kind) {
-  if (open_) throw std::logic_error("an entry is already open");
+  if (failure_) return;
+  assert(!open_ && "an entry is already open");
   ZipEntry e = freshEntry(name, when);
   e.method = zf::kStored;
-  checkRecord(e, 0);
+  if (!checkRecord(e, 0)) return;
   // The header is patched in place later: it must lie within one piece.
   if (kPieceBytes - current_.size() < zf::local::kSize) closePiece();
   OpenEntry open{{std::move(e), size_}, kind, nextIndex_, current_.size(), 0};
@@ -223,7 +234,8 @@ void ZipWriter::beginStored(std::string_view name, DosDateTime when, Entry kind)
 }
 
 void ZipWriter::write(std::string_view content) {
-  if (!open_) throw std::logic_error("no entry is open");
+  if (failure_) return;
+  assert(open_ && "no entry is open");
   auto data = bytesOf(content);
   open_->crc = crcOf(data, open_->crc);
   open_->entry.compressedSize = open_->entry.uncompressedSize += data.size();
@@ -236,27 +248,30 @@ void ZipWriter::patchHeader(const OpenEntry& open) {
   for (auto& p : pieces_) {
     if (p.index == open.headerPiece) bytes = &p.bytes;
   }
-  if (!bytes || open.headerAt + header.size() > bytes->size())
-    throw std::logic_error("the header's piece was handed out");
+  assert(bytes && open.headerAt + header.size() <= bytes->size() &&
+         "the header's piece is still held");
   std::copy(header.begin(), header.end(), bytes->begin() + open.headerAt);
 }
 
 void ZipWriter::endStored() {
-  if (!open_) throw std::logic_error("no entry is open");
+  if (failure_) return;
+  assert(open_ && "no entry is open");
   OpenEntry open = std::move(*open_);
   open_.reset();
   open.entry.crc = open.crc;
   // Checked as addStored checks it, against the archive as it stood before the entry.
   std::uint64_t after = size_;
   size_ = open.localOffset;
-  checkRecord(open.entry, open.entry.uncompressedSize);
+  const bool fits = checkRecord(open.entry, open.entry.uncompressedSize);
   size_ = after;
+  if (!fits) return;
   patchHeader(open);
   written_.push_back(std::move(open));
 }
 
 void ZipWriter::dropStored() {
-  if (!open_ || open_->kind != Entry::Tentative) throw std::logic_error("no tentative entry");
+  if (failure_) return;
+  assert(open_ && open_->kind == Entry::Tentative && "a tentative entry is open");
   OpenEntry open = std::move(*open_);
   open_.reset();
   // Every piece from the header's on is still here: cut back to where the header began.
@@ -301,8 +316,9 @@ void ZipWriter::addRawCopy(const ZipEntry& source, std::span<const std::uint8_t>
 }
 
 void ZipWriter::close(std::string_view archiveComment) {
-  if (open_) throw std::logic_error("an entry is still open");
-  if (archiveComment.size() > zf::end::kMaxComment) refuseTooMuch();
+  if (failure_) return;
+  assert(!open_ && "no entry is still open");
+  if (archiveComment.size() > zf::end::kMaxComment) return refuseTooMuch();
   std::uint64_t dirOffset = size_;
   for (const auto& w : written_) {
     const ZipEntry& e = w.entry;
@@ -321,7 +337,7 @@ void ZipWriter::close(std::string_view archiveComment) {
     append(bytesOf(e.comment));
   }
   std::uint64_t dirSize = size_ - dirOffset;
-  if (size_ >= zf::kSaturated32) refuseTooMuch();
+  if (size_ >= zf::kSaturated32) return refuseTooMuch();
   Record<zf::end::kSize> end{};
   set(end, zf::end::kSignatureField, zf::end::kSignature);
   set(end, zf::end::kDisk, 0);

@@ -1,10 +1,9 @@
-// A zlib stream that is ended on every way out of the code that uses it, exceptions included.
-// `End` is inflateEnd or deflateEnd; the constructor runs the matching init on the stream.
+// A zlib stream that is ended on every way out of the code that uses it. `End` is inflateEnd or
+// deflateEnd; the constructor runs the matching init on the stream, which fails only for want of
+// memory (ready() tells).
 #pragma once
 
 #include <zlib.h>
-
-#include <new>
 
 namespace qarvo {
 
@@ -13,15 +12,19 @@ class ZlibStream {
  public:
   template <class Init>
   explicit ZlibStream(Init init) {
-    if (init(&zs_) != Z_OK) throw std::bad_alloc();
+    ready_ = init(&zs_) == Z_OK;
   }
-  ~ZlibStream() { End(&zs_); }
+  ~ZlibStream() {
+    if (ready_) End(&zs_);
+  }
+  bool ready() const { return ready_; }
   ZlibStream(const ZlibStream&) = delete;
   ZlibStream& operator=(const ZlibStream&) = delete;
   z_stream& operator*() { return zs_; }
 
  private:
   z_stream zs_{};
+  bool ready_ = false;
 };
 
 }  // namespace qarvo
