@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"
+#include "services/save_restore.h"
 
 namespace qarvo {
 
@@ -138,6 +139,7 @@ void runShell() {
   auto scope = std::make_shared<FileScope>();
   registerService(app->builder.store, makeDialogService(platform::runSaveDialog, scope));
   registerService(app->builder.store, makeFileService(scope));
+  restoreInterruptedSaves(app->builder.store);
 
   runOnContextThread([app] { app->context = createShellContext(); });
 

@@ -14,55 +14,42 @@
 #include <vector>
 
 #include "services/file_scope.h"
+#include "services/owned_fd.h"
+#include "services/save_backup.h"
+#include "services/save_record.h"
+#include "services/service_messages.h"
 
 namespace qarvo {
 
 namespace {
 
-std::string systemError(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
+// Why a write failed, carried as the system's error number until the page's text is made of it.
+struct Failure {
+  enum class Stage { Open, NotRegular, Write, Backup } stage;
+  int code = 0;
+  std::string folder;  // where the old contents were to be kept, for a Backup failure
+};
 
-std::string openFailure(const std::string& path, const std::string& reason) {
-  return "failed to open file at path: " + path + " with error: " + reason;
-}
+using Outcome = std::optional<Failure>;
 
-std::string openFailure(const std::string& path, int code) {
-  return openFailure(path, systemError(code));
-}
+Failure openFailed(int code) { return {Failure::Stage::Open, code, {}}; }
+Failure writeFailed(int code) { return {Failure::Stage::Write, code, {}}; }
 
-std::string writeFailure(const std::string& path, int code) {
-  return "failed to write bytes to file at path: " + path + " with error: " + systemError(code);
+std::string textOf(const std::string& path, const Failure& f) {
+  switch (f.stage) {
+    case Failure::Stage::Open:
+      return openFailure(path, f.code);
+    case Failure::Stage::NotRegular:
+      return notRegularFailure(path);
+    case Failure::Stage::Backup:
+      return backupFailure(path, f.folder, f.code);
+    case Failure::Stage::Write:
+      break;
+  }
+  return writeFailure(path, f.code);
 }
 
 int errorOf(int result) { return result == 0 ? 0 : errno; }
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  bool open() const { return fd_ >= 0; }
-  void adopt(int fd) {
-    reset();
-    fd_ = fd;
-  }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // The one close whose failure counts: it may report a write the system deferred.
-  int close() {
-    int code = ::close(fd_) == 0 ? 0 : errno;
-    fd_ = -1;
-    return code;
-  }
-
- private:
-  int fd_;
-};
 
 // A name beside the target that only a write of this program gives: ".<name>.qarvo-<pid>-<hex>".
 // It exists only where the system cannot make a file without a name, and for the moment between
@@ -168,17 +155,7 @@ int reserve(int fd, off_t from, size_t length) {
 }
 
 int writeAll(int fd, std::span<const std::uint8_t> bytes, off_t at) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  return writeWhole(fd, bytes.data(), bytes.size(), at);
 }
 
 // The old file's extended attributes, those this user may set (user ones, access lists of a file
@@ -210,24 +187,61 @@ int openExisting(const std::string& target, Fd& fd, struct stat& st) {
   return errorOf(::fstat(raw, &st));
 }
 
-std::optional<std::string> writeInPlace(const std::string& path, Fd& fd, const struct stat& st,
-                                        std::span<const std::uint8_t> bytes, bool append) {
-  const off_t oldSize = st.st_size;
-  const off_t start = append ? oldSize : 0;
-  int code = reserve(fd.get(), start, bytes.size());
-  bool overwriting = false;  // old bytes may be gone from here on
-  if (code == 0) {
-    overwriting = !append && oldSize > 0;
-    code = writeAll(fd.get(), bytes, start);
-  }
-  if (code == 0 && !append) code = errorOf(::ftruncate(fd.get(), off_t(bytes.size())));
+// Appending keeps every old byte where it is: a failed append is cut back to the old length.
+Outcome appendInPlace(Fd& fd, const struct stat& st, std::span<const std::uint8_t> bytes) {
+  int code = reserve(fd.get(), st.st_size, bytes.size());
+  if (code == 0) code = writeAll(fd.get(), bytes, st.st_size);
   if (code == 0) code = errorOf(::fsync(fd.get()));
-  // Before the first old byte was overwritten, or when only appending, the old length is the old
-  // contents whole.
-  if (code != 0 && !overwriting) (void)!::ftruncate(fd.get(), oldSize);
+  if (code != 0) (void)!::ftruncate(fd.get(), st.st_size);
   int closed = fd.close();
   if (code == 0) code = closed;
-  if (code != 0) return writeFailure(path, code);
+  if (code != 0) return writeFailed(code);
+  return std::nullopt;
+}
+
+// The file's length becomes the new one before any old byte changes (room reserved where the file
+// system can), so that a write cut short leaves the old length or the new one and nothing between.
+int takeNewLength(int fd, size_t length) {
+  if (int code = reserve(fd, 0, length)) return code;
+  struct stat now {};
+  if (int code = errorOf(::fstat(fd, &now))) return code;
+  if (now.st_size < off_t(length)) return errorOf(::ftruncate(fd, off_t(length)));
+  return 0;
+}
+
+// Written in pieces that each start on a page, so that what a kill leaves is old or new page by
+// page.
+constexpr std::size_t kInPlacePiece = std::size_t(8) << 20;
+
+int writePieces(int fd, std::span<const std::uint8_t> bytes) {
+  for (size_t at = 0; at < bytes.size(); at += kInPlacePiece) {
+    auto piece = bytes.subspan(at, std::min(kInPlacePiece, bytes.size() - at));
+    if (int code = writeAll(fd, piece, off_t(at))) return code;
+  }
+  return 0;
+}
+
+// Overwriting where the file is: its old contents are first kept aside in the program's state
+// folder, flushed, with a record of the file, so that a save cut short at any moment is put back
+// at the next start. The copy goes only once every new byte is flushed; a failed write puts the
+// old contents back at once. Without room for the copy nothing is written.
+Outcome overwriteInPlace(const std::string& target, Fd& fd, const struct stat& st,
+                         std::span<const std::uint8_t> bytes) {
+  auto kept = SaveBackup::keep(target, fd.get(), st, bytes);
+  if (auto* failed = std::get_if<SaveBackup::Failure>(&kept)) {
+    return Failure{Failure::Stage::Backup, failed->code, failed->folder};
+  }
+  SaveBackup& backup = std::get<SaveBackup>(kept);
+  int code = takeNewLength(fd.get(), bytes.size());
+  if (code == 0) code = writePieces(fd.get(), bytes);
+  if (code == 0) code = errorOf(::ftruncate(fd.get(), off_t(bytes.size())));
+  if (code == 0) code = errorOf(::fsync(fd.get()));
+  if (code != 0) {
+    (void)backup.putBack(fd.get());  // when even that fails, the next start tries again
+    return writeFailed(code);
+  }
+  backup.discard();
+  if (int closed = fd.close()) return writeFailed(closed);
   return std::nullopt;
 }
 
@@ -246,14 +260,14 @@ int openFolder(const std::string& target, Folder& folder) {
   return 0;
 }
 
-// What happened to a replacement: done, failed with a text, or not possible here, so the caller
-// writes in place.
+// What happened to a replacement: done, failed, or not possible here, so the caller writes in
+// place.
 struct Replaced {
   bool inPlace = false;
-  std::optional<std::string> failure;
+  Outcome failure;
 };
 
-Replaced replaceWhole(const std::string& path, Folder& folder, int oldFd, const struct stat* old,
+Replaced replaceWhole(Folder& folder, int oldFd, const struct stat* old,
                       std::span<const std::uint8_t> bytes, mode_t createMode, bool exclusive) {
   const int dir = folder.fd.get();
   removeStaleTemps(dir, folder.base);
@@ -263,7 +277,7 @@ Replaced replaceWhole(const std::string& path, Folder& folder, int oldFd, const 
     if (old && (file.error == EACCES || file.error == EPERM || file.error == EROFS)) {
       return {true, std::nullopt};
     }
-    return {false, openFailure(path, file.error)};
+    return {false, openFailed(file.error)};
   }
   if (old) {
     struct stat mine {};
@@ -284,7 +298,7 @@ Replaced replaceWhole(const std::string& path, Folder& folder, int oldFd, const 
   if (code == 0) code = errorOf(::fsync(file.fd.get()));
   if (code != 0) {
     discard(dir, file);
-    return {false, writeFailure(path, code)};
+    return {false, writeFailed(code)};
   }
 
   const char* target = folder.base.c_str();
@@ -299,7 +313,7 @@ Replaced replaceWhole(const std::string& path, Folder& folder, int oldFd, const 
     code = errno;
     if (code == EEXIST) {
       discard(dir, file);
-      return {false, openFailure(path, code)};
+      return {false, openFailed(code)};
     }
   }
   code = nameNewFile(dir, folder.base, file);
@@ -308,7 +322,7 @@ Replaced replaceWhole(const std::string& path, Folder& folder, int oldFd, const 
     if (code == 0) ::unlinkat(dir, file.name.c_str(), 0);
     if (code == EEXIST) {
       discard(dir, file);
-      return {false, openFailure(path, code)};
+      return {false, openFailed(code)};
     }
   } else if (code == 0) {
     code = errorOf(::renameat(dir, file.name.c_str(), dir, target));
@@ -317,59 +331,63 @@ Replaced replaceWhole(const std::string& path, Folder& folder, int oldFd, const 
     discard(dir, file);
     // A sticky folder may refuse to replace another user's file by name.
     if (old && (code == EPERM || code == EACCES)) return {true, std::nullopt};
-    return {false, writeFailure(path, code)};
+    return {false, writeFailed(code)};
   }
   file.name.clear();
   (void)::fsync(dir);  // the new name itself is then on the disk too
   return {false, std::nullopt};
 }
 
-std::string notRegular(const std::string& path) { return openFailure(path, "not a regular file"); }
+const Failure kNotRegular{Failure::Stage::NotRegular, 0, {}};
 
-}  // namespace
-
-std::optional<std::string> writeFileBytes(PathLocks& locks, const std::string& path,
-                                          std::span<const std::uint8_t> bytes,
-                                          const std::optional<WriteFileOptions>& options) {
-  const WriteFileOptions o = options.value_or(WriteFileOptions{});
+Outcome writeBytes(const std::string& target, std::span<const std::uint8_t> bytes,
+                   const WriteFileOptions& o) {
   const mode_t createMode = o.mode ? static_cast<mode_t>(*o.mode & 07777) : 0666;
-  // The file the scope test passed: behind a link its target, so the link itself stays a link.
-  const std::string target = scopeTestForm(path);
-  const auto held = locks.lock(target);
-
   if (o.createNew) {
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) return openFailure(path, EEXIST);
+    if (::lstat(target.c_str(), &st) == 0) return openFailed(EEXIST);
   }
   constexpr int kRaces = 4;  // another program creating or removing the name meanwhile
   for (int attempt = 0; attempt < kRaces; ++attempt) {
     Fd existing;
     struct stat st {};
     int code = o.createNew ? ENOENT : openExisting(target, existing, st);
-    if (code == 0 && !S_ISREG(st.st_mode)) return notRegular(path);
-    if (code != 0 && code != ENOENT) {
-      return code == ENXIO ? notRegular(path) : openFailure(path, code);
-    }
+    if (code == 0 && !S_ISREG(st.st_mode)) return kNotRegular;
+    if (code != 0 && code != ENOENT) return code == ENXIO ? kNotRegular : openFailed(code);
     const bool exists = code == 0;
-    if (!exists && !o.create && !o.createNew) return openFailure(path, ENOENT);
-    if (exists && (o.append || st.st_nlink > 1)) {
-      return writeInPlace(path, existing, st, bytes, o.append);
-    }
+    if (!exists && !o.create && !o.createNew) return openFailed(ENOENT);
+    if (exists && o.append) return appendInPlace(existing, st, bytes);
+    if (exists && st.st_nlink > 1) return overwriteInPlace(target, existing, st, bytes);
     Folder folder;
     if (int failed = openFolder(target, folder)) {
-      if (exists) return writeInPlace(path, existing, st, bytes, false);
-      return openFailure(path, failed);
+      if (exists) return overwriteInPlace(target, existing, st, bytes);
+      return openFailed(failed);
     }
-    Replaced r = replaceWhole(path, folder, existing.get(), exists ? &st : nullptr, bytes,
-                              createMode, !exists);
-    if (r.inPlace) return writeInPlace(path, existing, st, bytes, false);
+    Replaced r =
+        replaceWhole(folder, existing.get(), exists ? &st : nullptr, bytes, createMode, !exists);
+    if (r.inPlace) return overwriteInPlace(target, existing, st, bytes);
     // A file that appeared meanwhile under the name a new file was to take: replace it instead.
-    if (r.failure && !exists && !o.createNew && *r.failure == openFailure(path, EEXIST)) {
+    if (r.failure && !exists && !o.createNew && r.failure->stage == Failure::Stage::Open &&
+        r.failure->code == EEXIST) {
       continue;
     }
     return r.failure;
   }
-  return openFailure(path, EEXIST);
+  return openFailed(EEXIST);
+}
+
+}  // namespace
+
+std::optional<std::string> writeFileBytes(PathLocks& locks, const std::string& path,
+                                          std::span<const std::uint8_t> bytes,
+                                          const std::optional<WriteFileOptions>& options) {
+  // The file the scope test passed: behind a link its target, so the link itself stays a link.
+  const std::string target = scopeTestForm(path);
+  const auto held = locks.lock(target);
+  if (Outcome failed = writeBytes(target, bytes, options.value_or(WriteFileOptions{}))) {
+    return textOf(path, *failed);
+  }
+  return std::nullopt;
 }
 
 }  // namespace qarvo

@@ -17,8 +17,10 @@ namespace qarvo {
 // all new. A killed write leaves no file beside it: the new file has no name until it is complete.
 // Only where that cannot work is the file written where it is: a file with other hard links (they
 // must see the new contents), a folder this user may not add names to, an owner or group the new
-// file cannot be given. Then every new byte is at hand and the room for them is reserved before
-// the first old byte is overwritten. Appending writes in place; a failed append is cut back.
+// file cannot be given, a sticky folder that refuses the rename. Then the old contents are first
+// kept aside in the program's state folder (save_backup.h), so that a write cut short is put back
+// at the next start (save_restore.h); without room for them the file is not touched. Appending
+// writes in place; a failed append is cut back.
 // What is not a regular file (a pipe, a device) is refused without ever waiting on it. Writes to
 // one path run one after another, each holding the path's lock in `locks`. A text is the failure
 // the page receives ("failed to open file at path: …" or "failed to write bytes to file at path:

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "services/service_messages.h"
 #include "text/percent_decoding.h"
 #include "text/utf8_lossy.h"
 
@@ -36,29 +37,28 @@ bool hasParentComponent(std::string_view path) {
 
 std::variant<std::string, PathFailure> writePathFromHeader(std::string_view encoded) {
   std::string text = percentDecode(encoded);
-  if (!isWellFormedUtf8(text)) return PathFailure{"path is not a valid UTF-8"};
+  if (!isWellFormedUtf8(text)) return PathFailure{kPathNotUtf8};
   std::string path = text;
   if (size_t scheme = urlSchemeLength(text)) {
     std::string name = text.substr(0, scheme);
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string rest = text.substr(scheme + 1);  // after "file:"
-    if (name != "file") return PathFailure{"URL is not a valid path"};
+    if (name != "file") return PathFailure{kUrlNotAPath};
     if (rest.rfind("//", 0) == 0) {
       size_t slash = rest.find('/', 2);
       std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-      if (!host.empty() && host != "localhost") return PathFailure{"URL is not a valid path"};
+      if (!host.empty() && host != "localhost") return PathFailure{kUrlNotAPath};
       rest = slash == std::string::npos ? "/" : rest.substr(slash);
     }
     size_t cut = rest.find_first_of("?#");
     path = percentDecode(rest.substr(0, cut));
-    if (!isWellFormedUtf8(path)) return PathFailure{"URL is not a valid path"};
+    if (!isWellFormedUtf8(path)) return PathFailure{kUrlNotAPath};
   }
   // The system would stop reading the path at the NUL, so the scope test and the open would see
   // different files.
-  if (path.find('\0') != std::string::npos) return PathFailure{"path contains a NUL byte"};
+  if (path.find('\0') != std::string::npos) return PathFailure{kPathHasNul};
   if (hasParentComponent(path)) {
-    return PathFailure{
-        "Unsafe PathBuf: cannot traverse directory, rewrite the path without the use of `../`"};
+    return PathFailure{kPathTraverses};
   }
   return path;
 }

@@ -404,6 +404,98 @@ kill "$APP_PID" 2>/dev/null
 wait_exit "$APP_PID"
 rm -rf "$folder"
 
+# --- saves in place cut short -------------------------------------------------------------------------------------
+# Where a file cannot be replaced whole it is written where it is, its old contents kept aside in
+# the state folder first. The program is ended by a filter at two moments of such a write (in the
+# middle of the new bytes; once they are all in, before the old tail is cut off), in each of the
+# four cases that write in place; the next start must put the old file back whole and say so.
+STATE_SAVES=$HOME/.local/state/org.qarvo.converter/saves
+OLD_SIZE=$((24 << 20)) NEW_SIZE=$(((16 << 20) + 5))
+head -c "$OLD_SIZE" /dev/zero | tr '\0' 'o' >"$SAFE/in-place-old.bin"
+IN_PLACE_WRITE='(path, size) => { const all = new Uint8Array(size).fill(110);
+  const list = []; for (let at = 0; at < size; at += 4 << 20) list.push(all.subarray(at, at + (4 << 20)));
+  window.__write = window.__qarvoBridge.invoke("plugin:fs|write_file", list,
+    { headers: { path: encodeURIComponent(path), options: "undefined" } }).then(() => "ok", String);
+  return "started"; }'
+records_left() { find "$STATE_SAVES" -type f 2>/dev/null | wc -l; }
+message_line() { field "$(page 'return document.querySelector(".message")?.textContent ?? "";')" 'v.value'; }
+# $1: case; $2: the folder; $3: the target. Makes the target a file that must be written in place.
+make_in_place() {
+  case $1 in
+    hard-linked) ln "$3" "$2/second-name.bin" ;;
+    immutable-folder) chattr +i "$2" ;;
+    foreign-owner) chown 65534:65534 "$3" ;;
+    sticky-folder) chmod 1777 "$2" && chown 65534:65534 "$3" ;;
+  esac
+}
+in_place_label() {
+  case $1 in
+    hard-linked) echo "a hard-linked file" ;;
+    immutable-folder) echo "a file in a folder that takes no new names" ;;
+    foreign-owner) echo "another user's file, whose owner a new file cannot get" ;;
+    sticky-folder) echo "another user's file in a sticky folder that refuses the rename" ;;
+  esac
+}
+launcher_faults() { # $1: case; the refusals that make the write fall back
+  case $1 in
+    foreign-owner) echo deny-chown ;;
+    sticky-folder) echo deny-rename ;;
+  esac
+}
+for kind in hard-linked immutable-folder foreign-owner sticky-folder; do
+  for moment in "pwrite $((8 << 20))" "truncate $NEW_SIZE"; do
+    what="in the middle of the new bytes"
+    [[ $moment == truncate* ]] && what="before it is cut to its new length"
+    check="$(in_place_label "$kind") written in place and ended $what is put back whole at the next start, which says so"
+    folder=$SAFE/in-place-$kind
+    mkdir -p "$folder"
+    # shellcheck disable=SC2046,SC2086
+    if own_program "cut-$kind" "$HELPERS/desktop_kill_at" $moment $(launcher_faults "$kind") &&
+       target=$(choose_file "cut-$kind" "$folder/document.bin") && [ -n "$target" ]; then
+      cp "$SAFE/in-place-old.bin" "$target"
+      make_in_place "$kind" "$folder" "$target"
+      page "return ($IN_PLACE_WRITE)($(js_string "$target"), $NEW_SIZE);" >/dev/null
+      for _ in $(seq 600); do alive || break; sleep 0.1; done
+      ended=$(alive && echo "still running" || echo ended)
+      kill -9 "$APP_PID" 2>/dev/null
+      wait "$APP_PID" 2>/dev/null
+      cut=$(cmp -s "$target" "$SAFE/in-place-old.bin" && echo "still old" || echo "part new")
+      records=$(records_left)
+      if own_program "restored-$kind"; then
+        shown=$(message_line)
+        expected="A save of $target was cut short when the program ended; its earlier contents were put back."
+        cmp -s "$target" "$SAFE/in-place-old.bin" && [ "$shown" = "$expected" ] && [ "$ended" = ended ] &&
+          [ "$cut" = "part new" ] && [ "$records" -ge 1 ] && [ "$(records_left)" = 0 ]
+        verdict $? "$check" "program $ended with the file $cut and $records files in the state folder; after the next start the file is $(cmp -s "$target" "$SAFE/in-place-old.bin" && echo old || echo "not old"), $(records_left) files left, the message line says \"$shown\""
+        if [ "$kind" = hard-linked ] && [[ $moment == pwrite* ]]; then
+          check="a save in place that is not cut short writes every link and leaves nothing in the state folder"
+          if fresh=$(choose_file fresh "$folder/fresh.bin") && [ -n "$fresh" ]; then
+            cp "$SAFE/in-place-old.bin" "$fresh"
+            ln "$fresh" "$folder/fresh-second-name.bin"
+            page "return ($IN_PLACE_WRITE)($(js_string "$fresh"), $NEW_SIZE);" >/dev/null
+            reply=$(page 'return await window.__write;')
+            [ "$(field "$reply" 'v.value')" = ok ] && [ "$(stat -c %s "$folder/fresh-second-name.bin")" = "$NEW_SIZE" ] &&
+              [ "$(tr -d n <"$folder/fresh-second-name.bin" | wc -c)" = 0 ] && [ "$(records_left)" = 0 ]
+            verdict $? "$check" "$reply; $(records_left) files in the state folder"
+          else
+            fail "$check" "no save dialog appeared"
+          fi
+        fi
+      else
+        fail "$check" "the next start showed no page: $(head -c 300 "$WORK/restored-$kind.err")"
+      fi
+      kill "$APP_PID" 2>/dev/null
+      wait_exit "$APP_PID"
+    else
+      fail "$check" "no program or no save dialog: $(head -c 300 "$WORK/cut-$kind.err")"
+      kill -9 "$APP_PID" 2>/dev/null
+    fi
+    chattr -i "$folder" 2>/dev/null
+    rm -rf "$folder"
+  done
+done
+rm -f "$SAFE/in-place-old.bin"
+
 # --- a pipe chosen as the file ---------------------------------------------------------------------------------------------
 check="a pipe chosen as the file is refused at once and the program goes on"
 folder=$SAFE/pipe

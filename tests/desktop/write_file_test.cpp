@@ -41,8 +41,17 @@ bool inChild(const std::function<bool()>& body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A user who owns none of the test's files.
-bool becomeNobody() { return ::setgid(65534) == 0 && ::setuid(65534) == 0; }
+// A user who owns none of the test's files, with a state folder of its own.
+bool becomeNobody() {
+  const std::string state = ::getenv("XDG_STATE_HOME");
+  const std::string own = state + "/nobody";
+  ::mkdir(state.c_str(), 0711);
+  ::chmod(state.c_str(), 0711);
+  ::mkdir(own.c_str(), 0700);
+  return ::chown(own.c_str(), 65534, 65534) == 0 &&
+         ::setenv("XDG_STATE_HOME", own.c_str(), 1) == 0 && ::setgid(65534) == 0 &&
+         ::setuid(65534) == 0;
+}
 
 bool succeeds(const HostAnswer& a) {
   if (!a.ok) std::cerr << a.error << "\n";

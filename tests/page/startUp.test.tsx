@@ -96,3 +96,22 @@ describe("a files module that cannot be loaded", () => {
     await expect(loadFiles()).rejects.toThrow(new Error(MESSAGES.filesUnavailable));
   });
 });
+
+describe("saves the host found cut short at start-up", () => {
+  afterEach(() => {
+    delete window.__qarvoSavesRestored;
+  });
+
+  it.each([
+    ["put back", false, "status"],
+    ["kept as a copy", true, "alert"],
+  ])("a file %s is told in the message line", async (_, alert, role) => {
+    const text = "A save of /home/u/letter.docx was cut short …";
+    window.__qarvoSavesRestored = { text, alert };
+    const engine = await loadEngine();
+    await prerenderedView();
+    await takeOver(async () => engine);
+    expect(messageLine().getAttribute("role")).toBe(role);
+    expect(messageLine().textContent).toBe(text);
+  });
+});

@@ -5,6 +5,7 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import { restartNotice } from "../host/restartNotice";
 import { saveContent } from "../host/saveContent";
+import { savesRestored } from "../host/savesRestored";
 import type { Engine } from "./engine";
 import { FilePanel } from "./FilePanel";
 import { FontBar } from "./FontBar";
@@ -46,7 +47,10 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     if (typedEarly !== "") setLegacyText(typedEarly);
     // After the host had to load the page again, the message line says so.
     const notice = restartNotice();
+    // The host's word on saves cut short is shown once, on the first load, not again on a restart.
+    const restored = notice === "" ? savesRestored() : undefined;
     if (notice !== "") setStatusMessage(notice);
+    else if (restored) (restored.alert ? setErrorMessage : setStatusMessage)(restored.text);
   }, []);
 
   const [convertLive] = useState(() => liveConversion(engine));
