@@ -2,14 +2,14 @@
 // as the page's worker drives it (pieces taken as they are made), so the window's time can be told
 // apart from the conversion's own. Prints the figures beside the conversion goals: the module and
 // the pieces together within input + output + 2 x the largest inflated part.
-// Usage: node convert_in_node.mjs <document> [wasm folder]
-import { readFileSync } from 'node:fs';
+// Usage: node convert_in_node.mjs <document> [wasm folder] [figures.json]
+import { readFileSync, writeFileSync } from 'node:fs';
 import { basename, join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { inflateRawSync } from 'node:zlib';
 import { convertInPieces } from '../convert_in_pieces.mjs';
 
-const [doc, wasmDir = 'build/wasm'] = process.argv.slice(2);
+const [doc, wasmDir = 'build/wasm', figures] = process.argv.slice(2);
 const { default: factory } = await import(join(resolve(wasmDir), 'qarvo_files.mjs'));
 const files = await factory({ wasmBinary: readFileSync(join(wasmDir, 'qarvo_files.wasm')) });
 const bytes = new Uint8Array(readFileSync(doc));
@@ -41,3 +41,4 @@ const mb = (n) => `${Math.round(n / 2 ** 20)} MB`;
 console.log(`node, same document, same run: conversion ${seconds.toFixed(2)} s; module grew ` +
   `${mb(grown)} + pieces ${mb(out)} = ${mb(grown + out)} (goal <= ${mb(goal)}: input + output + ` +
   `2 x largest part); ${pieces.length} pieces, output ${out} bytes`);
+if (figures) writeFileSync(figures, JSON.stringify({ seconds, grown, out, pieces: pieces.length }));

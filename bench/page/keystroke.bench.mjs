@@ -8,10 +8,8 @@
 // medians of the two sides feel apart; the ratio is the median, over the rounds, of each round's
 // page median to the bare median of the same round, which shares its moment.
 // Usage: node bench/page/keystroke.bench.mjs [keys] [rounds] (default 3 and 16).
-import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { existsSync, readFileSync, mkdirSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { launchBrowser } from "../../tests/e2e/browser.mjs";
 import { serveOut } from "../../tests/e2e/server.mjs";
@@ -23,7 +21,6 @@ const length = 200000;
 const goal = 1.2;
 const probe = readFileSync(join(import.meta.dirname, "keystroke_probe.js"), "utf8");
 const body = `globalThis.__keystroke = ${JSON.stringify({ length, keys, rounds })};\n${probe}`;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function inChromium() {
   const server = await serveOut();
@@ -43,89 +40,19 @@ async function inChromium() {
   }
 }
 
-const freePort = () =>
-  new Promise((done) => {
-    const s = createServer().listen(0, "127.0.0.1", () => {
-      const { port } = s.address();
-      s.close(() => done(port));
-    });
-  });
-
-function inspect(port, script, timeout = 600000) {
-  const out = execFileSync(process.execPath,
-    ["--experimental-websocket", join(root, "tests/desktop/inspect.mjs"), String(port), script],
-    { env: { ...process.env, INSPECT_TIMEOUT_MS: String(timeout) }, encoding: "utf8" });
-  return JSON.parse(out);
-}
-
-async function inWindow() {
+// The window through the shared desktop session (tests/support/desktop_session.sh): it starts the
+// display and the program, waits for the page, and runs the probe through the inspector.
+function inWindow() {
   const bin = process.env.QARVO_DESKTOP_BIN ?? join(root, "build/native/src/qarvo-converter");
   if (!existsSync(bin)) return { skipped: "the program is not built" };
-  const work = mkdtempSync(join(tmpdir(), "qarvo-keystroke-"));
-  const children = [];
-  try {
-    const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-      { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-    children.push(xvfb);
-    const display = await new Promise((done) => xvfb.stdio[3].once("data", (d) => done(String(d).trim())));
-    for (let i = 0; i < 50; i++) {
-      try {
-        execFileSync("xdpyinfo", [], { env: { ...process.env, DISPLAY: `:${display}` }, stdio: "ignore" });
-        break;
-      } catch {
-        await sleep(100);
-      }
-    }
-    const port = await freePort();
-    const home = join(work, "home");
-    const runtime = join(work, "runtime");
-    mkdirSync(home);
-    mkdirSync(runtime, { mode: 0o700 });
-    const app = spawn(bin, [], {
-      cwd: work, stdio: ["ignore", "ignore", "pipe"],
-      env: { ...process.env, DISPLAY: `:${display}`, HOME: home, XDG_RUNTIME_DIR: runtime,
-             WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
-    });
-    children.push(app);
-    let errors = "";
-    app.stderr.on("data", (d) => {
-      if (process.env.QARVO_BENCH_VERBOSE) process.stderr.write(d);
-      errors = (errors + d).slice(-4000);
-    });
-    let ended = null;
-    app.on("exit", (code, signal) => { ended = signal ?? `exit ${code}`; });
-    const why = () => `${ended}: ${errors.split("\n").filter((l) => l.trim() && !l.includes("inspector resource")).slice(-3).join(" / ")}`;
-    // WebKit's inspector server takes the program down when a client connects before the page
-    // has a window to be inspected in (seen on a loaded machine), so nothing connects before the
-    // window shows.
-    let shown = false;
-    for (let i = 0; i < 1200 && !shown && !ended; i++) {
-      try {
-        execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Qarvo Converter$"],
-          { env: { ...process.env, DISPLAY: `:${display}` }, stdio: "ignore" });
-        shown = true;
-      } catch {
-        await sleep(100);
-      }
-    }
-    const ready = 'const r = document.getElementById("root"); return Boolean(r && Object.keys(r).some((k) => k.startsWith("__reactContainer")));';
-    let up = false;
-    for (let i = 0; i < 240 && shown && !up && !ended; i++) {
-      await sleep(500);
-      try {
-        up = inspect(port, ready, 5000).value === true;
-      } catch { /* not up yet */ }
-    }
-    if (ended) throw new Error(`the window ended before it could be measured (${why()})`);
-    if (!up) throw new Error("the window did not start within two minutes");
-    const answer = inspect(port, body);
-    if (answer.thrown) throw new Error(answer.thrown);
-    return answer.value;
-  } finally {
-    for (const c of children.reverse()) c.kill();
-    await sleep(300);
-    rmSync(work, { recursive: true, force: true });
-  }
+  const run = spawnSync("bash", [join(root, "tests/support/desktop_session.sh"), "run", "sh", "-c",
+    'exec "$0" --experimental-websocket "$1" "$INSPECT_PORT" "$2"',
+    process.execPath, join(root, "tests/desktop/inspect.mjs"), body],
+  { env: { ...process.env, INSPECT_TIMEOUT_MS: "600000" }, encoding: "utf8", maxBuffer: 1 << 26 });
+  if (run.status !== 0) throw new Error(`the window could not be measured: ${run.stderr.trim().split("\n").slice(-3).join(" / ")}`);
+  const answer = JSON.parse(run.stdout.trim().split("\n").pop());
+  if (answer.thrown) throw new Error(answer.thrown);
+  return answer.value;
 }
 
 const quantile = (xs, q) => {

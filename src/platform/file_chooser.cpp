@@ -11,6 +11,7 @@
 // not depend on what the user does meanwhile.
 #include "platform/file_chooser.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,8 @@ void onResponse(GtkDialog* dialog, int response, gpointer data) {
       for (GSList* p = chosen; p; p = p->next) paths.push_back(static_cast<const gchar*>(p->data));
       paths.push_back(nullptr);
       if (paths.size() > 1) {
+        // The save dialog that follows starts beside the file being converted.
+        dialogFolders().opened = std::filesystem::path(paths.front()).parent_path().string();
         webkit_file_chooser_request_select_files(opening.request, paths.data());
       } else {
         webkit_file_chooser_request_cancel(opening.request);

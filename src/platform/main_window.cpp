@@ -40,6 +40,10 @@ void setIcon(GtkWindow* w, const WindowIcon& icon) {
 }  // namespace
 
 GtkWindow* mainWindow() { return window; }
+DialogFolders& dialogFolders() {
+  static DialogFolders folders;
+  return folders;
+}
 WebKitWebView* mainWebView() { return view; }
 const std::string& mainLabel() { return label; }
 
@@ -72,6 +76,7 @@ std::optional<std::string> createMainWindow(const WindowOptions& options, AssetH
   gtk_window_set_decorated(window, options.decorations);
   if (options.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   if (options.icon) setIcon(window, *options.icon);
+  paintPageBackground(w, web);
   gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(web));
   g_signal_connect(w, "destroy", G_CALLBACK(onDestroy), nullptr);
   if (options.maximized) gtk_window_maximize(window);

@@ -54,6 +54,7 @@ void onResponse(GtkDialog* dialog, int response, gpointer data) {
       g_free(chosen);
       std::string path = chosenPath(typed, showing->plan.defaultExtension);
       if (path != chosenPath(typed, std::nullopt) && !mayReplace(GTK_WINDOW(dialog), path)) return;
+      dialogFolders().saved = std::filesystem::path(path).parent_path().string();
       showing->settle(path);
     } else {
       showing->settle(std::nullopt);
@@ -82,7 +83,11 @@ void show(Showing* showing) {
   gtk_file_chooser_set_create_folders(chooser, TRUE);
   for (const FileType& type : plan.fileTypes)
     gtk_file_chooser_add_filter(chooser, newFileFilter(type));
-  if (plan.folder) gtk_file_chooser_set_current_folder(chooser, plan.folder->c_str());
+  // A page that names no folder (it sends a bare name) gets the one its user works in, never the
+  // process's current folder, which is wherever the program was started from.
+  const std::string folder =
+      plan.folder ? *plan.folder : startFolder(dialogFolders(), g_get_home_dir(), isWritableFolder);
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   if (plan.proposedName) gtk_file_chooser_set_current_name(chooser, plan.proposedName->c_str());
   g_signal_connect(dialog, "response", G_CALLBACK(onResponse), showing);
   g_signal_connect(dialog, "destroy", G_CALLBACK(onDestroyed), showing);

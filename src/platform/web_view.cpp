@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <vector>
 
 #include "config/origins.h"
@@ -145,7 +146,35 @@ void addScripts(WebKitUserContentManager* manager, const std::vector<std::string
   }
 }
 
+// Compositing draws through OpenGL. Without a GPU to draw on (no render node: a virtual machine,
+// a remote desktop, Xvfb), Mesa draws it in software: about 140 MB more in the web process (the
+// software rasteriser's compiler and the layers' buffers) and CPU, for the same picture. With a
+// GPU compositing stays, since it scrolls and repaints long texts away from the page's script.
+bool hasRenderNode() {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+// The page's own background (body in web/page/styles.css): the window shows it from its first
+// frame instead of the toolkit's grey while the web process starts and the page loads.
+constexpr const char* kPageBackground = "#f8fbff";
+
 }  // namespace
+
+void paintPageBackground(GtkWidget* window, WebKitWebView* view) {
+  GdkRGBA colour;
+  gdk_rgba_parse(&colour, kPageBackground);
+  webkit_web_view_set_background_color(view, &colour);
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = std::string("window { background-color: ") + kPageBackground + "; }";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
 
 bool isOwnWebView(WebKitWebView* candidate) { return candidate && candidate == ownView; }
 
@@ -183,6 +212,10 @@ WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, I
   // setting. Letting script use the clipboard freely would also let it read whatever another
   // program put there; left off, a read is refused (WebKit denies the permission it asks for).
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  if (!hasRenderNode()) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   watchWebProcess(view, window, ipc.pageGone);

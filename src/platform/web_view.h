@@ -9,6 +9,9 @@ namespace qarvo::platform {
 
 WebKitWebView* createWebView(const WindowOptions& window, AssetHandler assets, IpcHandlers ipc);
 
+// The window and the view in the page's background colour until the page paints.
+void paintPageBackground(GtkWidget* window, WebKitWebView* view);
+
 // The schemes answer only the web view created here.
 bool isOwnWebView(WebKitWebView* candidate);
 

@@ -227,3 +227,42 @@ if wait_dialog "Select File"; then
 else
   fail "$check" "no dialog"
 fi
+
+# --- where the save dialog opens -----------------------------------------------------------------------
+# The dialog is accepted as it opens, so the file lands wherever it started, under the name it
+# filled in. The file being converted comes before the last folder saved to. (The fall-back for a
+# folder that can no longer be written is held by the native tests: here the checks run as a
+# user who may write anywhere.)
+check="the save dialog opens in the converted file's folder, with its name filled in, file after file"
+mkdir -p "$WORK/letters" "$WORK/notes"
+printf 'ugw' >"$WORK/letters/letter.txt"
+printf 'ugw' >"$WORK/notes/note.txt"
+choose_file() { # $1: a file's path; chooses it through the drop zone's open dialog
+  xdotool mousemove --window "$WIN" $(centre_of 'document.querySelector(".dropzone")') click 1
+  wait_dialog "Select File" || return 1
+  xdotool windowfocus --sync "$DIALOG"
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  for _ in $(seq 50); do [ "$(choosers)" = 0 ] && break; sleep 0.1; done
+  sleep 0.5
+}
+save_as_offered() { # clicks "Convert & save" and accepts the save dialog as it opened
+  page 'for (let i = 0; i < 100; i++) {
+      const b = [...document.querySelectorAll("button")].find((x) => x.textContent.startsWith("Convert & save"));
+      if (b && !b.disabled) return true;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return false;' >/dev/null
+  xdotool mousemove --window "$WIN" $(centre_of '[...document.querySelectorAll("button")].find((x) => x.textContent.startsWith("Convert & save"))') click 1
+  wait_dialog "Save File" || return 1
+  xdotool windowfocus --sync "$DIALOG"
+  sleep 0.8  # the dialog lists its folder
+  xdotool key Return
+}
+seen=""
+choose_file "$WORK/letters/letter.txt" && save_as_offered && wait_file "$WORK/letters/letter-unicode.txt" ||
+  seen+="first save: $(ls "$WORK/letters" "$HOME" 2>&1 | tr '\n' ' ') "
+choose_file "$WORK/notes/note.txt" && save_as_offered && wait_file "$WORK/notes/note-unicode.txt" ||
+  seen+="second save: $(ls "$WORK/notes" "$WORK/letters" "$HOME" 2>&1 | tr '\n' ' ')"
+[ -z "$seen" ]
+verdict $? "$check" "$seen"

@@ -15,14 +15,16 @@ const FLAGS = [
   "--disable-quic",
 ];
 
-export async function launchBrowser() {
+// `locale` and `env` stand in for the desktop's language (the look tests use a Burmese one).
+export async function launchBrowser({ locale = "en-US", env } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "qarvo-e2e-"));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     args: FLAGS,
     acceptDownloads: true,
     viewport: { width: 1280, height: 800 },
-    locale: "en-US",
+    locale,
+    ...(env ? { env } : {}),
   });
   return {
     context,

@@ -5,8 +5,8 @@
 
 #include "engine/engine.h"
 #include "files/file_error.h"
+#include "files/formats/excel/string_item.h"
 #include "files/formats/formats.h"
-#include "files/formats/string_item.h"
 #include "package_reader.h"
 #include "part_conversion.h"
 #include "part_fixtures.h"

@@ -1,10 +1,14 @@
 # Fails when a layer of the file conversion includes one above it: zip may include only itself,
-# the XML layer itself and zip, and none of them the public surface (files.h). Run as
+# the XML layer itself and zip, and none of them the public surface (files.h). Inside the
+# formats layer the Excel conversion (formats/excel) sits above the shared pieces: they never
+# include it, and reach it only through the dispatch in formats.h. Run as
 #   cmake -DFILES_DIR=<web/files> -P layers_check.cmake
 set(allowed_zip "files/zip/" "files/file_error.h")
 set(allowed_xml "files/xml/" "files/zip/" "files/file_error.h")
+set(allowed_formats "files/formats/" "files/xml/" "files/zip/" "files/file_error.h" "files/files.h")
+set(denied_formats "files/formats/excel/")
 set(bad "")
-foreach(layer zip xml)
+foreach(layer zip xml formats)
   file(GLOB sources "${FILES_DIR}/${layer}/*.h" "${FILES_DIR}/${layer}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^#include \"")
@@ -18,6 +22,12 @@ foreach(layer zip xml)
         string(FIND "${included}" "${prefix}" at)
         if(at EQUAL 0)
           set(ok TRUE)
+        endif()
+      endforeach()
+      foreach(prefix IN LISTS denied_${layer})
+        string(FIND "${included}" "${prefix}" at)
+        if(at EQUAL 0)
+          set(ok FALSE)
         endif()
       endforeach()
       if(NOT ok)

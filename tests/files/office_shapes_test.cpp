@@ -73,6 +73,7 @@ struct Book {
   std::string sheetTail;
   std::vector<test::FixtureEntry> extra;
   std::string sheetRels;
+  std::string workbookTail, workbookRels;
 
   std::vector<test::FixtureEntry> entries() const {
     const auto rel = test::relationship;
@@ -83,12 +84,14 @@ struct Book {
                                  "</Relationships>"),
         entry("xl/workbook.xml", "<workbook xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
                                      "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                     "</sheets></workbook>"),
+                                     "</sheets>" +
+                                     workbookTail + "</workbook>"),
         entry("xl/_rels/workbook.xml.rels",
               "<Relationships xmlns=\"" + kPkg + "\">" +
                   rel("rId1", "worksheet", "worksheets/sheet1.xml") +
                   rel("rId2", "sharedStrings", "sharedStrings.xml") +
-                  (styles ? rel("rId3", "styles", "styles.xml") : "") + "</Relationships>"),
+                  (styles ? rel("rId3", "styles", "styles.xml") : "") + workbookRels +
+                  "</Relationships>"),
         entry("xl/sharedStrings.xml", strings),
         entry("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
                                               "\"><sheetData>" + cells + "</sheetData>" +
@@ -209,37 +212,197 @@ TEST(OfficeShapes, WorkbookWithoutStylePartGainsOne) {
   EXPECT_FALSE(test::find(plain.entries, "xl/styles.xml"));
 }
 
-TEST(OfficeShapes, TableHeadersAndTotalsKeepTheTextTheirColumnsAreNamedBy) {
-  Book book;
-  book.strings =
-      "<sst xmlns=\"" + kX + "\"><si><t>ab</t></si><si><t>cd</t></si><si><t>ef</t></si></sst>";
-  book.cells =
-      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"s\"><v>1</v></c></row>"
-      "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c><c r=\"B3\" t=\"s\"><v>1</v></c></row>"
-      "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>0</v></c></row>";
-  book.sheetTail = "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
-  book.sheetRels =
-      "<Relationship Id=\"rId1\" Type=\"" + kR + "/table\" Target=\"../tables/table1.xml\"/>";
-  const std::string table = "<table xmlns=\"" + kX +
-                            "\" id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:B3\" "
-                            "totalsRowCount=\"1\"><tableColumns count=\"2\"><tableColumn "
-                            "id=\"1\" name=\"ab\" totalsRowLabel=\"ef\"/><tableColumn id=\"2\" "
-                            "name=\"cd\"/></tableColumns></table>";
-  book.extra = {entry("xl/tables/table1.xml", table)};
-  ConvertedBook c = convertBook(book);
-  ASSERT_TRUE(c.sheet && c.strings);
-  auto shown = [&](const char* ref) {
-    int item = std::atoi(cellAt(*c.sheet, ref)->child("v")->text().c_str());
-    return c.strings->all("si").at(item)->child("t")->text();
+// A table names its columns after its header cells, and formulas name the columns: header cells
+// convert together with the names and every reference to them, or not at all.
+TEST(OfficeShapes, TableHeadersConvertWithTheirColumnNamesAndReferences) {
+  const std::string kTable = "<table xmlns=\"" + kX +
+                             "\" id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:B3\" "
+                             "totalsRowCount=\"1\"><tableColumns count=\"2\">";
+  auto column = [](const std::string& id, const std::string& name, const std::string& inner,
+                   const std::string& extra = "") {
+    return "<tableColumn id=\"" + id + "\" name=\"" + name + "\"" + extra + ">" + inner +
+           "</tableColumn>";
   };
-  EXPECT_EQ(shown("A1"), "ab");  // header
-  EXPECT_EQ(shown("B1"), "cd");
-  EXPECT_EQ(shown("A3"), "ef");  // totals label
-  EXPECT_EQ(shown("A2"), k("ab"));
-  EXPECT_EQ(shown("B2"), k("cd"));
-  EXPECT_EQ(shown("A4"), k("ab"));  // outside the table
-  EXPECT_EQ(test::find(c.entries, "xl/tables/table1.xml")->content, table);
+  auto tablePart = [&](const std::string& a, const std::string& b, const std::string& label,
+                       const std::string& calculated, const std::string& totals) {
+    return kTable + column("1", a, "", " totalsRowLabel=\"" + label + "\"") +
+           column("2", b,
+                  "<calculatedColumnFormula>" + calculated +
+                      "</calculatedColumnFormula><totalsRowFormula>" + totals +
+                      "</totalsRowFormula>") +
+           "</tableColumns></table>";
+  };
+  auto formulas = [](const std::string& a, const std::string& b) {
+    // A cell's, a conditional format's, a validation's (the string is no reference), a name's.
+    return std::vector<std::string>{"T[[#This Row],[" + a + "]]&amp;\"T[ab]\"",
+                                    "COUNTA(T[" + a + "])", "T[" + b + "]", "INDIRECT(\"T[ab]\")",
+                                    "SUM(T[" + a + "])"};
+  };
+  struct Case {
+    const char* what;
+    std::string a, b;    // the column names
+    std::string ta, tb;  // the header cells' texts
+    bool renamed;        // whether the table's headers convert
+  };
+  const Case cases[] = {
+      {"names equal to their cells", "ab", "cd", "ab", "cd", true},
+      {"new names that would collide keep the table as it was", "bj", "jb", "bj", "jb", false},
+  };
+  for (const auto& c : cases) {
+    Book book;
+    book.strings = "<sst xmlns=\"" + kX + "\"><si><t>" + c.ta + "</t></si><si><t>" + c.tb +
+                   "</t></si><si><t>ef</t></si></sst>";
+    auto f = formulas(c.a, c.b);
+    book.cells =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c><c r=\"B2\" t=\"str\"><f>" +
+        f[0] +
+        "</f><v>x</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row>"
+        "<row r=\"4\"><c r=\"C4\"><f>" +
+        f[1] + "</f><v>1</v></c></row>";
+    book.sheetTail =
+        "<conditionalFormatting sqref=\"C4\"><cfRule type=\"expression\" "
+        "priority=\"1\"><formula>" +
+        f[2] +
+        "</formula></cfRule></conditionalFormatting><dataValidations "
+        "count=\"1\"><dataValidation type=\"list\" sqref=\"D4\"><formula1>" +
+        f[3] +
+        "</formula1></dataValidation></dataValidations><tableParts "
+        "count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
+    book.sheetRels =
+        "<Relationship Id=\"rId1\" Type=\"" + kR + "/table\" Target=\"../tables/table1.xml\"/>";
+    book.workbookTail =
+        "<definedNames><definedName name=\"N\">" + f[4] + "</definedName></definedNames>";
+    const std::string table =
+        tablePart(c.a, c.b, "ef", "T[[#This Row],[" + c.a + "]]", "SUBTOTAL(109,[" + c.b + "])");
+    book.extra = {entry("xl/tables/table1.xml", table)};
+    ConvertedBook out = convertBook(book);
+    ASSERT_TRUE(out.sheet && out.strings) << c.what;
+    auto shown = [&](const char* ref) {
+      int item = std::atoi(cellAt(*out.sheet, ref)->child("v")->text().c_str());
+      return out.strings->all("si").at(item)->child("t")->text();
+    };
+    auto to = [&](const std::string& s) { return c.renamed ? k(s) : s; };
+    EXPECT_EQ(shown("A1"), to(c.ta)) << c.what;
+    EXPECT_EQ(shown("B1"), to(c.tb)) << c.what;
+    EXPECT_EQ(shown("A3"), to("ef")) << c.what;  // the totals label
+    EXPECT_EQ(shown("A2"), k(c.ta)) << c.what;   // the body converts either way
+    auto part = test::readTree(test::find(out.entries, "xl/tables/table1.xml")->content);
+    auto columns = part->all("tableColumn");
+    ASSERT_EQ(columns.size(), 2u);
+    // Each name is its header cell's text.
+    EXPECT_EQ(columns[0]->attr("name"), shown("A1")) << c.what;
+    EXPECT_EQ(columns[1]->attr("name"), shown("B1")) << c.what;
+    EXPECT_EQ(columns[0]->attr("totalsRowLabel"), shown("A3")) << c.what;
+    std::string na = to(c.a), nb = to(c.b);
+    EXPECT_EQ(part->all("calculatedColumnFormula")[0]->text(), "T[[#This Row],[" + na + "]]");
+    EXPECT_EQ(part->all("totalsRowFormula")[0]->text(), "SUBTOTAL(109,[" + nb + "])");
+    auto expected = formulas(na, nb);
+    EXPECT_EQ(cellAt(*out.sheet, "B2")->child("f")->text(),
+              "T[[#This Row],[" + na + "]]&\"T[ab]\"");
+    EXPECT_EQ(cellAt(*out.sheet, "C4")->child("f")->text(), expected[1]);
+    EXPECT_EQ(out.sheet->all("formula")[0]->text(), expected[2]);
+    EXPECT_EQ(out.sheet->all("formula1")[0]->text(), expected[3]);
+    auto book1 = test::readTree(test::find(out.entries, "xl/workbook.xml")->content);
+    EXPECT_EQ(book1->all("definedName")[0]->text(), expected[4]);
+  }
+}
+
+TEST(OfficeShapes, AHeaderCellThatIsNotItsColumnsNameKeepsBothAndAPivotsTableKeepsAll) {
+  auto bookWith = [](const std::string& table, bool pivot) {
+    Book book;
+    book.strings = "<sst xmlns=\"" + kX + "\"><si><t>ab</t></si><si><t>cd</t></si></sst>";
+    book.cells =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>";
+    book.sheetTail = "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
+    book.sheetRels =
+        "<Relationship Id=\"rId1\" Type=\"" + kR + "/table\" Target=\"../tables/table1.xml\"/>";
+    book.extra = {entry("xl/tables/table1.xml", table)};
+    if (pivot) {
+      book.workbookTail = "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId9\"/></pivotCaches>";
+      book.workbookRels = "<Relationship Id=\"rId9\" Type=\"" + kR +
+                          "/pivotCacheDefinition\" Target=\"pivotCache/cache1.xml\"/>";
+      book.extra.push_back(entry("xl/pivotCache/cache1.xml",
+                                 "<pivotCacheDefinition xmlns=\"" + kX +
+                                     "\"><cacheSource type=\"worksheet\"><worksheetSource "
+                                     "name=\"t\"/></cacheSource></pivotCacheDefinition>"));
+    }
+    return convertBook(book);
+  };
+  auto table = [](const std::string& first) {
+    return "<table xmlns=\"" + kX +
+           "\" id=\"1\" name=\"T\" displayName=\"T\" ref=\"A1:B2\"><tableColumns "
+           "count=\"2\"><tableColumn id=\"1\" name=\"" +
+           first + "\"/><tableColumn id=\"2\" name=\"cd\"/></tableColumns></table>";
+  };
+  struct Case {
+    const char* what;
+    std::string first;
+    bool pivot;
+    std::string a1, b1, name1, name2;
+  };
+  const Case cases[] = {
+      {"a header cell that is not its name", "zz", false, "ab", k("cd"), "zz", k("cd")},
+      {"a table a pivot reads", "ab", true, "ab", "cd", "ab", "cd"},
+  };
+  for (const auto& c : cases) {
+    ConvertedBook out = bookWith(table(c.first), c.pivot);
+    ASSERT_TRUE(out.sheet && out.strings) << c.what;
+    auto shown = [&](const char* ref) {
+      int item = std::atoi(cellAt(*out.sheet, ref)->child("v")->text().c_str());
+      return out.strings->all("si").at(item)->child("t")->text();
+    };
+    EXPECT_EQ(shown("A1"), c.a1) << c.what;
+    EXPECT_EQ(shown("B1"), c.b1) << c.what;
+    auto part = test::readTree(test::find(out.entries, "xl/tables/table1.xml")->content);
+    EXPECT_EQ(part->all("tableColumn")[0]->attr("name"), c.name1) << c.what;
+    EXPECT_EQ(part->all("tableColumn")[1]->attr("name"), c.name2) << c.what;
+  }
+}
+
+// A pivot cache matches its fields to the header cells of its source by text when refreshed.
+TEST(OfficeShapes, PivotSourceHeadersKeepTheTextTheCacheNamesItsFieldsBy) {
+  auto cacheOf = [](const std::string& source) {
+    return "<pivotCacheDefinition xmlns=\"" + kX + "\" xmlns:r=\"" + kR +
+           "\"><cacheSource type=\"worksheet\">" + source +
+           "</cacheSource><cacheFields count=\"2\"><cacheField name=\"ab\"/><cacheField "
+           "name=\"cd\"/></cacheFields></pivotCacheDefinition>";
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a range of this sheet (names ignore case)", "<worksheetSource ref=\"A1:B2\" sheet=\"s\"/>",
+       true},
+      {"a range of a sheet it does not have", "<worksheetSource ref=\"A1:B2\" sheet=\"T\"/>",
+       false},
+      {"another workbook", "<worksheetSource ref=\"A1:B2\" sheet=\"S\" r:id=\"rId1\"/>", false},
+  };
+  for (const auto& c : cases) {
+    Book book;
+    book.strings = "<sst xmlns=\"" + kX + "\"><si><t>ab</t></si><si><t>cd</t></si></sst>";
+    book.cells =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>";
+    book.workbookTail = "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId9\"/></pivotCaches>";
+    book.workbookRels = "<Relationship Id=\"rId9\" Type=\"" + kR +
+                        "/pivotCacheDefinition\" Target=\"pivotCache/pivotCacheDefinition1.xml\"/>";
+    std::string cache = cacheOf(c.source);
+    book.extra = {entry("xl/pivotCache/pivotCacheDefinition1.xml", cache)};
+    ConvertedBook out = convertBook(book);
+    ASSERT_TRUE(out.sheet && out.strings) << c.what;
+    auto shown = [&](const char* ref) {
+      int item = std::atoi(cellAt(*out.sheet, ref)->child("v")->text().c_str());
+      return out.strings->all("si").at(item)->child("t")->text();
+    };
+    EXPECT_EQ(shown("A1"), c.kept ? "ab" : k("ab")) << c.what;
+    EXPECT_EQ(shown("B1"), c.kept ? "cd" : k("cd")) << c.what;
+    EXPECT_EQ(shown("A2"), k("ab")) << c.what;
+    EXPECT_EQ(test::find(out.entries, "xl/pivotCache/pivotCacheDefinition1.xml")->content, cache);
+  }
 }
 
 TEST(OfficeShapes, StrictPackagesAreRefusedInEveryFormat) {

@@ -8,6 +8,7 @@
 
 #include "files/formats/entry_text.h"
 #include "files/formats/formats.h"
+#include "files/formats/word_styles.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -21,10 +22,12 @@ struct StringSink : XmlSink {
   }
 };
 
-inline FileResult<std::string> wordPartResult(std::string text, std::string_view id) {
+// With the text of the document's styles part, if it has one.
+inline FileResult<std::string> wordPartResult(std::string text, std::string_view id,
+                                              std::string_view styles = "") {
   relabelAsUtf8(text);
   StringSink sink;
-  if (auto converted = convertWordPart(text, id, sink); !converted)
+  if (auto converted = convertWordPart(text, id, sink, WordStyles::read(styles)); !converted)
     return std::move(converted).failure();
   return std::move(sink.text);
 }
@@ -54,8 +57,9 @@ T accepted(FileResult<T> result) {
   EXPECT_TRUE(result.ok()) << result.failure().message;
   return result ? std::move(*result) : T{};
 }
-inline std::string convertWordPart(std::string text, std::string_view id) {
-  return accepted(wordPartResult(std::move(text), id));
+inline std::string convertWordPart(std::string text, std::string_view id,
+                                   std::string_view styles = "") {
+  return accepted(wordPartResult(std::move(text), id, styles));
 }
 inline std::optional<std::string> convertPresentationRuns(std::string text, std::string_view id) {
   return accepted(presentationRunsResult(std::move(text), id));

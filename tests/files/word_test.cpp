@@ -98,6 +98,122 @@ TEST(WordPart, KarenKbcPairsJoinAcrossRuns) {
   EXPECT_EQ(ts[1]->attr("xml:space"), "preserve");
 }
 
+// Converted text is complex-script text, laid out with szCs, bCs and iCs: a converted run says in
+// them what its legacy text showed through sz, b and i, from the run itself, its character style,
+// its paragraph's style (along basedOn) and the defaults.
+TEST(WordPart, ComplexScriptTwinsCarryTheLegacySizeBoldAndItalic) {
+  const std::string styles =
+      "<w:styles " + kDecl +
+      "><w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/><w:szCs w:val=\"22\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"/>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:b/><w:sz w:val=\"32\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"H2\"><w:basedOn w:val=\"H1\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Both\"><w:rPr><w:b/><w:bCs/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Big\"><w:rPr><w:sz w:val=\"40\"/></w:rPr>"
+      "</w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Em\"><w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:rPr><w:b/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Loop\"><w:basedOn w:val=\"Loop2\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Loop2\"><w:basedOn w:val=\"Loop\"/>"
+      "<w:rPr><w:i/></w:rPr></w:style></w:styles>";
+  const std::string f = "<w:rFonts " + kFonts + "/>";
+  auto para = [](const std::string& style, const std::string& run, const std::string& t) {
+    std::string pPr = style.empty() ? "" : "<w:pPr><w:pStyle w:val=\"" + style + "\"/></w:pPr>";
+    return "<w:p>" + pPr + "<w:r>" + run + t + "</w:r></w:p>";
+  };
+  const std::string before = "<w:t>ab</w:t>",
+                    after = "<w:t xml:space=\"preserve\">" + k("ab") + "</w:t>";
+  struct Case {
+    const char* what;
+    std::string style, props, expected;  // the run's properties before and after
+  };
+  const Case cases[] = {
+      {"set on the run", "", "<w:rPr><w:b/><w:i/><w:sz w:val=\"32\"/></w:rPr>",
+       "<w:rPr>" + f + "<w:b/><w:bCs/><w:i/><w:iCs/><w:sz w:val=\"32\"/><w:szCs w:val=\"32\"/>" +
+           "</w:rPr>"},
+      {"through the paragraph style", "H1", "",
+       "<w:rPr>" + f + "<w:bCs/><w:szCs w:val=\"32\"/></w:rPr>"},
+      {"along basedOn", "H2", "<w:rPr/>", "<w:rPr>" + f + "<w:bCs/><w:szCs w:val=\"32\"/></w:rPr>"},
+      {"through the character style", "", "<w:rPr><w:rStyle w:val=\"Em\"/></w:rPr>",
+       "<w:rPr>" + f + "<w:rStyle w:val=\"Em\"/><w:iCs/></w:rPr>"},
+      {"defaults and twins that agree: nothing", "Both", "<w:rPr><w:u w:val=\"single\"/></w:rPr>",
+       "<w:rPr>" + f + "<w:u w:val=\"single\"/></w:rPr>"},
+      {"bold turned off on the run", "Both", "<w:rPr><w:b w:val=\"0\"/></w:rPr>",
+       "<w:rPr>" + f + "<w:b w:val=\"0\"/><w:bCs w:val=\"0\"/></w:rPr>"},
+      {"a character style's bold flips the paragraph's", "H1",
+       "<w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr>",
+       "<w:rPr>" + f + "<w:rStyle w:val=\"Strong\"/><w:szCs w:val=\"32\"/></w:rPr>"},
+      {"the run's own twin that disagrees is replaced", "Big",
+       "<w:rPr><w:b/><w:bCs w:val=\"false\"/><w:szCs w:val=\"20\"/></w:rPr>",
+       "<w:rPr>" + f + "<w:b/><w:bCs/><w:szCs w:val=\"40\"/></w:rPr>"},
+      {"in schema order, before later and foreign elements", "",
+       "<w:rPr><w:b/><w:color w:val=\"FF0000\"/><w:sz w:val=\"28\"/><w:lang w:val=\"en\"/>"
+       "<w14:glow xmlns:w14=\"urn:x\"/><w:rPrChange w:id=\"1\"><w:rPr/></w:rPrChange></w:rPr>",
+       "<w:rPr>" + f +
+           "<w:b/><w:bCs/><w:color w:val=\"FF0000\"/><w:sz w:val=\"28\"/><w:szCs w:val=\"28\"/>"
+           "<w:lang w:val=\"en\"/><w14:glow xmlns:w14=\"urn:x\"/><w:rPrChange w:id=\"1\"><w:rPr/>"
+           "</w:rPrChange></w:rPr>"},
+      {"a basedOn loop ends", "Loop", "", "<w:rPr>" + f + "<w:iCs/></w:rPr>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(canonical(convertWordPart(doc(para(c.style, c.props, before)), "knu", styles)),
+              canonical(doc(para(c.style, c.expected, after))))
+        << c.what;
+  }
+  // A run without converted text keeps its properties as they were.
+  std::string tab = doc("<w:p><w:r><w:rPr><w:b/></w:rPr><w:tab/></w:r></w:p>");
+  EXPECT_EQ(canonical(convertWordPart(tab, "knu", styles)), canonical(tab));
+}
+
+// Long chains and loops of basedOn are each folded once: thousands of styles take no longer than
+// reading them.
+TEST(WordPart, StyleChainsOfAnyLengthAndLoopsEnd) {
+  constexpr int kStyles = 3000;
+  std::string chain = "<w:styles " + kDecl + ">", loop = chain;
+  for (int i = 0; i < kStyles; ++i) {
+    std::string style = "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) +
+                        "\"><w:basedOn w:val=\"S";
+    chain += style + std::to_string(i + 1) + "\"/></w:style>";
+    loop += style + std::to_string((i + 1) % kStyles) + "\"/><w:rPr>" + (i == 1 ? "<w:i/>" : "") +
+            "</w:rPr></w:style>";
+  }
+  chain += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(kStyles) +
+           "\"><w:rPr><w:b/></w:rPr></w:style></w:styles>";
+  loop += "</w:styles>";
+  std::string body =
+      doc("<w:p><w:pPr><w:pStyle w:val=\"S0\"/></w:pPr><w:r><w:t>ab</w:t></w:r></w:p>");
+  // In a loop a style sees what its neighbour along the loop sets.
+  EXPECT_NE(convertWordPart(body, "knu", loop).find("<w:iCs/>"), std::string::npos);
+  EXPECT_NE(convertWordPart(body, "knu", chain).find("<w:rFonts"), std::string::npos);
+}
+
+TEST(WordPackage, TwinsComeFromTheStylesPartTheDocumentNames) {
+  const std::string rels =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"r1\" "
+      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+      "Target=\"looks.part\"/></Relationships>";
+  const std::string styles = "<w:styles " + kDecl +
+                             "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"N\">"
+                             "<w:rPr><w:sz w:val=\"36\"/></w:rPr></w:style></w:styles>";
+  for (const std::string& stylesPart : {styles, std::string("<w:styles")}) {
+    auto r = convertFile(
+        test::bytes(buildZip({{"word/document.xml", doc("<w:p><w:r><w:t>ab</w:t></w:r></w:p>")},
+                              {"word/_rels/document.xml.rels", rels},
+                              {"word/looks.part", stylesPart}})),
+        "a.docx", "knu", [](int) {});
+    ASSERT_TRUE(r.file) << r.error;
+    auto out = test::readBack(r.file->bytes);
+    // Styles that cannot be read leave the runs as they say themselves, and are kept as they are.
+    bool readable = stylesPart == styles;
+    EXPECT_EQ(test::find(out, "word/document.xml")->content.find("szCs") != std::string::npos,
+              readable);
+    EXPECT_EQ(test::find(out, "word/looks.part")->content, stylesPart);
+  }
+}
+
 TEST(WordPackage, ConvertsSelectedPartsAndWritesEveryEntryStored) {
   std::string text = doc("<w:p><w:r><w:t>ab</w:t></w:r></w:p>");
   std::vector<test::FixtureEntry> entries = {

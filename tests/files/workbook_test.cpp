@@ -1,6 +1,6 @@
 // Excel workbooks, patched in place: which cells convert, the formats and fonts they get, the
 // shared string table, and everything else kept exactly.
-#include "files/formats/workbook.h"
+#include "files/formats/excel/workbook.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "engine/engine.h"
 #include "engine/utf.h"
+#include "files/formats/excel/string_item.h"
 #include "files/formats/formats.h"
-#include "files/formats/string_item.h"
 #include "package_reader.h"
 #include "part_fixtures.h"
 #include "zip_builder.h"

@@ -298,7 +298,8 @@ void countSheets(const XmlNode& n, const std::map<std::string, std::string>& wor
 }
 
 // Excel: the entries a workbook conversion may rewrite are its worksheets, shared strings and
-// styles, found through the relationships; every other entry is copied exactly, compressed data
+// styles, found through the relationships, and with renamed table columns the tables and the
+// workbook part; every other entry is copied exactly, compressed data
 // included, and every entry keeps its place.
 // Answers how many worksheets the workbook lists (each sheet whose relationship names a worksheet
 // part the package holds), or -1 when that cannot be read here.
@@ -331,6 +332,13 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
     if (endsWith(r.type, "/worksheet") || endsWith(r.type, "/sharedStrings") ||
         endsWith(r.type, "/styles"))
       rewritable.insert(r.target);
+    // Renamed table columns are renamed in the tables and in the workbook's defined names.
+    if (endsWith(r.type, "/worksheet")) {
+      for (const Relation& t : relationsOf(parts, r.target).value_or(std::vector<Relation>{})) {
+        if (!t.external && endsWith(t.type, "/table")) rewritable.insert(t.target);
+      }
+      rewritable.insert(workbook);
+    }
     // A style relationship naming no part the package holds leaves the workbook without one.
     hasStyles = hasStyles || (endsWith(r.type, "/styles") && parts.count(r.target));
   }

@@ -167,8 +167,56 @@ void compareWordFonts(const XmlNode& s, const XmlNode& o, const Expected& x) {
   compareChildren(s.children, 0, o.children, 0, s, x);
 }
 
-// The run's properties (first child named rPr) gain their fonts (first child named rFonts).
-void compareWordProperties(const XmlNode& s, const XmlNode& o, const Expected& x) {
+// The complex-script twins of size, bold and italic a converted run may gain or have rewritten:
+// set on the run itself, each twin says what its base says.
+constexpr std::string_view kTwins[][2] = {{"b", "bCs"}, {"i", "iCs"}, {"sz", "szCs"}};
+
+bool isTwin(const XmlNode& n) {
+  if (!n.element() || n.ns != kWordNs) return false;
+  for (const auto& t : kTwins) {
+    if (n.local == t[1]) return true;
+  }
+  return false;
+}
+
+std::string wordValue(const XmlNode& n, bool toggle) {
+  auto it = n.attributes.find(attributeName(kWordNs, "val"));
+  std::string v = it == n.attributes.end() ? "" : it->second;
+  if (!toggle) return v;
+  return v.empty() || v == "1" || v == "true" || v == "on" ? "on" : "off";
+}
+
+void compareTwins(const XmlNode& s, const XmlNode& o, const Expected& x) {
+  for (const auto& t : kTwins) {
+    const XmlNode *base = nullptr, *twin = nullptr;
+    for (const XmlNode& c : s.children) {
+      if (!base && c.element() && c.ns == kWordNs && c.local == t[0]) base = &c;
+    }
+    for (const XmlNode& c : o.children) {
+      if (!twin && c.element() && c.ns == kWordNs && c.local == t[1]) twin = &c;
+    }
+    bool toggle = t[0] != std::string_view("sz");
+    if (!base || (!toggle && wordValue(*base, false).empty())) continue;
+    if (!twin || wordValue(*twin, toggle) != wordValue(*base, toggle))
+      differs(x, "a converted run's " + std::string(t[1]) + " does not say what its " +
+                     std::string(t[0]) + " says");
+  }
+}
+
+XmlNode withoutTwins(const XmlNode& n) {
+  XmlNode out = n;
+  out.children.clear();
+  for (const XmlNode& c : n.children) {
+    if (!isTwin(c)) out.children.push_back(c);
+  }
+  return out;
+}
+
+// The run's properties (first child named rPr) gain their fonts (first child named rFonts) and
+// the twins above; all else stays.
+void compareWordProperties(const XmlNode& source, const XmlNode& output, const Expected& x) {
+  compareTwins(source, output, x);
+  XmlNode s = withoutTwins(source), o = withoutTwins(output);
   sameAttributes(s, o, x);
   const XmlNode* fonts = nullptr;
   for (const XmlNode& c : s.children) {
@@ -268,7 +316,9 @@ void compareRun(const XmlNode& s, const XmlNode& o, const Expected& x) {
     if (!o.children.empty()) {
       const XmlNode& p = o.children[0];
       if (word) {
-        made = p.is(kWordNs, "rPr") && p.attributes.empty() && p.children.size() == 1 &&
+        // The fonts, then the twins the run's styles call for.
+        XmlNode bare = withoutTwins(p);
+        made = p.is(kWordNs, "rPr") && p.attributes.empty() && bare.children.size() == 1 &&
                isNewElement(p.children[0], kWordNs, "rFonts", wordFonts(x.family));
       } else {
         made = p.is(kDrawingNs, "rPr") && p.attributes.empty() && p.children.size() == 3;

@@ -48,7 +48,19 @@ const XmlNode* lastChild(const XmlNode& n, std::string_view local) {
   return last;
 }
 
+// Whether the workbook renamed table columns: formulas may then name them anew, and only their
+// text may differ.
+bool renamed_ = false;
+
+bool isFormula(const XmlNode& n) {
+  return n.ns == kSml &&
+         (n.local == "f" || n.local == "formula" || n.local == "formula1" || n.local == "formula2");
+}
+
 bool same(const XmlNode& a, const XmlNode& b) {
+  if (renamed_ && isFormula(a) && isFormula(b) && a.local == b.local) {
+    return a.attributes == b.attributes;
+  }
   if (a.kind != b.kind || a.ns != b.ns || a.local != b.local || a.text != b.text ||
       a.attributes != b.attributes || a.children.size() != b.children.size())
     return false;
@@ -348,22 +360,39 @@ bool covered(const std::vector<Range>& merged, const Cell& c) {
   return false;
 }
 
-// The header and totals rows of the sheet's tables; nothing when a table cannot be read here.
-std::optional<std::vector<Range>> tableRows(const WorkbookParts& w,
-                                            const std::vector<Relation>& rels) {
+const XmlNode* rootOf(const XmlNode& doc);
+
+// The column names of a table part, in order.
+std::vector<std::string> columnNames(const XmlNode& table) {
+  std::vector<std::string> out;
+  if (const XmlNode* columns = firstChild(table, "tableColumns")) {
+    for (const XmlNode& c : columns->children) {
+      if (c.is(kSml, "tableColumn")) out.push_back(attribute(c, "name"));
+    }
+  }
+  return out;
+}
+
+// The cells of the sheet's tables that keep their text: the header and totals rows of a table
+// whose columns keep their names, the header cells of the columns that keep theirs in one whose
+// columns are renamed. Each renamed column's header cell goes to `renamedHeaders` with its new
+// name; nothing when a table cannot be read here.
+std::optional<std::vector<Range>> tableRows(
+    const WorkbookParts& w, const std::vector<Relation>& rels,
+    std::vector<std::pair<Range, std::string>>& renamedHeaders) {
   std::vector<Range> out;
   for (const Relation& r : rels) {
     if (r.external || !typeEndsWith(r, "/table")) continue;
     auto part = w.before.find(r.target);
-    if (part == w.before.end()) continue;
+    auto partOut = w.after.find(r.target);
+    if (part == w.before.end() || partOut == w.after.end()) continue;
     std::string fault;
     auto doc = readXml(partText(part->second), fault);
-    if (!doc) return std::nullopt;
-    const XmlNode* table = nullptr;
-    for (const XmlNode& c : doc->children) {
-      if (c.element()) table = &c;
-    }
-    if (!table || !table->is(kSml, "table")) continue;
+    auto docOut = readXml(partText(partOut->second), fault);
+    if (!doc || !docOut) return std::nullopt;
+    const XmlNode* table = rootOf(*doc);
+    const XmlNode* tableOut = rootOf(*docOut);
+    if (!table || !table->is(kSml, "table") || !tableOut) continue;
     auto ref = parseRange(attribute(*table, "ref"));
     if (!ref) continue;
     std::int64_t header = 1, totals = 0;
@@ -371,6 +400,20 @@ std::optional<std::vector<Range>> tableRows(const WorkbookParts& w,
       header = std::atoi(attribute(*table, "headerRowCount").c_str());
     if (hasAttribute(*table, "totalsRowCount"))
       totals = std::atoi(attribute(*table, "totalsRowCount").c_str());
+    auto names = columnNames(*table), namesOut = columnNames(*tableOut);
+    if (names.size() != namesOut.size()) differs({w.id, "", r.target}, "a table lost columns");
+    if (names != namesOut && header == 1) {
+      for (std::size_t j = 0; j < names.size() && j < namesOut.size(); ++j) {
+        Range cell{ref->top, ref->left + static_cast<std::int64_t>(j), ref->top,
+                   ref->left + static_cast<std::int64_t>(j)};
+        if (names[j] == namesOut[j]) {
+          out.push_back(cell);
+        } else {
+          renamedHeaders.push_back({cell, namesOut[j]});
+        }
+      }
+      continue;
+    }
     if (header > 0) out.push_back({ref->top, ref->left, ref->top + header - 1, ref->right});
     if (totals > 0) out.push_back({ref->bottom - totals + 1, ref->left, ref->bottom, ref->right});
   }
@@ -407,6 +450,33 @@ long long indexOf(const std::string& text) {
   char* end = nullptr;
   long long v = std::strtoll(text.c_str(), &end, 10);
   return text.empty() || *end != '\0' || v < 0 || v > INT_MAX ? -1 : v;
+}
+
+// The stored text a converted cell shows: its shared item's, its inline string's or its own.
+std::string itemText(const XmlNode& item) {
+  std::string out;
+  for (const XmlNode& c : item.children) {
+    if (c.is(kSml, "t")) out += c.allText();
+    if (c.is(kSml, "r")) {
+      if (const XmlNode* t = firstChild(c, "t")) out += t->allText();
+    }
+  }
+  return out;
+}
+
+std::string shownCellText(const XmlNode& cell, const Strings* strings) {
+  std::string type = attribute(cell, "t");
+  const XmlNode* value = lastChild(cell, "v");
+  if (type == "s" && value && strings) {
+    long long k = indexOf(value->allText());
+    if (k >= 0 && k < static_cast<long long>(strings->outputItems.size()))
+      return itemText(*strings->outputItems[static_cast<std::size_t>(k)]);
+  } else if (type == "inlineStr") {
+    if (const XmlNode* is = lastChild(cell, "is")) return itemText(*is);
+  } else if (value) {
+    return value->allText();
+  }
+  return {};
 }
 
 // One cell, converted unless left alone.
@@ -490,6 +560,7 @@ void compareSheet(const XmlNode& s, const XmlNode& o, const std::map<const XmlNo
     compareCell(s, o, it->second, strings, x);
     return;
   }
+  if (renamed_ && isFormula(s) && same(s, o)) return;
   if (s.kind != o.kind || s.ns != o.ns || s.local != o.local || s.text != o.text ||
       s.attributes != o.attributes || s.children.size() != o.children.size())
     differs(x, "the sheet changed outside its cells near <" + shown(s.local) + ">");
@@ -503,6 +574,17 @@ void checkWorkbookTexts(const WorkbookParts& w) {
   Strings strings;
   bool haveStrings = false;
   std::string fault;
+  renamed_ = false;
+  for (const auto& [name, bytes] : w.before) {
+    auto after = w.after.find(name);
+    if (renamed_ || after == w.after.end() || after->second == bytes) continue;
+    auto doc = readXml(partText(bytes), fault);
+    auto docOut = readXml(partText(after->second), fault);
+    const XmlNode* table = doc ? rootOf(*doc) : nullptr;
+    const XmlNode* tableOut = docOut ? rootOf(*docOut) : nullptr;
+    renamed_ = table && tableOut && table->is(kSml, "table") &&
+               columnNames(*table) != columnNames(*tableOut);
+  }
   // A part that serves as two of them is written as the last: it is not the other any more.
   bool stringsAreStyles = !w.strings.empty() && w.strings == w.styles;
   if (!w.strings.empty() &&
@@ -529,7 +611,8 @@ void checkWorkbookTexts(const WorkbookParts& w) {
     }
     auto sheetRels = relationsOf(w.before, name);
     auto s = readXml(partText(w.before.at(name)), fault);
-    auto tables = sheetRels ? tableRows(w, *sheetRels) : std::nullopt;
+    std::vector<std::pair<Range, std::string>> renamedHeaders;
+    auto tables = sheetRels ? tableRows(w, *sheetRels, renamedHeaders) : std::nullopt;
     if (!sheetRels || !s || !tables) {
       everySheet = false;
       continue;
@@ -550,6 +633,17 @@ void checkWorkbookTexts(const WorkbookParts& w) {
     }
     Context x{w.id, std::string(outputFontFor(w.id)), name};
     compareSheet(*s, *o, leftAlone, haveStrings ? &strings : nullptr, x);
+    // A renamed column is named by its header cell's converted text.
+    Sheet sheetOut;
+    row = col = 0;
+    walkSheet(*o, sheetOut, outside, row, col, nullptr);
+    for (const auto& [range, newName] : renamedHeaders) {
+      for (const Cell& c : sheetOut.cells) {
+        if (!range.holds(c.row, c.col)) continue;
+        if (shownCellText(*c.node, haveStrings ? &strings : nullptr) != newName)
+          differs(x, "a renamed column is not named by its header cell: " + shown(newName));
+      }
+    }
   }
   if (!haveStrings) return;
   Context x{w.id, std::string(outputFontFor(w.id)), w.strings};

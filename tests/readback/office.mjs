@@ -1,6 +1,7 @@
 // The office suite as a reader and writer of documents, headless, in a profile of its own. Every
 // conversion of one round runs in one process: a small macro in the profile loads each listed
-// file and stores it with the filter named for it, then ends the suite.
+// file, refreshes its pivot tables and recalculates where the job asks, and stores it with the filter named for it,
+// then ends the suite.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -20,7 +21,7 @@ const MACRO = `<?xml version="1.0" encoding="UTF-8"?>
 <script:module xmlns:script="http://openoffice.org/2000/script" script:name="Module1" script:language="StarBasic">
 Sub Convert(jobs As String)
   On Error Resume Next
-  Dim f As Integer, line As String, parts() As String, doc As Object
+  Dim f As Integer, line As String, parts() As String, doc As Object, i As Integer, j As Integer
   Dim load(0) As New com.sun.star.beans.PropertyValue
   Dim store(0) As New com.sun.star.beans.PropertyValue
   load(0).Name = &quot;Hidden&quot; : load(0).Value = True
@@ -29,8 +30,16 @@ Sub Convert(jobs As String)
   Do While Not EOF(f)
     Line Input #f, line
     parts = Split(line, Chr(9))
-    If UBound(parts) = 2 Then
+    If UBound(parts) &gt;= 2 Then
       doc = StarDesktop.loadComponentFromURL(parts(0), &quot;_blank&quot;, 0, load())
+      If Not IsNull(doc) And UBound(parts) = 3 Then
+        For i = 0 To doc.Sheets.Count - 1
+          For j = 0 To doc.Sheets.getByIndex(i).DataPilotTables.Count - 1
+            doc.Sheets.getByIndex(i).DataPilotTables.getByIndex(j).refresh()
+          Next j
+        Next i
+        doc.calculateAll()
+      End If
       If Not IsNull(doc) Then
         store(0).Name = &quot;FilterName&quot; : store(0).Value = parts(2)
         doc.storeToURL(parts(1), store())
@@ -69,7 +78,8 @@ function prepare(profile) {
   writeFileSync(join(library, 'Module1.xba'), MACRO);
 }
 
-// jobs: [{ from, to }] paths; each output's filter follows from its extension.
+// jobs: [{ from, to, refresh }] paths; each output's filter follows from its extension, and with
+// refresh the pivot tables are refreshed from their sources before it is stored.
 // Writer may fail in the background after a document with comments is closed (it builds the
 // comments' windows late, even headless): its documents go last, so that all is stored first.
 export function convertAll(profile, workDir, jobs) {
@@ -79,7 +89,9 @@ export function convertAll(profile, workDir, jobs) {
   writeFileSync(
     list,
     jobs
-      .map(({ from, to }) => [pathToFileURL(from).href, pathToFileURL(to).href, FILTERS[to.split('.').pop()]].join('\t'))
+      .map(({ from, to, refresh }) =>
+        [pathToFileURL(from).href, pathToFileURL(to).href, FILTERS[to.split('.').pop()], ...(refresh ? ['refresh'] : [])].join('\t'),
+      )
       .join('\n') + '\n',
   );
   const r = soffice(profile, [`macro:///Standard.Module1.Convert("${list}")`]);

@@ -9,7 +9,16 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { convertAll } from './office.mjs';
-import { TEXT, calcDocument, impressDocument, wordShapedDocx, writerDocument } from './documents.mjs';
+import {
+  TEXT,
+  calcDocument,
+  impressDocument,
+  pivotDocument,
+  styledDocx,
+  tableXlsx,
+  wordShapedDocx,
+  writerDocument,
+} from './documents.mjs';
 import { Styles, find, grid, paragraphs, parseXml, runs, textOf } from './flat_odf.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -37,6 +46,7 @@ const SOURCES = [
   ['writer', 'fodt', 'docx', writerDocument()],
   ['calc', 'fods', 'xlsx', calcDocument()],
   ['impress', 'fodp', 'pptx', impressDocument()],
+  ['pivot', 'fods', 'xlsx', pivotDocument()],
 ];
 
 // The office suite's own .docx, .xlsx and .pptx of the flat documents; made again only when a
@@ -58,9 +68,11 @@ if (stale.length) {
   );
 }
 writeFileSync(join(office, 'word.docx'), wordShapedDocx());
+writeFileSync(join(office, 'styled.docx'), styledDocx());
+writeFileSync(join(office, 'table.xlsx'), tableXlsx());
 
 const FLAT = { docx: 'fodt', xlsx: 'fods', pptx: 'fodp' };
-const outputs = [...SOURCES.map(([name, , target]) => `${name}.${target}`), 'word.docx'];
+const outputs = [...SOURCES.map(([name, , target]) => `${name}.${target}`), 'word.docx', 'styled.docx', 'table.xlsx'];
 for (const file of outputs) {
   const r = files.convertFile(new Uint8Array(readFileSync(join(office, file))), file, ID, () => {});
   writeFileSync(join(converted, file), r.bytes);
@@ -69,6 +81,9 @@ const readBack = outputs.map((file) => {
   const [name, ext] = file.split('.');
   return { from: join(converted, file), to: join(back, `${name}.${FLAT[ext]}`) };
 });
+// The pivot read back as converted, and once more with its pivot table refreshed from the cells.
+readBack.push({ from: join(converted, 'pivot.xlsx'), to: join(back, 'pivot-refreshed.fods'), refresh: true });
+readBack.push({ from: join(converted, 'table.xlsx'), to: join(back, 'table-recalculated.fods'), refresh: true });
 for (const { to } of readBack) rmSync(to, { force: true });
 convertAll(profile, work, readBack);
 
@@ -126,6 +141,28 @@ test('Word as Word writes it: runs bound to theme fonts, their own or the defaul
   for (const p of ps) assertFamily(styles, p, [], 'run');
 });
 
+test('Word: converted text keeps its size, weight and slant, set on the run or through styles', () => {
+  const { styles, body } = document('styled');
+  const ps = nonEmpty(paragraphs(body));
+  assert.deepEqual(ps.map(textOf), [TEXT.heading, TEXT.strong, TEXT.emphasis, TEXT.slanted].map(conv));
+  const complex = (p, name) => {
+    const run = runs(p).find((r) => r.text.trim());
+    const chain = [...run.spans.map((s) => ['text', s]), ['paragraph', p.attrs['text:style-name']]];
+    return styles.textProperty(chain, [name]);
+  };
+  for (const [p, what] of [[ps[0], 'heading style'], [ps[1], 'run']]) {
+    assert.equal(complex(p, 'style:font-size-complex'), '16pt', `${what}: size`);
+    assert.equal(complex(p, 'style:font-weight-complex'), 'bold', `${what}: weight`);
+    assert.notEqual(complex(p, 'style:font-style-complex'), 'italic', `${what}: slant`);
+  }
+  for (const [p, what] of [[ps[2], 'character style'], [ps[3], 'run']]) {
+    assert.equal(complex(p, 'style:font-style-complex'), 'italic', `${what}: slant`);
+    assert.equal(complex(p, 'style:font-size-complex'), '11pt', `${what}: size`);
+    assert.notEqual(complex(p, 'style:font-weight-complex'), 'bold', `${what}: weight`);
+  }
+  for (const p of ps) assertFamily(styles, p, [], 'styled');
+});
+
 test('Excel: text cells and rich text converted in the output family; the rest kept', () => {
   const { styles, body } = document('calc');
   const table = find(body, 'table:table')[0];
@@ -159,11 +196,52 @@ test('Excel: text cells and rich text converted in the output family; the rest k
   assert.equal(textOf(paragraphs(comments[0], { comments: true })[0]), TEXT.comment);
 });
 
+test('Excel: a pivot keeps its fields and, refreshed, its layout; the items come from the converted cells', () => {
+  const [a, b, c] = TEXT.fields;
+  const [x, y] = TEXT.items;
+  for (const name of ['pivot', 'pivot-refreshed']) {
+    const { body } = document(name);
+    const pilots = find(body, 'table:data-pilot-table');
+    assert.equal(pilots.length, 1, `${name}: one pivot`);
+    const fields = find(pilots[0], 'table:data-pilot-field')
+      .filter((f) => f.attrs['table:is-data-layout-field'] !== 'true')
+      .map((f) => [f.attrs['table:source-field-name'], f.attrs['table:orientation']]);
+    assert.deepEqual(fields, [[a, 'row'], [b, 'column'], [c, 'data']], name);
+    const [source, target] = find(body, 'table:table').map(grid);
+    const cellText = (row, col) => textOf(paragraphs(row[col])[0] ?? { children: [] });
+    assert.deepEqual([0, 1, 2].map((col) => cellText(source[0], col)), [a, b, c], `${name}: headers`);
+    assert.equal(cellText(source[1], 0), conv(x), `${name}: a converted item`);
+    if (name === 'pivot-refreshed') {
+      const shown = target.flatMap((row) => row.map((_, col) => cellText(row, col)));
+      for (const item of [x, y]) assert.ok(shown.includes(conv(item)), `refreshed pivot shows ${conv(item)}: ${shown}`);
+    }
+  }
+});
+
+test('Excel: table headers convert with the column names, and formulas naming them still compute', () => {
+  for (const name of ['table', 'table-recalculated']) {
+    const { body } = document(name);
+    const ranges = find(body, 'table:database-range').filter((r) => r.attrs['table:target-range-address']?.includes('A1'));
+    assert.equal(ranges.length, 1, `${name}: the table`);
+    assert.match(ranges[0].attrs['table:target-range-address'], /A1:.*B3$/, `${name}: its range`);
+    const cells = grid(find(body, 'table:table')[0]);
+    const cellText = (r, c) => textOf(paragraphs(cells[r][c])[0] ?? { children: [] });
+    assert.deepEqual([cellText(0, 0), cellText(0, 1)], TEXT.columns.map(conv), `${name}: headers`);
+    assert.deepEqual([cellText(1, 0), cellText(2, 0)], TEXT.rows.map(conv), `${name}: body`);
+    for (const [r, value] of [[0, '5'], [1, '2'], [2, '5']]) {
+      const cell = cells[r][3];
+      assert.doesNotMatch(cell.attrs['table:formula'] ?? '', /#REF|#NAME/, `${name}: D${r + 1} ${cell.attrs['table:formula']}`);
+      assert.equal(cell.attrs['office:value'], value, `${name}: D${r + 1} ${cell.attrs['table:formula']}`);
+    }
+  }
+});
+
 test('PowerPoint: text box paragraphs converted in the output family; the picture kept', () => {
   const { styles, body } = document('impress');
   const page = find(body, 'draw:page')[0];
   const frames = [...find(page, 'draw:frame'), ...find(page, 'draw:custom-shape')];
   const texts = [];
+  let bold = 0;
   for (const frame of frames) {
     const outer = [
       ['presentation', frame.attrs['presentation:style-name']],
@@ -172,8 +250,15 @@ test('PowerPoint: text box paragraphs converted in the output family; the pictur
     for (const p of nonEmpty(paragraphs(frame))) {
       texts.push(textOf(p));
       assertFamily(styles, p, outer, 'slide');
+      // A drawing run's size and weight are one for every script: the bold run stays bold.
+      for (const run of runs(p).filter((r) => r.text === conv(TEXT.slideBold))) {
+        const chain = [...run.spans.map((s) => ['text', s]), ['paragraph', p.attrs['text:style-name']], ...outer];
+        assert.equal(styles.textProperty(chain, ['style:font-weight-complex']), 'bold', 'slide: complex weight');
+        bold += 1;
+      }
     }
   }
   assert.deepEqual(texts, [conv(`${TEXT.slide} `) + conv(TEXT.slideBold), conv(TEXT.slideSecond)]);
+  assert.equal(bold, 1, 'the bold run');
   assert.ok(find(page, 'draw:image').length >= 1, 'the picture');
 });

@@ -45,8 +45,11 @@ std::unique_ptr<ContainerConversion> presentationConversion(std::span<const std:
 std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uint8_t> bytes,
                                                         std::string id);
 
-// The converted part written to the sink as it is settled.
-FileStatus convertWordPart(std::string_view text, std::string_view id, XmlSink& sink);
+class WordStyles;
+// The converted part written to the sink as it is settled; the styles are the document's, which
+// say how the runs looked.
+FileStatus convertWordPart(std::string_view text, std::string_view id, XmlSink& sink,
+                           const WordStyles& styles);
 // Writes the converted part to the sink; answers false when it holds no run to convert (what
 // the sink received is then to be dropped). A part read despite its declared encoding
 // (labelDisagrees, see tentativeEntryText) is refused once it would be written converted.

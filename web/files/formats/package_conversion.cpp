@@ -3,6 +3,7 @@
 // converted part is written into the archive while it is converted, and the archive leaves in
 // pieces as they are finished.
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "files/formats/file_formats.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
+#include "files/formats/relationships.h"
+#include "files/formats/word_styles.h"
 #include "files/xml/converted_size_limit.h"
 #include "files/zip/zip_archive.h"
 
@@ -21,26 +24,51 @@ struct PackageRules {
   const FileFormat& format;
   bool (*selected)(std::string_view name);
   // Writes the converted part to the sink; false when it holds nothing to convert.
-  FileResult<bool> (*convertPart)(const TentativeText& text, std::string_view id, XmlSink& sink);
+  FileResult<bool> (*convertPart)(const TentativeText& text, std::string_view id,
+                                  const WordStyles& styles, XmlSink& sink);
   bool storeOnlyWhenChanged;
+  bool readsWordStyles;
 };
 
 FileResult<bool> convertWholeWordPart(const TentativeText& text, std::string_view id,
-                                      XmlSink& sink) {
-  if (auto converted = convertWordPart(text.text, id, sink); !converted)
+                                      const WordStyles& styles, XmlSink& sink) {
+  if (auto converted = convertWordPart(text.text, id, sink, styles); !converted)
     return std::move(converted).failure();
   return true;
 }
 
 FileResult<bool> convertPresentationPart(const TentativeText& text, std::string_view id,
-                                         XmlSink& sink) {
+                                         const WordStyles&, XmlSink& sink) {
   return convertPresentationRuns(text.text, id, sink, text.labelDisagrees);
 }
 
+// The styles part the main document names. Whatever keeps it from being read (no part, a part
+// that is not well-formed) leaves the document without styles: it is carried over as it is, and
+// the runs then keep only what they say themselves.
+WordStyles readWordStyles(const ZipArchive& archive, std::string_view mainPart,
+                          InflateBudget& budget) {
+  std::map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < archive.entries.size(); ++i) {
+    if (!archive.entries[i].isFolder()) index.emplace(archive.entries[i].name, i);
+  }
+  auto rels = readRelationships(archive, index, mainPart, budget, "");
+  if (!rels) return {};
+  for (const auto& rel : *rels) {
+    if (rel.external || !typeEndsWith(rel, "/styles")) continue;
+    auto it = index.find(rel.target);
+    if (it == index.end()) break;
+    auto text = readEntryText(archive, archive.entries[it->second], budget);
+    if (!text) break;
+    return WordStyles::read(*text);
+  }
+  return {};
+}
+
 constexpr PackageRules kWord = {fileFormat(FormatKind::Word), isSelectedWordPart,
-                                convertWholeWordPart, false};
+                                convertWholeWordPart, false, true};
 constexpr PackageRules kPresentation = {fileFormat(FormatKind::Presentation),
-                                        isSelectedPresentationPart, convertPresentationPart, true};
+                                        isSelectedPresentationPart, convertPresentationPart, true,
+                                        false};
 
 // A converted part on its way into the archive's open entry: it stops the conversion once the
 // package would grow past its bound, tells how far through the part it is, and notes whether the
@@ -96,6 +124,7 @@ class PackageConversion : public ContainerConversion {
       if (e.uncompressedSize > kMaxInflatedBytes - declared) return FileError{tooLargeMessage()};
       declared += e.uncompressedSize;
     }
+    if (rules_.readsWordStyles) styles_ = readWordStyles(archive_, rules_.format.mainPart, budget_);
     now_ = dosNowUtc();
     return {};
   }
@@ -115,7 +144,7 @@ class PackageConversion : public ContainerConversion {
       std::string text = entryText(std::move(raw));
       out_.beginStored(e.name, now_, ZipWriter::Entry::Final);
       EntrySink sink(out_, text, progress);
-      if (auto converted = rules_.convertPart({text}, id_, sink); !converted)
+      if (auto converted = rules_.convertPart({text}, id_, styles_, sink); !converted)
         return std::move(converted).failure();
       endConverted(e);
       return out_.status();
@@ -126,7 +155,7 @@ class PackageConversion : public ContainerConversion {
     TentativeText text = tentativeEntryText(raw, decoded);
     out_.beginStored(e.name, now_, ZipWriter::Entry::Tentative);
     EntrySink sink(out_, text.text, progress);
-    auto converted = rules_.convertPart(text, id_, sink);
+    auto converted = rules_.convertPart(text, id_, styles_, sink);
     if (!converted) return std::move(converted).failure();
     if (*converted && !sink.sameAsSource()) {
       endConverted(e);
@@ -177,6 +206,7 @@ class PackageConversion : public ContainerConversion {
   std::vector<std::string> missingFolders_;
   std::size_t next_ = 0;  // the first entry not yet written
   DosDateTime now_;
+  WordStyles styles_;
   ZipWriter out_;
 };
 

@@ -3,7 +3,6 @@
 
 #include "files/formats/entry_text.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/workbook.h"
 
 namespace qarvo {
 
@@ -84,7 +83,7 @@ std::optional<std::string_view> relationshipId(const XmlElement& element) {
 
 FileResult<std::vector<Relationship>> readRelationships(
     const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
-    std::string_view part, InflateBudget& budget) {
+    std::string_view part, InflateBudget& budget, const std::string& invalidXml) {
   std::vector<Relationship> out;
   auto it = index.find(relationshipsPathFor(part));
   if (it == index.end()) return out;
@@ -92,7 +91,7 @@ FileResult<std::vector<Relationship>> readRelationships(
   if (!text) return std::move(text).failure();
   RelationshipsScan scan(part, out);
   NamespaceScope scope;
-  if (auto parsed = streamXml(*text, kWorkbookInvalidXml, scan, scope); !parsed)
+  if (auto parsed = streamXml(*text, invalidXml, scan, scope); !parsed)
     return std::move(parsed).failure();
   return out;
 }

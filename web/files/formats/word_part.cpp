@@ -1,6 +1,9 @@
 // One Word part, streamed: every paragraph's texts converted together, each converted run naming
-// the output family for all four character classes.
+// the output family for all four character classes and carrying the size, bold and italic its
+// legacy text showed into the complex-script twins that its new text is laid out with.
+#include <array>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "files/formats/paragraph_texts.h"
 #include "files/formats/run_fonts.h"
 #include "files/formats/strict_format.h"
+#include "files/formats/word_styles.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -32,19 +36,86 @@ bool isThemeFontAttribute(const XmlName& n) {
   return false;
 }
 
+// The run properties in the order the schema gives them; a twin goes before the first one that
+// comes after it. Elements of other vocabularies (extensions) stand after all of these.
+constexpr std::string_view kRunPropertyOrder[] = {"rStyle",
+                                                  "rFonts",
+                                                  "b",
+                                                  "bCs",
+                                                  "i",
+                                                  "iCs",
+                                                  "caps",
+                                                  "smallCaps",
+                                                  "strike",
+                                                  "dstrike",
+                                                  "outline",
+                                                  "shadow",
+                                                  "emboss",
+                                                  "imprint",
+                                                  "noProof",
+                                                  "snapToGrid",
+                                                  "vanish",
+                                                  "webHidden",
+                                                  "color",
+                                                  "spacing",
+                                                  "w",
+                                                  "kern",
+                                                  "position",
+                                                  "sz",
+                                                  "szCs",
+                                                  "highlight",
+                                                  "u",
+                                                  "effect",
+                                                  "bdr",
+                                                  "shd",
+                                                  "fitText",
+                                                  "vertAlign",
+                                                  "rtl",
+                                                  "cs",
+                                                  "em",
+                                                  "lang",
+                                                  "eastAsianLayout",
+                                                  "specVanish",
+                                                  "oMath",
+                                                  "rPrChange"};
+constexpr int kAfterAll = static_cast<int>(std::size(kRunPropertyOrder));
+
+// Asked for every run property of every converted run: one lookup, not a walk along the order.
+int runPropertyRank(const XmlName& n) {
+  static const std::unordered_map<std::string_view, int> kRanks = [] {
+    std::unordered_map<std::string_view, int> ranks;
+    for (int i = 0; i < kAfterAll; ++i) ranks.emplace(kRunPropertyOrder[i], i);
+    return ranks;
+  }();
+  if (n.ns != WORDML_NS) return kAfterAll;
+  auto it = kRanks.find(n.local);
+  return it == kRanks.end() ? kAfterAll : it->second;
+}
+
+// The twins a converted run may need, in schema order.
+constexpr int kBoldCs = 0, kItalicCs = 1, kSizeCs = 2, kTwins = 3;
+constexpr std::string_view kTwinNames[kTwins] = {"bCs", "iCs", "szCs"};
+const int kTwinRanks[kTwins] = {3, 5, 24};
+
 // What a run needs once it turns out to hold a converted text; each piece is made where its
 // element starts, in the scope there, and used when the run ends. A new font element goes first
-// into the properties, after their start tag.
+// into the properties, after their start tag; a twin goes where the schema puts it, or replaces
+// the run's own twin that says otherwise.
 struct Run {
   bool inParagraph = false, holdsText = false;
   RunFontEdit fonts;
   bool hasFonts = false;
+  RunLook direct;
+  const RunLook* character = nullptr;
+  std::array<std::size_t, kTwins> twinAt{};  // where each would be inserted; 0 until known
+  std::array<OutputEdit, kTwins> ownTwin{};  // the run's own, where it stands (length 0: none)
+  std::vector<OutputEdit> twins;
 };
 
 class WordPart : public XmlHandler {
  public:
-  WordPart(std::string_view text, std::string_view id, XmlSink& sink)
-      : out_(text, sink), id_(id), family_(outputFontFor(id)) {
+  WordPart(std::string_view text, std::string_view id, XmlSink& sink, const WordStyles& styles)
+      : out_(text, sink), id_(id), family_(outputFontFor(id)), styles_(styles) {
     for (std::size_t i = 0; i < 4; ++i) fontSettings_[i] = {WORDML_NS, kFontAttributes[i], family_};
   }
 
@@ -55,6 +126,7 @@ class WordPart : public XmlHandler {
     bool inParagraph = !paragraphs_.empty() && paragraphs_.back() >= 0;
     if (n.local == "p") {
       paragraphs_.push_back(n.ns == WORDML_NS ? static_cast<int>(groups_.size()) : -1);
+      paragraphLooks_.push_back(styles_.paragraphStyle(""));
       if (n.ns != WORDML_NS) return kOtherP;
       groups_.emplace_back();
       return kParagraph;
@@ -71,6 +143,15 @@ class WordPart : public XmlHandler {
       startProperties(e);
       return kProperties;
     }
+    if (e.parentMark == kParagraph && n.local == "pPr" && n.ns == WORDML_NS) {
+      return kParagraphProperties;
+    }
+    if (e.parentMark == kParagraphProperties && n.local == "pStyle" && n.ns == WORDML_NS) {
+      paragraphLooks_.back() = styles_.paragraphStyle(wordValue(e).value_or(""));
+    }
+    if (e.parentMark == kProperties && runs_.back().inParagraph) {
+      if (auto twin = runProperty(e)) return *twin;
+    }
     if (n.local == "rFonts" && e.parentMark == kProperties && !runs_.back().hasFonts) startFonts(e);
     return kOther;
   }
@@ -82,9 +163,20 @@ class WordPart : public XmlHandler {
       if (e.parentMark == kRun) runs_.back().holdsText = true;
       return;
     }
+    if (e.mark >= kOwnTwin && e.mark < kOwnTwin + kTwins) {
+      OutputEdit& own = runs_.back().ownTwin[e.mark - kOwnTwin];
+      out_.copyTo(e.end);
+      own.length = out_.position() - own.at;
+      return;
+    }
+    if (e.mark == kProperties) {
+      endProperties(e);
+      return;
+    }
     if (e.mark == kParagraph || e.mark == kOtherP) {
       int group = paragraphs_.back();
       paragraphs_.pop_back();
+      paragraphLooks_.pop_back();
       if (group >= 0) {
         groups_[group].convertInto(out_, id_);
         if (static_cast<std::size_t>(group) + 1 == groups_.size()) groups_.pop_back();
@@ -111,12 +203,22 @@ class WordPart : public XmlHandler {
   NamespaceScope scope;
 
  private:
-  enum Mark : XmlMark { kOther, kParagraph, kOtherP, kRun, kProperties, kText };
+  enum Mark : XmlMark {
+    kOther,
+    kParagraph,
+    kOtherP,
+    kRun,
+    kProperties,
+    kText,
+    kParagraphProperties,
+    kOwnTwin,  // one mark per twin from here
+  };
 
   void startRun(const XmlElement& e, bool inParagraph) {
     runs_.emplace_back();
     Run& r = runs_.back();
     r.inParagraph = inParagraph;
+    r.character = styles_.characterStyle("");
     if (!inParagraph || e.selfClosing) return;
     out_.copyTo(e.end);
     r.fonts.newProperties = {out_.position(), 0, newProperties_.get(scope, [&] {
@@ -139,9 +241,9 @@ class WordPart : public XmlHandler {
     if (e.selfClosing) {
       out_.copyTo(e.begin);
       r.fonts.propertiesCloseThemselves = true;
-      r.fonts.reopenedProperties = {
-          out_.position(), e.end - e.begin,
-          startTag(e, {}, scope, "w", false) + fonts + closeTag(e.name.qualified())};
+      r.fonts.reopenedProperties = {out_.position(), e.end - e.begin,
+                                    startTag(e, {}, scope, "w", false) + fonts +
+                                        twinMarkup(twinsOf(r), "") + closeTag(e.name.qualified())};
     } else {
       out_.copyTo(e.end);
       r.fonts.fonts = {{out_.position(), 0, fonts}};
@@ -165,15 +267,96 @@ class WordPart : public XmlHandler {
         {at, e.end - e.begin, startTag(withoutThemes, fontSettings_, scope, "w", e.selfClosing)}};
   }
 
+  // A child of a converted run's own properties: the look it sets, and where twins go around it.
+  std::optional<XmlMark> runProperty(const XmlElement& e) {
+    Run& r = runs_.back();
+    readRunProperty(r.direct, e);
+    if (e.name.ns == WORDML_NS && e.name.local == "rStyle") {
+      r.character = styles_.characterStyle(wordValue(e).value_or(""));
+    }
+    int rank = runPropertyRank(e.name);
+    for (int t = 0; t < kTwins; ++t) {
+      if (r.twinAt[t] == 0 && kTwinRanks[t] < rank) {
+        out_.copyTo(e.begin);
+        r.twinAt[t] = out_.position();
+      }
+      if (rank == kTwinRanks[t] && r.ownTwin[t].length == 0) {
+        out_.copyTo(e.begin);
+        r.ownTwin[t].at = out_.position();
+        return static_cast<XmlMark>(kOwnTwin + t);
+      }
+    }
+    return std::nullopt;
+  }
+
+  // At the end of a run's own properties everything a twin depends on is known.
+  void endProperties(const XmlEnd& e) {
+    Run& r = runs_.back();
+    if (!r.inParagraph || r.fonts.propertiesCloseThemselves) return;
+    out_.copyTo(e.begin);
+    ComplexTwins twins = twinsOf(r);
+    const std::optional<std::string>* sizes[kTwins] = {nullptr, nullptr, &twins.sizeCs};
+    const std::optional<bool>* toggles[kTwins] = {&twins.boldCs, &twins.italicCs, nullptr};
+    for (int t = 0; t < kTwins; ++t) {
+      bool wanted = sizes[t] ? sizes[t]->has_value() : toggles[t]->has_value();
+      if (!wanted) continue;
+      std::string markup =
+          sizes[t] ? twinElement(t, **sizes[t], "") : toggleElement(t, **toggles[t]);
+      const OutputEdit& own = r.ownTwin[t];
+      if (own.length > 0) {
+        r.twins.push_back({own.at, own.length, std::move(markup)});
+      } else {
+        r.twins.push_back({r.twinAt[t] ? r.twinAt[t] : out_.position(), 0, std::move(markup)});
+      }
+    }
+  }
+
+  ComplexTwins twinsOf(const Run& r) const {
+    return styles_.twinsFor(paragraphLooks_.back(), r.character, r.direct);
+  }
+
+  std::string twinElement(int t, std::string_view value, std::string_view inherited) {
+    NewElement twin = newElement(scope, inherited, WORDML_NS, kTwinNames[t], "w");
+    if (value.empty()) return openTag(twin, scope, {}, "w", true);
+    const AttributeSetting val[] = {{WORDML_NS, "val", value}};
+    return openTag(twin, scope, val, "w", true);
+  }
+  std::string toggleElement(int t, bool on, std::string_view inherited = "") {
+    return twinElement(t, on ? "" : "0", inherited);
+  }
+  // The twins in schema order, for properties written anew.
+  std::string twinMarkup(const ComplexTwins& twins, std::string_view inherited) {
+    std::string out;
+    if (twins.boldCs) out += toggleElement(kBoldCs, *twins.boldCs, inherited);
+    if (twins.italicCs) out += toggleElement(kItalicCs, *twins.italicCs, inherited);
+    if (twins.sizeCs) out += twinElement(kSizeCs, *twins.sizeCs, inherited);
+    return out;
+  }
+
   void endRun() {
     Run& r = runs_.back();
-    if (r.inParagraph && r.holdsText) applyRunFontEdit(out_, r.fonts);
+    if (r.inParagraph && r.holdsText) {
+      if (!r.fonts.hasProperties) {
+        ComplexTwins twins = twinsOf(r);
+        if (!twins.empty()) {
+          NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
+          r.fonts.newProperties.with = openTag(props, scope, {}, "w", false) +
+                                       newFonts(props.boundPrefix) +
+                                       twinMarkup(twins, props.boundPrefix) + closeTag(props.name);
+        }
+      }
+      applyRunFontEdit(out_, r.fonts);
+      for (auto& twin : r.twins) out_.patch(twin.at, twin.length, std::move(twin.with));
+    }
     runs_.pop_back();
   }
 
   XmlOutput out_;
   std::string_view id_;
   std::string_view family_;
+  const WordStyles& styles_;
+  // Per open element named p: the look of its paragraph style.
+  std::vector<const RunLook*> paragraphLooks_;
   AttributeSetting fontSettings_[4];
   ScopedMarkup newProperties_, newFonts_;
   std::vector<Run> runs_;
@@ -203,9 +386,10 @@ bool isSelectedWordPart(std::string_view name) {
   return false;
 }
 
-FileStatus convertWordPart(std::string_view text, std::string_view id, XmlSink& sink) {
+FileStatus convertWordPart(std::string_view text, std::string_view id, XmlSink& sink,
+                           const WordStyles& styles) {
   // Entries reach this through entryText, which has relabelled an ASCII part already.
-  WordPart part(text, id, sink);
+  WordPart part(text, id, sink, styles);
   if (auto parsed = streamXml(text, fileFormat(FormatKind::Word).invalidXml, part, part.scope);
       !parsed)
     return parsed;

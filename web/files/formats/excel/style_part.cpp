@@ -5,8 +5,8 @@
 #include <set>
 
 #include "files/formats/entry_text.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -89,7 +89,7 @@ FileResult<std::optional<StylePartAddition>> addStylePart(
     a.stylesPath = folder + "styles" + std::to_string(n) + ".xml";
   }
   std::set<std::string> ids;
-  auto relationships = readRelationships(archive, index, workbookPath, budget);
+  auto relationships = readRelationships(archive, index, workbookPath, budget, kWorkbookInvalidXml);
   if (!relationships) return std::move(relationships).failure();
   for (const auto& r : *relationships) ids.insert(r.id);
   std::string id = "rId1";

@@ -2,10 +2,11 @@
 // What becomes of each item is planned first from what the cells asked for; the table is then
 // written in one pass, each item converted at most once.
 #include <map>
+#include <set>
 
+#include "files/formats/excel/string_item.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/string_item.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -27,6 +28,37 @@ class ItemScan : public XmlHandler {
     }
     return 0;
   }
+};
+
+// The stored texts of the wanted items: each run's, or the one plain text's. Phonetic runs are
+// no part of what a cell shows.
+class ItemTextScan : public XmlHandler {
+ public:
+  explicit ItemTextScan(const std::set<int>& wanted) : wanted_(wanted) {}
+  std::map<int, std::vector<std::string>> texts;
+  XmlMark startElement(const XmlElement& e) override {
+    if (e.depth == 2 && isItem(e.name)) {
+      ++item_;
+      if (!wanted_.count(item_)) return kOther;
+      texts[item_];  // an item without texts is still there, empty
+      return kWanted;
+    }
+    if (e.name.ns != kSpreadsheetMlNs) return kOther;
+    if (e.parentMark == kWanted && e.name.local == "r") return kRun;
+    if ((e.parentMark == kWanted || e.parentMark == kRun) && e.name.local == "t") {
+      texts[item_].emplace_back();
+      return kText;
+    }
+    return kOther;
+  }
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (enclosing == kText) texts[item_].back().append(decoded);
+  }
+
+ private:
+  enum Mark : XmlMark { kOther, kWanted, kRun, kText };
+  const std::set<int>& wanted_;
+  int item_ = -1;
 };
 
 // What the written table makes of its items. Each source item is converted where it stands or
@@ -205,6 +237,15 @@ int SharedStrings::forUnconvertedCell(int item) {
     }
   }
   return item;
+}
+
+FileResult<std::map<int, std::vector<std::string>>> SharedStrings::itemTexts(
+    const std::set<int>& items) const {
+  ItemTextScan scan(items);
+  NamespaceScope scope;
+  if (auto parsed = streamXml(text_, kWorkbookInvalidXml, scan, scope); !parsed)
+    return std::move(parsed).failure();
+  return std::move(scan.texts);
 }
 
 FileResult<std::string> SharedStrings::write() const {

@@ -1,5 +1,5 @@
 // A sweep over rows with a Fenwick tree over the columns the cells use.
-#include "files/formats/cell_ranges.h"
+#include "files/formats/excel/cell_ranges.h"
 
 #include <algorithm>
 #include <map>

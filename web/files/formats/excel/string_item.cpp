@@ -1,6 +1,6 @@
 // String items streamed through: runs and texts found as they open, every change patched in
 // when the item closes.
-#include "files/formats/string_item.h"
+#include "files/formats/excel/string_item.h"
 
 #include "engine/engine.h"
 #include "files/formats/ooxml_names.h"

@@ -4,13 +4,15 @@
 // each cell stands; the second writes the sheet.
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <unordered_set>
 
 #include "engine/engine.h"
-#include "files/formats/cell_ranges.h"
+#include "files/formats/excel/cell_ranges.h"
+#include "files/formats/excel/formula_text.h"
+#include "files/formats/excel/string_item.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/string_item.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -24,7 +26,7 @@ std::int64_t positiveNumber(std::string_view s) {
 }
 
 // The marks both readings give: every element inside a cell has one other than kOutside.
-enum SheetMark : XmlMark { kOutside, kCell, kInCell, kValue, kInline };
+enum SheetMark : XmlMark { kOutside, kCell, kInCell, kValue, kInline, kFormula = kInline + 2 };
 
 // The rows and cells as both readings number them; an element named c inside a cell is no cell.
 class CellWalk {
@@ -136,9 +138,10 @@ enum class CellAction : unsigned char { None, SharedIndex, Inline, OwnText };
 class SheetWriter : public XmlHandler {
  public:
   SheetWriter(std::string_view text, const SheetScan& scan, std::vector<bool> leftAlone,
-              SharedStrings* strings, WorkbookStyles* styles, std::string_view id,
-              std::string_view family)
+              const SheetFormulas& formulas, SharedStrings* strings, WorkbookStyles* styles,
+              std::string_view id, std::string_view family)
       : out_(text),
+        formulas_(formulas),
         scan_(scan),
         leftAlone_(std::move(leftAlone)),
         strings_(strings),
@@ -154,6 +157,11 @@ class SheetWriter : public XmlHandler {
     if (cell) {
       startCell(e);
       return kCell;
+    }
+    if (holdsFormula(e)) {
+      formula_.start(out_, e);
+      formulaTable_ = e.parentMark == kCell ? tableAt(walk_.point()) : "";
+      return kFormula;
     }
     XmlMark mark = e.parentMark == kOutside ? kOutside : kInCell;
     if (e.parentMark != kCell || e.name.ns != kSpreadsheetMlNs) return mark;
@@ -180,7 +188,9 @@ class SheetWriter : public XmlHandler {
   }
 
   void endElement(const XmlEnd& e) override {
-    if (StringItem::holds(e.mark)) {
+    if (e.mark == kFormula) {
+      if (formula_.end(out_, e, *formulas_.renames, formulaTable_)) changed_ = true;
+    } else if (StringItem::holds(e.mark)) {
       item_.endElement(e);
     } else if (e.mark == kValue && e.parentMark != kValue) {
       out_.skipTo(e.begin);
@@ -192,18 +202,32 @@ class SheetWriter : public XmlHandler {
   void text(std::string_view decoded, XmlMark enclosing) override {
     if (StringItem::holds(enclosing)) item_.text(decoded, enclosing);
     if (enclosing == kValue) valueText_.append(decoded);
+    if (enclosing == kFormula) formula_.text(decoded);
   }
 
-  FileResult<std::optional<std::string>> finish() {
-    if (!changed_) return std::optional<std::string>();
-    auto finished = out_.finish();
-    if (!finished) return std::move(finished).failure();
-    return std::optional<std::string>(std::move(*finished));
-  }
+  FileResult<std::optional<std::string>> finish() { return changedOutput(out_, changed_); }
   const FileError* refusal() const override { return out_.refusal(); }
   NamespaceScope scope;
 
  private:
+  // A cell's formula, a conditional format's or a data validation's, where columns are renamed.
+  bool holdsFormula(const XmlElement& e) const {
+    if (!formulas_.renames || formulas_.renames->empty() || e.name.ns != kSpreadsheetMlNs) {
+      return false;
+    }
+    std::string_view local = e.name.local, parent = e.parent.local;
+    return (local == "f" && e.parentMark == kCell) || (local == "formula" && parent == "cfRule") ||
+           ((local == "formula1" || local == "formula2") && parent == "dataValidation");
+  }
+  std::string_view tableAt(CellPoint p) const {
+    for (const auto* t : formulas_.tables) {
+      const CellRange& r = t->range;
+      if (p.row >= r.top && p.row <= r.bottom && p.col >= r.left && p.col <= r.right)
+        return t->name;
+    }
+    return "";
+  }
+
   void startCell(const XmlElement& e) {
     cell_ = next_++;
     values_ = inlines_ = 0;
@@ -275,6 +299,9 @@ class SheetWriter : public XmlHandler {
   }
 
   XmlOutput out_;
+  const SheetFormulas& formulas_;
+  FormulaText formula_;
+  std::string_view formulaTable_;
   const SheetScan& scan_;
   std::vector<bool> leftAlone_;
   SharedStrings* strings_;
@@ -289,12 +316,72 @@ class SheetWriter : public XmlHandler {
   std::string valueText_, valueClose_;
 };
 
+// The stored texts of the cells in the ranges: one per run of an inline string, the value of a
+// text cell of its own, or the index of a shared item.
+class StoredTextScan : public XmlHandler {
+ public:
+  explicit StoredTextScan(const std::vector<CellRange>& ranges) : ranges_(ranges) {}
+  std::map<std::pair<std::int64_t, std::int64_t>, StoredCell> cells;
+
+  XmlMark startElement(const XmlElement& e) override {
+    if (walk_.enter(e)) {
+      CellPoint p = walk_.point();
+      current_ = nullptr;
+      for (const auto& r : ranges_) {
+        if (p.row >= r.top && p.row <= r.bottom && p.col >= r.left && p.col <= r.right) {
+          current_ = &cells[{p.row, p.col}];
+          type_ = e.plain("t").value_or("n");
+          current_->text = type_ == "s" || type_ == "inlineStr" || type_ == "str";
+          current_->shared = type_ == "s";
+          break;
+        }
+      }
+      return current_ ? kCell : kInCell;
+    }
+    if (e.parentMark == kOutside || !current_) return e.parentMark == kOutside ? kOutside : kInCell;
+    if (e.name.ns != kSpreadsheetMlNs) return kInCell;
+    std::string_view local = e.name.local;
+    if (e.parentMark == kCell && local == "f") current_->text = false;
+    if (e.parentMark == kCell && local == "v" && type_ != "inlineStr") {
+      current_->runs.assign(1, "");
+      return kValue;
+    }
+    if (e.parentMark == kCell && local == "is" && type_ == "inlineStr") return kInline;
+    if (e.parentMark == kInline && local == "r") return kInlineRun;
+    if ((e.parentMark == kInline || e.parentMark == kInlineRun) && local == "t") {
+      current_->runs.emplace_back();
+      return kValue;
+    }
+    return kInCell;
+  }
+
+  void text(std::string_view decoded, XmlMark enclosing) override {
+    if (enclosing == kValue && current_) current_->runs.back().append(decoded);
+  }
+
+ private:
+  static constexpr XmlMark kInlineRun = kInline + 1;
+  const std::vector<CellRange>& ranges_;
+  CellWalk walk_;
+  StoredCell* current_ = nullptr;
+  std::string type_;
+};
+
 }  // namespace
+
+FileResult<std::map<std::pair<std::int64_t, std::int64_t>, StoredCell>> storedCellTexts(
+    std::string_view text, const std::vector<CellRange>& ranges) {
+  StoredTextScan scan(ranges);
+  NamespaceScope scope;
+  if (auto parsed = streamXml(text, kWorkbookInvalidXml, scan, scope); !parsed)
+    return std::move(parsed).failure();
+  return std::move(scan.cells);
+}
 
 FileResult<std::optional<std::string>> convertWorksheet(
     std::string_view text, const std::vector<Relationship>& relationships,
-    const std::vector<CellRange>& kept, SharedStrings* strings, WorkbookStyles* styles,
-    std::string_view id, std::string_view family) {
+    const std::vector<CellRange>& kept, const SheetFormulas& formulas, SharedStrings* strings,
+    WorkbookStyles* styles, std::string_view id, std::string_view family) {
   SheetScan scan(relationships);
   {
     NamespaceScope scope;
@@ -309,7 +396,7 @@ FileResult<std::optional<std::string>> convertWorksheet(
   for (std::size_t i = 0; i < scan.cells.size(); ++i) {
     leftAlone[i] = scan.cells[i].formula || results[i] || covered[i] || linked[i] || keptCells[i];
   }
-  SheetWriter writer(text, scan, std::move(leftAlone), strings, styles, id, family);
+  SheetWriter writer(text, scan, std::move(leftAlone), formulas, strings, styles, id, family);
   if (auto parsed = streamXml(text, kWorkbookInvalidXml, writer, writer.scope); !parsed)
     return std::move(parsed).failure();
   return writer.finish();

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/utf.h"
-#include "files/formats/string_item.h"
+#include "files/formats/excel/string_item.h"
 
 namespace qarvo {
 namespace {

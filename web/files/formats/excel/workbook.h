@@ -4,12 +4,14 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "files/formats/cell_ranges.h"
+#include "files/formats/excel/cell_ranges.h"
+#include "files/formats/excel/structured_references.h"
 #include "files/formats/file_formats.h"
 #include "files/formats/relationships.h"
 #include "files/zip/zip_archive.h"
@@ -84,6 +86,8 @@ class SharedStrings {
   }
   bool changed() const { return changed_; }
   FileResult<std::string> write() const;
+  // The stored texts of these items, run by run (one text for a plain item).
+  FileResult<std::map<int, std::vector<std::string>>> itemTexts(const std::set<int>& items) const;
 
   enum class State : unsigned char { Untouched, Converted, Pinned };
   struct Copy {
@@ -115,16 +119,70 @@ FileResult<std::optional<StylePartAddition>> addStylePart(
     const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
     const std::string& workbookPath, InflateBudget& budget);
 
-// The cells of a sheet's tables that must keep their text: header rows and totals rows.
-FileResult<std::vector<CellRange>> tableHeaderRanges(
+// A sheet of the workbook: the name formulas and pivot caches know it by, and its part.
+struct NamedSheet {
+  std::string name, path;
+};
+// Per sheet part, the header rows of the ranges the pivot caches (at cachePaths) read there,
+// which must keep their text; the sources named instead (tables), folded, go to namedSources.
+FileResult<std::map<std::string, std::vector<CellRange>>> pivotSourceHeaders(
     const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
-    const std::vector<Relationship>& sheetRelationships, InflateBudget& budget);
+    const std::vector<std::string>& cachePaths, const std::vector<NamedSheet>& sheets,
+    std::set<std::string>& namedSources, InflateBudget& budget);
+
+// A table of a sheet: its columns' names, and the new names of the columns that are renamed.
+struct WorkbookTable {
+  std::string path, sheet, name;
+  CellRange range;
+  int headerRows = 1, totalsRows = 0;
+  std::vector<std::string> columns;
+  std::map<std::size_t, std::string> renamed;  // by column index
+};
+struct WorkbookTables {
+  std::vector<WorkbookTable> tables;
+  ColumnRenames renames;
+  // Per sheet part, the table cells that keep their text.
+  std::map<std::string, std::vector<CellRange>> kept;
+};
+// The tables of the sheets, each renamed where its header cells convert, except those named in
+// `keepNames` (folded) or whose header row meets a range of `keepRanges` (per sheet part): a
+// pivot cache reads them by their header texts.
+FileResult<WorkbookTables> readWorkbookTables(
+    const ZipArchive& archive, const std::map<std::string, std::size_t>& index,
+    const std::vector<std::string>& sheets, const SharedStrings* strings, std::string_view id,
+    const std::set<std::string>& keepNames,
+    const std::map<std::string, std::vector<CellRange>>& keepRanges, InflateBudget& budget);
+// A table part with its new column names, totals labels and renamed formulas; nothing when
+// nothing in it changes.
+FileResult<std::optional<std::string>> rewriteTablePart(std::string_view text,
+                                                        const WorkbookTable& table,
+                                                        const ColumnRenames& renames,
+                                                        std::string_view id);
+// The workbook part with its defined names' formulas renamed; nothing when none names a column.
+FileResult<std::optional<std::string>> renameInDefinedNames(std::string_view workbookText,
+                                                            const ColumnRenames& renames);
+
+// A cell's text as stored: for a text cell without a formula, its runs' texts (one for a plain
+// text), or for a shared one the index of its item as the one text.
+struct StoredCell {
+  bool text = false, shared = false;
+  std::vector<std::string> runs;
+};
+FileResult<std::map<std::pair<std::int64_t, std::int64_t>, StoredCell>> storedCellTexts(
+    std::string_view sheet, const std::vector<CellRange>& ranges);
+
+// The formulas of one sheet: the columns renamed, and the tables that stand on it (a reference
+// without a table's name inside one of them names that table).
+struct SheetFormulas {
+  const ColumnRenames* renames = nullptr;
+  std::vector<const WorkbookTable*> tables;
+};
 
 // Converts the text cells of one worksheet, except those in `kept`; answers the new part, or
 // nothing when nothing in it changed.
 FileResult<std::optional<std::string>> convertWorksheet(
     std::string_view text, const std::vector<Relationship>& relationships,
-    const std::vector<CellRange>& kept, SharedStrings* strings, WorkbookStyles* styles,
-    std::string_view id, std::string_view family);
+    const std::vector<CellRange>& kept, const SheetFormulas& formulas, SharedStrings* strings,
+    WorkbookStyles* styles, std::string_view id, std::string_view family);
 
 }  // namespace qarvo

@@ -1,29 +1,39 @@
 // Excel workbooks, patched in place: the worksheets' text cells, the shared string table and
-// the style sheet are rewritten; every other entry is copied exactly as it was, compressed
-// data included, so charts, drawings, pivot tables and links all survive.
+// the style sheet are rewritten, and where table columns are renamed the tables and the defined
+// names too; every other entry is copied exactly as it was, compressed data included, so charts,
+// drawings, pivot tables and links all survive.
 #include <cassert>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "engine/engine.h"
 #include "files/formats/entry_text.h"
+#include "files/formats/excel/workbook.h"
 #include "files/formats/formats.h"
 #include "files/formats/ooxml_names.h"
-#include "files/formats/workbook.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {
 namespace {
 
-// The workbook's root namespace and the relationship ids of its sheets.
+// The workbook's root namespace, the names and relationship ids of its sheets, and the
+// relationship ids of its pivot caches.
 class WorkbookScan : public XmlHandler {
  public:
   std::string rootNamespace;
-  std::vector<std::string> sheetIds;
+  std::vector<NamedSheet> sheetIds;  // the path holds the relationship id
+  std::vector<std::string> pivotCacheIds;
   XmlMark startElement(const XmlElement& e) override {
     if (e.depth == 1) rootNamespace = e.name.ns;
-    if (e.name.ns != kSpreadsheetMlNs || e.name.local != "sheet") return 0;
-    if (auto rid = relationshipId(e)) sheetIds.emplace_back(*rid);
+    if (e.name.ns != kSpreadsheetMlNs) return 0;
+    if (e.name.local == "sheet") {
+      if (auto rid = relationshipId(e)) {
+        sheetIds.push_back({std::string(e.plain("name").value_or("")), std::string(*rid)});
+      }
+    } else if (e.name.local == "pivotCache") {
+      if (auto rid = relationshipId(e)) pivotCacheIds.emplace_back(*rid);
+    }
     return 0;
   }
 };
@@ -42,7 +52,7 @@ class WorkbookConversion : public ContainerConversion {
     }
     const FileFormat& format = fileFormat(FormatKind::Workbook);
     std::string workbook(format.mainPart);
-    auto packageRels = readRelationships(archive_, index_, "", budget_);
+    auto packageRels = readRelationships(archive_, index_, "", budget_, kWorkbookInvalidXml);
     if (!packageRels) return std::move(packageRels).failure();
     for (const auto& rel : *packageRels) {
       if (typeEndsWith(rel, "/officeDocument") && !rel.external) workbook = rel.target;
@@ -50,7 +60,7 @@ class WorkbookConversion : public ContainerConversion {
     if (!index_.count(workbook)) return FileError{format.notThisFormat};
     auto book = partText(workbook);
     if (!book) return std::move(book).failure();
-    auto bookRels = readRelationships(archive_, index_, workbook, budget_);
+    auto bookRels = readRelationships(archive_, index_, workbook, budget_, kWorkbookInvalidXml);
     if (!bookRels) return std::move(bookRels).failure();
     const std::vector<Relationship>& rels = *bookRels;
     std::map<std::string_view, const Relationship*> relById;
@@ -65,13 +75,24 @@ class WorkbookConversion : public ContainerConversion {
     if (scan.rootNamespace == kStrictSpreadsheetMlNs) {
       return FileError{format.strict};
     }
-    for (const auto& id : scan.sheetIds) {
-      auto found = relById.find(id);
+    std::vector<NamedSheet> named;
+    for (const auto& sheet : scan.sheetIds) {
+      auto found = relById.find(sheet.path);
       const Relationship* r = found == relById.end() ? nullptr : found->second;
       if (r && typeEndsWith(*r, "/worksheet") && index_.count(r->target)) {
         sheets_.push_back(r->target);
+        named.push_back({sheet.name, r->target});
       }
     }
+    std::vector<std::string> caches;
+    for (const auto& id : scan.pivotCacheIds) {
+      auto found = relById.find(id);
+      if (found != relById.end()) caches.push_back(found->second->target);
+    }
+    std::set<std::string> pivotTables;
+    auto pivots = pivotSourceHeaders(archive_, index_, caches, named, pivotTables, budget_);
+    if (!pivots) return std::move(pivots).failure();
+    pivotHeaders_ = std::move(*pivots);
     for (const auto& r : rels) {
       if (r.external || !index_.count(r.target)) continue;
       if (typeEndsWith(r, "/sharedStrings") && stringsPath_.empty()) stringsPath_ = r.target;
@@ -99,6 +120,27 @@ class WorkbookConversion : public ContainerConversion {
       strings_.emplace(std::move(*strings), id_, std::string(family_));
       if (!strings_->status()) return strings_->status();
     }
+    // The header cells are read ahead of the conversion; that reading has a budget of its own,
+    // so that a workbook which fits once is not refused for being read twice.
+    InflateBudget headerBudget{kMaxInflatedBytes};
+    auto tables = readWorkbookTables(archive_, index_, sheets_, strings_ ? &*strings_ : nullptr,
+                                     id_, pivotTables, pivotHeaders_, headerBudget);
+    if (!tables) return std::move(tables).failure();
+    tables_ = std::move(*tables);
+    if (tables_.renames.empty()) return {};
+    // Table parts and defined names are small: they are written anew here, before any sheet.
+    for (const auto& t : tables_.tables) {
+      auto text = partText(t.path);
+      if (!text) return std::move(text).failure();
+      auto part = rewriteTablePart(*text, t, tables_.renames, id_);
+      if (!part) return std::move(part).failure();
+      if (*part) {
+        if (auto replaced = replace(t.path, **part); !replaced) return replaced;
+      }
+    }
+    auto names = renameInDefinedNames(*book, tables_.renames);
+    if (!names) return std::move(names).failure();
+    if (*names) return replace(workbook, **names);
     return {};
   }
 
@@ -108,12 +150,20 @@ class WorkbookConversion : public ContainerConversion {
     const std::string& path = sheets_[k];
     auto sheet = partText(path);
     if (!sheet) return std::move(sheet).failure();
-    auto rels = readRelationships(archive_, index_, path, budget_);
+    auto rels = readRelationships(archive_, index_, path, budget_, kWorkbookInvalidXml);
     if (!rels) return std::move(rels).failure();
-    auto kept = tableHeaderRanges(archive_, index_, *rels, budget_);
-    if (!kept) return std::move(kept).failure();
-    auto converted = convertWorksheet(*sheet, *rels, *kept, strings_ ? &*strings_ : nullptr,
-                                      styles_ ? &*styles_ : nullptr, id_, family_);
+    std::vector<CellRange> kept;
+    SheetFormulas formulas{&tables_.renames, {}};
+    for (const auto& t : tables_.tables) {
+      if (t.sheet == path) formulas.tables.push_back(&t);
+    }
+    if (auto tables = tables_.kept.find(path); tables != tables_.kept.end()) kept = tables->second;
+    if (auto pivots = pivotHeaders_.find(path); pivots != pivotHeaders_.end()) {
+      kept.insert(kept.end(), pivots->second.begin(), pivots->second.end());
+    }
+    auto converted =
+        convertWorksheet(*sheet, *rels, kept, formulas, strings_ ? &*strings_ : nullptr,
+                         styles_ ? &*styles_ : nullptr, id_, family_);
     if (!converted) return std::move(converted).failure();
     *sheet = {};
     // Held compressed until the archive is written: only the one sheet is ever whole.
@@ -185,6 +235,8 @@ class WorkbookConversion : public ContainerConversion {
   InflateBudget budget_{kMaxInflatedBytes};
   std::map<std::string, std::size_t> index_;
   std::vector<std::string> sheets_;
+  std::map<std::string, std::vector<CellRange>> pivotHeaders_;
+  WorkbookTables tables_;
   std::string stringsPath_, stylesPath_;
   std::optional<WorkbookStyles> styles_;
   std::optional<SharedStrings> strings_;
