@@ -35,9 +35,7 @@ RequestIntake answer(HostAnswer a) {
   return intake;
 }
 
-HostAnswer tooLarge(std::size_t limit) {
-  return HostAnswer::failure("request body is larger than " + std::to_string(limit) + " bytes");
-}
+HostAnswer tooLarge(std::size_t limit) { return HostAnswer::failure(bodyTooLarge(limit)); }
 
 bool isJson(const HostRequest& request) {
   const std::string* type = headerOf(request, "content-type");
@@ -46,8 +44,11 @@ bool isJson(const HostRequest& request) {
 
 }  // namespace
 
-RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostRequest& request) {
-  Screening s = screenRequest(bridge, request);
+RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostRequest& request,
+                           Screening* screened) {
+  Screening local;
+  Screening& s = screened ? *screened : local;
+  s = screenRequest(bridge, request);
   if (s.kind == Dispatch::Kind::Drop) return {};
   // Its body may be one the web view cannot read without ending the program, and nothing else
   // about the request tells: only a body the frame's guard has looked at is ever read.
@@ -65,11 +66,24 @@ RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostR
     intake.kind = RequestIntake::Kind::Read;
     intake.limit = limit;
     intake.answer = tooLarge(limit);
+    auto hold = std::make_shared<BodyBudget::Hold>();
+    intake.reserve = [&budget = pieces.budget(), hold](std::size_t bytes) {
+      return budget.grow(*hold, bytes);
+    };
+    intake.hold = std::move(hold);
+    intake.busy = HostAnswer::failure(std::string(kTooManyBodies));
     return intake;
   }
+  if (!plainId(id)) return answer(HostAnswer::failure("invalid request body pieces"));
+  if (headerOf(request, std::string(kBodyDiscardHeader))) {
+    pieces.discard(*id);
+    return answer(HostAnswer::success(nullptr));
+  }
+  const std::string* totalText = headerOf(request, std::string(kBodyTotalHeader));
   const auto total = sizeHeader(request, kBodyTotalHeader);
-  if (!plainId(id) || !total) return answer(HostAnswer::failure("invalid request body pieces"));
+  if (totalText && !total) return answer(HostAnswer::failure("invalid request body pieces"));
   const std::string* offsetText = headerOf(request, std::string(kBodyOffsetHeader));
+  if (!offsetText && !total) return answer(HostAnswer::failure("invalid request body pieces"));
   if (!offsetText) {
     // The command's own request: its body is the pieces', so it brings none.
     RequestIntake intake;
@@ -80,19 +94,20 @@ RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostR
   const auto offset = sizeHeader(request, kBodyOffsetHeader);
   const auto length = sizeHeader(request, kBodyLengthHeader);
   if (!offset || !length) return answer(HostAnswer::failure("invalid request body pieces"));
-  auto slot = pieces.slotFor(*id, *offset, *length, *total);
+  auto slot = pieces.slotFor(*id, *offset, *length, total);
   if (auto* refused = std::get_if<std::string>(&slot)) {
     return answer(HostAnswer::failure(*refused));
   }
   RequestIntake intake;
   intake.kind = RequestIntake::Kind::ReadInto;
   intake.limit = *length;
-  intake.into = std::get<PieceSlot>(slot).into;
+  intake.into = std::get<PieceSlot>(slot).buffer.get();
   intake.answer = HostAnswer::failure("a request body piece is not as long as it says");
-  intake.filled = [&pieces, held = std::get<PieceSlot>(std::move(slot))](bool whole) {
-    pieces.arrived(held, whole);
-    return whole ? HostAnswer::success(nullptr)
-                 : HostAnswer::failure("a request body piece is not as long as it says");
+  // The slot goes once its piece is in: a body given up meanwhile is released with it.
+  intake.filled = [&pieces, held = std::get<PieceSlot>(std::move(slot))](bool whole) mutable {
+    auto failure = pieces.arrived(held, whole);
+    held = {};
+    return failure ? HostAnswer::failure(std::move(*failure)) : HostAnswer::success(nullptr);
   };
   return intake;
 }
@@ -104,7 +119,7 @@ std::optional<HostAnswer> attachPieces(BodyPieces& pieces, HostRequest& request)
   if (!plainId(id) || !total) return HostAnswer::failure("invalid request body pieces");
   auto body = pieces.take(*id, *total);
   if (auto* missing = std::get_if<std::string>(&body)) return HostAnswer::failure(*missing);
-  request.body = std::move(std::get<Bytes>(body));
+  request.body = std::move(std::get<RequestBody>(body));
   return std::nullopt;
 }
 

@@ -12,7 +12,10 @@
 
 namespace qarvo {
 
-RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostRequest& request);
+// `screened`, when given, receives what the screening of the headers found, so that the command is
+// run without screening the request again.
+RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostRequest& request,
+                           Screening* screened = nullptr);
 
 // For the command's own request of a body sent in pieces: puts the joined body in place. The
 // answer is the failure when a piece is missing; nullopt when the request goes on to its command

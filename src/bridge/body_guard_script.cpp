@@ -2,158 +2,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bridge/body_limits.h"
 #include "bridge/bridge_headers.h"
+#include "bridge/injected_scripts.h"
 #include "config/origins.h"
 
 namespace qarvo {
 
-namespace {
-
-// Bodies that are bytes or text already in the page pass; everything else bound for the
-// endpoint is refused before it is sent. Another address is none of this script's business.
-//
-// The script runs before any script of its frame, and page script may afterwards replace any
-// built-in it can reach (a prototype's method, `Reflect`, a constructor's `Symbol.hasInstance`) or
-// hand over values that answer differently each time they are read. So every built-in the guard
-// relies on is taken here, kinds are told by the engine's own brand checks rather than by
-// `instanceof`, and each argument is read once and what was checked is what is sent: the address
-// resolved to an absolute one against the frame's base, the options copied into an object of the
-// guard's own. XMLHttpRequest and beacons never go to the endpoint at all: the bridge posts with
-// fetch alone, and a request object that one frame opens could be sent by another frame's method.
-// The token lives only in this closure and in the options the guard makes for each request it lets
-// through, which the page never holds. Their headers are a plain record with no prototype: a
-// Headers object or an array would be read by fetch through iterators that page script can
-// replace and so see the token.
-constexpr const char* kTemplate = R"JS((() => {
-  "use strict";
-  const SCHEME = @SCHEME@;
-  const ORIGIN = @ORIGIN@;
-  const GUARD = @GUARD@;
-  const TOKEN = @TOKEN@;
-  const { apply } = Reflect;
-  const { create, defineProperty, getOwnPropertyDescriptor } = Object;
-  const getter = (proto, name) => getOwnPropertyDescriptor(proto, name).get;
-  const URLCtor = URL;
-  const urlHref = getter(URL.prototype, "href");
-  const urlProtocol = getter(URL.prototype, "protocol");
-  const urlOrigin = getter(URL.prototype, "origin");
-  const baseOf = getter(Node.prototype, "baseURI");
-  const bufferLength = getter(ArrayBuffer.prototype, "byteLength");
-  const { isView } = ArrayBuffer;
-  const paramsText = URLSearchParams.prototype.toString;
-  const requestUrl = getter(Request.prototype, "url");
-  const HeadersCtor = Headers;
-  const eachHeader = Headers.prototype.forEach;
-  const PromiseCtor = Promise;
-  const reject = Promise.reject;
-  const TypeErrorCtor = TypeError;
-  const frameDocument = document;
-  // Every member of a fetch's options; those left out would not reach the endpoint.
-  const MEMBERS = ["body", "cache", "credentials", "duplex", "headers", "integrity", "keepalive",
-    "method", "mode", "priority", "redirect", "referrer", "referrerPolicy", "signal", "window"];
-
-  const branded = (check, value) => {
-    try {
-      apply(check, value, []);
-      return true;
-    } catch (_) {
-      return false;
-    }
-  };
-  const plain = (body) => body === undefined || body === null || typeof body === "string" ||
-    branded(bufferLength, body) || isView(body) || branded(paramsText, body);
-  const refusal = (text) => new TypeErrorCtor(text);
-  const rejected = (failure) => apply(reject, PromiseCtor, [failure]);
-  const noBody = () => refusal("the host takes no such request body");
-  const noRequest = () => refusal("the host takes no such request");
-  // The absolute address a request to `text` goes to, or null when it is no address at all.
-  const resolve = (text) => {
-    try {
-      return new URLCtor(text, apply(baseOf, frameDocument, []));
-    } catch (_) {
-      return null;
-    }
-  };
-  const toHost = (url) => url !== null &&
-    (apply(urlProtocol, url, []) === SCHEME + ":" || apply(urlOrigin, url, []) === ORIGIN);
-  const hide = (object, name, value) => defineProperty(object, name, {
-    value, writable: true, configurable: true, enumerable: false,
-  });
-
-  const realFetch = window.fetch;
-  hide(window, "fetch", function fetch(input, init) {
-    if (branded(requestUrl, input)) {
-      // A request object carries its body inside, where nothing can look at it.
-      if (toHost(resolve(apply(requestUrl, input, [])))) return rejected(noBody());
-      return apply(realFetch, this, [input, init]);
-    }
-    let text;
-    try {
-      text = `${input}`;
-    } catch (failure) {
-      return rejected(failure);
-    }
-    const url = resolve(text);
-    if (url === null) return apply(realFetch, this, [text, init]);
-    const address = apply(urlHref, url, []);
-    if (!toHost(url)) return apply(realFetch, this, [address, init]);
-    if (init !== undefined && init !== null && typeof init !== "object" && typeof init !== "function") {
-      return apply(realFetch, this, [address, init]);  // no options at all: fetch refuses them
-    }
-    const options = create(null);
-    const headers = create(null);
-    const put = (object, name, value) => defineProperty(object, name, {
-      value, writable: true, enumerable: true, configurable: true,
-    });
-    try {
-      for (let i = 0; i < MEMBERS.length; i++) {
-        const value = init === undefined || init === null ? undefined : init[MEMBERS[i]];
-        if (value !== undefined) put(options, MEMBERS[i], value);
-      }
-      if (!plain(options.body)) return rejected(noBody());
-      apply(eachHeader, new HeadersCtor(options.headers), [(value, name) => put(headers, name, value)]);
-      put(headers, GUARD, TOKEN);
-      put(options, "headers", headers);
-    } catch (failure) {
-      return rejected(failure);
-    }
-    return apply(realFetch, this, [address, options]);
-  });
-
-  const realOpen = XMLHttpRequest.prototype.open;
-  hide(XMLHttpRequest.prototype, "open", function open(method, address) {
-    const text = `${address}`;
-    const url = resolve(text);
-    if (toHost(url)) throw noRequest();
-    const target = url === null ? text : apply(urlHref, url, []);
-    // Spelt out: a spread would go through an iterator that page script may have replaced.
-    const n = arguments.length;
-    const a = arguments;
-    return apply(realOpen, this, n <= 2 ? [method, target] : n === 3 ? [method, target, a[2]]
-      : n === 4 ? [method, target, a[2], a[3]] : [method, target, a[2], a[3], a[4]]);
-  });
-  if (navigator.sendBeacon) {
-    const realBeacon = Navigator.prototype.sendBeacon;
-    hide(Navigator.prototype, "sendBeacon", function sendBeacon(address, data) {
-      const text = `${address}`;
-      const url = resolve(text);
-      if (toHost(url)) return false;
-      return apply(realBeacon, this, [url === null ? text : apply(urlHref, url, []), data]);
-    });
-  }
-})();)JS";
-
-}  // namespace
-
 std::string bodyGuardScript(const std::string& token) {
-  std::string script = kTemplate;
+  std::string script(bodyGuardScriptSource());
   auto put = [&](const std::string& placeholder, const std::string& value) {
-    script.replace(script.find(placeholder), placeholder.size(), nlohmann::json(value).dump());
+    fillPlaceholder(script, placeholder, nlohmann::json(value).dump());
   };
   put("@SCHEME@", std::string(kIpcScheme));
   put("@ORIGIN@", std::string(kIpcEndpointOrigin));
   put("@GUARD@", std::string(kGuardHeader));
   put("@TOKEN@", token);
+  put("@BUSY@", std::string(kTooManyBodies));
+  fillPlaceholder(script, "@IN_FLIGHT_BYTES@", std::to_string(kMaxHeldBodyBytes / 2));
   return script;
 }
 

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace qarvo {
 
@@ -16,9 +18,18 @@ inline constexpr std::size_t kBodyPieceBytes = std::size_t{16} << 20;
 inline constexpr std::size_t kMaxPieceBytes = std::size_t{64} << 20;
 // A JSON body or script message: no command takes arguments anywhere near this.
 inline constexpr std::size_t kMaxJsonBodyBytes = std::size_t{8} << 20;
-// Bodies being put together at one time, all of them.
+// Every body the host holds at one time, all of them: being read, put together from pieces, or
+// waiting with its command until the command ends.
 inline constexpr std::size_t kMaxHeldBodyBytes = 2 * kMaxBodyBytes;
+// The answer to a body that would pass kMaxHeldBodyBytes.
+inline constexpr std::string_view kTooManyBodies =
+    "too many request bodies are being received at once";
 // A body whose next piece does not come within this long is given up and released.
 inline constexpr std::chrono::seconds kPieceIdleLimit{60};
+
+// The answer to a body over `limit` bytes, wherever it comes.
+inline std::string bodyTooLarge(std::size_t limit) {
+  return "request body is larger than " + std::to_string(limit) + " bytes";
+}
 
 }  // namespace qarvo

@@ -3,16 +3,20 @@
 #include <condition_variable>
 
 #include "bridge/body_limits.h"
+#include "bridge/spool_file.h"
 
 namespace qarvo {
 
 struct PartialBody {
-  Bytes bytes;
+  std::unique_ptr<SpoolFile> spool;
+  std::optional<std::size_t> total;          // nullopt: streamed
+  std::size_t extent = 0;                    // the end of the furthest slot handed out
   std::map<std::size_t, std::size_t> given;  // offset → length of every slot handed out
-  std::size_t arrived = 0;                   // bytes of pieces read whole
+  std::size_t arrived = 0;                   // bytes of pieces read and spooled whole
   int reading = 0;                           // slots handed out and not yet reported
   bool failed = false;
   BodyPieces::Clock::time_point touched;
+  BodyBudget::Hold hold;  // a fixed total from the first piece; a streamed body's pieces as given
 };
 
 namespace {
@@ -28,10 +32,16 @@ bool overlaps(const std::map<std::size_t, std::size_t>& given, std::size_t offse
   return before->first + before->second > offset;
 }
 
+// What a command holds of a body taken from its spool: the mapping and the body's share of the
+// bound, both until the command's request goes.
+struct TakenBody {
+  std::shared_ptr<PartialBody> body;
+};
+
 }  // namespace
 
-BodyPieces::BodyPieces(Clock::duration idle)
-    : idle_(idle), sweeper_([this](std::stop_token stop) {
+BodyPieces::BodyPieces(Clock::duration idle, std::shared_ptr<BodyBudget> budget)
+    : idle_(idle), budget_(std::move(budget)), sweeper_([this](std::stop_token stop) {
         std::mutex m;
         std::condition_variable_any wake;
         std::unique_lock held(m);
@@ -41,53 +51,73 @@ BodyPieces::BodyPieces(Clock::duration idle)
         }
       }) {}
 
+BodyPieces::BodyPieces(Clock::duration idle)
+    : BodyPieces(idle, std::make_shared<BodyBudget>(kMaxHeldBodyBytes)) {}
+
 BodyPieces::~BodyPieces() {
   sweeper_.request_stop();
   if (sweeper_.joinable()) sweeper_.join();
 }
 
 std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, std::size_t offset,
-                                                         std::size_t length, std::size_t total) {
+                                                         std::size_t length,
+                                                         std::optional<std::size_t> total) {
   if (length == 0 || length > kMaxPieceBytes) {
     return "a request body piece must hold 1 to " + std::to_string(kMaxPieceBytes) + " bytes";
   }
-  if (total > kMaxBodyBytes) {
-    return "request body is larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+  const std::size_t bound = total.value_or(kMaxBodyBytes);
+  if (bound > kMaxBodyBytes || (!total && (offset > bound || length > bound - offset))) {
+    return bodyTooLarge(kMaxBodyBytes);
   }
-  if (offset > total || length > total - offset)
+  if (offset > bound || length > bound - offset)
     return "a request body piece lies outside its body";
   std::lock_guard guard(lock_);
   auto& body = bodies_[id];
   if (!body) {
-    if (held_ + total > kMaxHeldBodyBytes) {
+    auto fresh = std::make_shared<PartialBody>();
+    fresh->total = total;
+    if (total && !budget_->grow(fresh->hold, *total)) {
       bodies_.erase(id);
-      return "too many request bodies are being received at once";
+      return std::string(kTooManyBodies);
     }
-    body = std::make_shared<PartialBody>();
-    body->bytes.resize(total);
-    held_ += total;
+    auto spool = SpoolFile::create();
+    if (auto* failure = std::get_if<std::string>(&spool)) {
+      bodies_.erase(id);
+      return *failure;
+    }
+    fresh->spool = std::move(std::get<std::unique_ptr<SpoolFile>>(spool));
+    body = std::move(fresh);
   }
-  if (body->bytes.size() != total) return "a request body piece names another total length";
+  if (body->total != total) return "a request body piece names another total length";
   if (body->failed) return kMissingPiece;
   if (overlaps(body->given, offset, length)) return "request body pieces overlap";
+  if (!total && !budget_->grow(body->hold, length)) return std::string(kTooManyBodies);
   body->given.emplace(offset, length);
+  body->extent = std::max(body->extent, offset + length);
   ++body->reading;
   body->touched = Clock::now();
-  return PieceSlot{body, body->bytes.data() + offset, length};
+  return PieceSlot{body, std::shared_ptr<std::uint8_t[]>(new std::uint8_t[length]), offset, length};
 }
 
-void BodyPieces::arrived(const PieceSlot& slot, bool whole) {
+std::optional<std::string> BodyPieces::arrived(const PieceSlot& slot, bool whole) {
+  std::optional<std::string> failure;
+  if (!whole) {
+    failure = "a request body piece is not as long as it says";
+  } else {
+    failure = slot.body->spool->write(slot.offset, {slot.buffer.get(), slot.length});
+  }
   std::lock_guard guard(lock_);
   --slot.body->reading;
   slot.body->touched = Clock::now();
-  if (whole) {
-    slot.body->arrived += slot.length;
-  } else {
+  if (failure) {
     slot.body->failed = true;
+  } else {
+    slot.body->arrived += slot.length;
   }
+  return failure;
 }
 
-std::variant<Bytes, std::string> BodyPieces::take(const std::string& id, std::size_t total) {
+std::variant<RequestBody, std::string> BodyPieces::take(const std::string& id, std::size_t total) {
   std::shared_ptr<PartialBody> body;
   {
     std::lock_guard guard(lock_);
@@ -98,32 +128,34 @@ std::variant<Bytes, std::string> BodyPieces::take(const std::string& id, std::si
     }
     body = std::move(found->second);
     bodies_.erase(found);
-    held_ -= body->bytes.size();
-    if (body->failed || body->reading != 0 || body->bytes.size() != total ||
-        body->arrived != total) {
+    if (body->failed || body->reading != 0 || body->total.value_or(body->extent) != total ||
+        body->extent != total || body->arrived != total) {
       return std::string(kMissingPiece);
     }
   }
-  return std::move(body->bytes);
+  auto mapped = body->spool->map(total);
+  if (auto* failure = std::get_if<std::string>(&mapped)) return *failure;
+  const auto bytes = std::get<std::span<const std::uint8_t>>(mapped);
+  return MappedBody{std::make_shared<TakenBody>(TakenBody{std::move(body)}), bytes};
+}
+
+void BodyPieces::discard(const std::string& id) {
+  std::lock_guard guard(lock_);
+  bodies_.erase(id);
 }
 
 void BodyPieces::clear() {
   std::lock_guard guard(lock_);
   bodies_.clear();
-  held_ = 0;
 }
 
-std::size_t BodyPieces::heldBytes() {
-  std::lock_guard guard(lock_);
-  return held_;
-}
+std::size_t BodyPieces::heldBytes() { return budget_->held(); }
 
 void BodyPieces::sweep() {
   std::lock_guard guard(lock_);
   const auto now = Clock::now();
   for (auto it = bodies_.begin(); it != bodies_.end();) {
     if (it->second->reading == 0 && now - it->second->touched > idle_) {
-      held_ -= it->second->bytes.size();
       it = bodies_.erase(it);
     } else {
       ++it;

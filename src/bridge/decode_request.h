@@ -1,6 +1,6 @@
 // How the two transports of the bridge become a HostRequest, apart from the web view that carries
-// them: the ipc scheme's headers and body, and the script message's JSON text. The platform layer
-// fills in the window and page, which the page cannot name.
+// them: the ipc scheme's headers and body, and the script message's JSON text. The window and page
+// come from the web view, which the page cannot name.
 #pragma once
 
 #include <string>

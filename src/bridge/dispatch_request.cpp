@@ -45,6 +45,10 @@ Screening screenRequest(const Bridge& bridge, const HostRequest& request) {
 Dispatch dispatchRequest(const Bridge& bridge, HostRequest request) {
   Screening s = screenRequest(bridge, request);
   if (s.kind != Dispatch::Kind::Run) return {s.kind, std::move(s.answer), {}};
+  return runScreened(s, std::move(request));
+}
+
+Dispatch runScreened(const Screening& s, HostRequest request) {
   // Handlers copy and print their arguments, which recurses once per level: a body nested deeper
   // than any command needs is refused here, before one of them holds it.
   if (const auto* json = std::get_if<nlohmann::json>(&request.body); json && !nestsWithin(*json)) {
@@ -55,7 +59,7 @@ Dispatch dispatchRequest(const Bridge& bridge, HostRequest request) {
   }
   CommandStart start = (*s.handler)(std::move(request));
   if (start.answer) return {Dispatch::Kind::Answer, std::move(*start.answer), {}};
-  return {Dispatch::Kind::Run, {}, std::move(start.task)};
+  return {Dispatch::Kind::Run, {}, std::move(start.task), start.waitsForUser};
 }
 
 }  // namespace qarvo

@@ -29,6 +29,7 @@ struct Dispatch {
   enum class Kind { Drop, Answer, Run } kind = Kind::Drop;
   HostAnswer answer;
   CommandTask task;
+  bool waitsForUser = false;  // Run: the task is kept off the worker pool
 };
 
 // The checks that need nothing but the address and headers, up to finding the command's handler:
@@ -41,8 +42,12 @@ struct Screening {
 };
 Screening screenRequest(const Bridge& bridge, const HostRequest& request);
 
-// Takes the request by value so that a command can keep its body (a whole file to be written)
-// without copying it.
+// The rest of the checks for a request whose screening found its command (a Run screening): how
+// deep its arguments nest, then the command's own handler. Takes the request by value so that a
+// command can keep its body (a whole file to be written) without copying it.
+Dispatch runScreened(const Screening& screened, HostRequest request);
+
+// Screening and the rest together, for a request whose body is in place.
 Dispatch dispatchRequest(const Bridge& bridge, HostRequest request);
 
 }  // namespace qarvo

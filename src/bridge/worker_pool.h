@@ -15,7 +15,9 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void post(std::function<void()> task);
-  // Waits for the tasks already posted, then stops the threads.
+  // A task that waits for the user: a thread of its own, so that it holds no worker meanwhile.
+  void postWaiting(std::function<void()> task);
+  // Waits for the tasks already posted (also those waiting for the user), then stops the threads.
   void join();
 
   struct Impl;

@@ -94,7 +94,7 @@ std::string invalidArgs(std::string_view command, std::string_view key,
 Decoded<const Json*> rawArgument(const HostRequest& request, std::string_view command,
                                  std::string_view key) {
   const std::string c(command), k(key);
-  if (std::holds_alternative<Bytes>(request.body)) {
+  if (!std::holds_alternative<Json>(request.body)) {
     return {std::nullopt, invalidArgs(command, key,
                                       "command " + c + " expected a value for key " + k +
                                           " but the IPC call used a bytes payload")};

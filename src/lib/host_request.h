@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -15,8 +17,15 @@ namespace qarvo {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A raw body the bridge holds outside the program's memory (a spool file, mapped read-only): its
+// bytes stay valid while `owner` lives.
+struct MappedBody {
+  std::shared_ptr<const void> owner;
+  std::span<const std::uint8_t> bytes;
+};
+
 // A JSON argument object (or, on the message path, whatever JSON the page sent) or a raw body.
-using RequestBody = std::variant<nlohmann::json, Bytes>;
+using RequestBody = std::variant<nlohmann::json, Bytes, MappedBody>;
 
 struct HostRequest {
   std::string commandKey;    // "plugin:fs|write_file"
@@ -24,6 +33,9 @@ struct HostRequest {
   std::string webviewLabel;  // likewise
   std::string pageUrl;       // the calling page's current address, as the web view reports it
   std::map<std::string, std::string> headers;  // names in lower case
+  // The body's share of the bridge's bound on bodies held; it goes with the request, after the
+  // body.
+  std::shared_ptr<const void> bodyHold;
   RequestBody body = nlohmann::json::object();
 };
 

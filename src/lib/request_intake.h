@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "lib/host_request.h"
 
@@ -22,6 +23,12 @@ struct RequestIntake {
   std::uint8_t* into = nullptr;
   // ReadInto: told whether exactly `limit` bytes came; its answer is the request's.
   std::function<HostAnswer(bool whole)> filled;
+  // Read: asked before each block of the body is taken in, for room under the bound on bodies
+  // held; when it answers false the body is refused with `busy`. What it granted is in `hold`,
+  // which goes with the request to its command.
+  std::function<bool(std::size_t bytes)> reserve;
+  std::shared_ptr<const void> hold;
+  HostAnswer busy;
 };
 
 }  // namespace qarvo

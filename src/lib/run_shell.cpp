@@ -9,13 +9,11 @@
 #include <string_view>
 #include <thread>
 
-#include "bridge/admit_request.h"
 #include "bridge/body_guard_script.h"
 #include "bridge/body_limits.h"
-#include "bridge/body_pieces.h"
 #include "bridge/bridge_key.h"
 #include "bridge/bridge_script.h"
-#include "bridge/dispatch_request.h"
+#include "bridge/take_request.h"
 #include "bridge/worker_pool.h"
 #include "lib/app_builder.h"
 #include "lib/builtin_services.h"
@@ -38,9 +36,8 @@ struct App {
   AppBuilder builder;
   ShellContext context;
   SharedStates states;
-  Bridge bridge;
   std::unique_ptr<WorkerPool> pool;
-  BodyPieces pieces{kPieceIdleLimit};
+  BridgeHost bridge{{}, BodyPieces{kPieceIdleLimit}, nullptr};
   std::atomic<bool> closing = false;  // once set, no request reaches the workers
 };
 
@@ -63,36 +60,10 @@ platform::AssetHandler assetHandler(App& app) {
 
 platform::IpcHandlers ipcHandlers(App& app) {
   platform::IpcHandlers handlers;
-  handlers.admit = [&app](const HostRequest& request) {
-    if (app.closing) return RequestIntake{};
-    return admitRequest(app.bridge, app.pieces, request);
+  handlers.take = [&app](RawRequest request, ReplyTo reply) {
+    takeRequest(app.bridge, std::move(request), std::move(reply));
   };
-  handlers.handle = [&app](HostRequest request, platform::IpcResponder respond) {
-    if (app.closing) {
-      respond(std::nullopt);
-      return;
-    }
-    if (screenRequest(app.bridge, request).kind == Dispatch::Kind::Run) {
-      if (auto failure = attachPieces(app.pieces, request)) {
-        respond(std::move(*failure));
-        return;
-      }
-    }
-    Dispatch d = dispatchRequest(app.bridge, std::move(request));
-    switch (d.kind) {
-      case Dispatch::Kind::Drop:
-        respond(std::nullopt);
-        return;
-      case Dispatch::Kind::Answer:
-        respond(std::move(d.answer));
-        return;
-      case Dispatch::Kind::Run:
-        app.pool->post(
-            [task = std::move(d.task), respond = std::move(respond)] { respond(task()); });
-        return;
-    }
-  };
-  handlers.pageGone = [&app] { app.pieces.clear(); };
+  handlers.pageGone = [&app] { app.bridge.pieces.clear(); };
   return handlers;
 }
 
@@ -113,7 +84,7 @@ void createWindows(App& app) {
           "installed");
     }
     window.scripts = pageScripts(app);
-    window.frameScripts = {bodyGuardScript(app.bridge.guardToken)};
+    window.frameScripts = {bodyGuardScript(app.bridge.bridge.guardToken)};
     if (auto failure = platform::createMainWindow(window, assetHandler(app), ipcHandlers(app))) {
       panic("Failed to setup app: " + *failure);
     }
@@ -127,6 +98,7 @@ void createWindows(App& app) {
 // joined. Only after that may the process's globals go, with no worker left to find them gone.
 void shutDown(App& app) {
   app.closing = true;
+  app.bridge.closing = true;
   platform::runServingMainThread([&app] { app.pool->join(); });
 }
 
@@ -156,8 +128,9 @@ void runShell() {
     panic(std::string(kStartFailure) + debugDescription("ServiceSetup", *failure));
   }
   // Drawn like the key, and given to the body guard alone.
-  app->bridge =
+  app->bridge.bridge =
       Bridge{app->builder.bridgeKey, app->context.check, &app->builder.store, makeBridgeKey()};
+  app->bridge.pool = app->pool.get();
 
   int code = 0;
   std::exception_ptr panicked;

@@ -19,6 +19,9 @@ using CommandTask = std::function<HostAnswer()>;
 struct CommandStart {
   std::optional<HostAnswer> answer;
   CommandTask task;
+  // The task waits for the user (a dialog): it runs on a thread of its own, not on the pool that
+  // writes and other commands need.
+  bool waitsForUser = false;
 };
 
 // The request is the handler's to keep: one that needs it on the worker pool moves it there.
@@ -34,5 +37,6 @@ struct Service {
 
 inline CommandStart answerNow(HostAnswer answer) { return {std::move(answer), {}}; }
 inline CommandStart runTask(CommandTask task) { return {std::nullopt, std::move(task)}; }
+inline CommandStart runUserTask(CommandTask task) { return {std::nullopt, std::move(task), true}; }
 
 }  // namespace qarvo

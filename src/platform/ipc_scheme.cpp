@@ -6,12 +6,11 @@
 
 #include <memory>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "bridge/decode_request.h"
 #include "config/origins.h"
 #include "platform/web_view.h"
-#include "text/percent_decoding.h"
 
 namespace qarvo::platform {
 
@@ -23,64 +22,6 @@ std::string originOf(const std::string& uri) {
   if (scheme == std::string::npos) return {};
   size_t end = uri.find_first_of("/?#", scheme + 3);
   return uri.substr(0, end);
-}
-
-// Fills `into` from the stream up to `room` bytes; answers how many came and whether the stream
-// held more than that.
-struct Filled {
-  size_t bytes = 0;
-  bool more = false;
-  bool failed = false;
-};
-
-Filled fill(GInputStream* stream, std::uint8_t* into, size_t room) {
-  Filled f;
-  while (f.bytes < room) {
-    gssize n = g_input_stream_read(stream, into + f.bytes, room - f.bytes, nullptr, nullptr);
-    if (n < 0) f.failed = true;
-    if (n <= 0) return f;
-    f.bytes += size_t(n);
-  }
-  std::uint8_t probe = 0;
-  gssize n = g_input_stream_read(stream, &probe, 1, nullptr, nullptr);
-  f.more = n > 0;
-  f.failed = n < 0;
-  return f;
-}
-
-// The web view does not say how long the body is. It is read into blocks that are never
-// zero-filled, up to one byte past `limit` (which tells a body over it), then copied once into a
-// buffer of its exact size: a buffer grown by doubling would touch and copy about twice as much
-// memory. nullopt: over the limit, or the stream failed.
-std::optional<Bytes> readBody(GInputStream* stream, size_t limit) {
-  Bytes body;
-  if (!stream) return body;
-  constexpr size_t kBlockBytes = size_t{8} << 20;
-  std::vector<std::pair<std::unique_ptr<std::uint8_t[]>, size_t>> blocks;
-  size_t total = 0;
-  for (bool more = true; more;) {
-    const size_t room = std::min(kBlockBytes, limit + 1 - total);
-    std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[room]);
-    size_t filled = 0;
-    while (filled < room) {
-      gssize n = g_input_stream_read(stream, block.get() + filled, room - filled, nullptr, nullptr);
-      if (n < 0) return std::nullopt;
-      if (n == 0) {
-        more = false;
-        break;
-      }
-      filled += size_t(n);
-    }
-    total += filled;
-    if (total > limit) return std::nullopt;
-    if (filled > 0) blocks.emplace_back(std::move(block), filled);
-  }
-  body.reserve(total);
-  for (auto& [block, filled] : blocks) {
-    body.insert(body.end(), block.get(), block.get() + filled);
-    block.reset();
-  }
-  return body;
 }
 
 void finish(WebKitURISchemeRequest* request, int status, const std::string& origin,
@@ -98,27 +39,47 @@ void answer(WebKitURISchemeRequest* request, const std::string& origin, const Ho
   finish(request, a.ok ? 200 : 400, origin, answerEnvelope(a), false);
 }
 
-HostRequest headersOf(WebKitURISchemeRequest* request, WebKitWebView* view) {
+// The body's stream, asked for only when the bridge reads the body: for a body the web view
+// cannot hand over (one the body guard never saw), asking is what ends the program.
+struct LazyBody {
+  WebKitURISchemeRequest* request;
+  GInputStream* stream = nullptr;
+  bool asked = false;
+  ~LazyBody() {
+    if (stream) g_object_unref(stream);
+  }
+  GInputStream* get() {
+    if (!asked) stream = webkit_uri_scheme_request_get_http_body(request);
+    asked = true;
+    return stream;
+  }
+};
+
+// Everything the web view says of the request, as it says it: the bridge decodes and checks it.
+RawRequest rawOf(WebKitURISchemeRequest* request, WebKitWebView* view, LazyBody& body) {
   const char* page = webkit_web_view_get_uri(view);
-  HostRequest host;
-  host.pageUrl = page ? page : "";
-  std::string uri = webkit_uri_scheme_request_get_uri(request);
-  std::string prefix = std::string(kIpcScheme) + "://localhost/";
-  std::string encoded = uri.rfind(prefix, 0) == 0 ? uri.substr(prefix.size()) : "";
-  encoded = encoded.substr(0, encoded.find_first_of("?#"));
-  host.commandKey = percentDecode(encoded);
-  host.windowLabel = mainLabel();
-  host.webviewLabel = mainLabel();
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  RawRequest raw;
+  raw.method = method ? method : "";
+  raw.address = webkit_uri_scheme_request_get_uri(request);
+  raw.pageUrl = page ? page : "";
+  raw.windowLabel = mainLabel();
+  raw.webviewLabel = mainLabel();
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
   if (headers) {
     soup_message_headers_foreach(
         headers,
-        [](const char* name, const char* value, gpointer map) {
-          addRequestHeader(*static_cast<HostRequest*>(map), name, value);
+        [](const char* name, const char* value, gpointer into) {
+          static_cast<RawRequest*>(into)->headers.emplace_back(name, value);
         },
-        &host);
+        &raw);
   }
-  return host;
+  raw.read = [&body](std::uint8_t* into, std::size_t room) -> long {
+    GInputStream* stream = body.get();
+    if (!stream) return 0;
+    return long(g_input_stream_read(stream, into, room, nullptr, nullptr));
+  };
+  return raw;
 }
 
 void onRequest(WebKitURISchemeRequest* request, gpointer data) {
@@ -128,52 +89,24 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
       refuseSchemeRequest(request);
       return;
     }
-    HostRequest host = headersOf(request, view);
-    const std::string origin = originOf(host.pageUrl);
-    const char* method = webkit_uri_scheme_request_get_http_method(request);
-    if (method && g_ascii_strcasecmp(method, "OPTIONS") == 0) {
-      finish(request, 204, origin, "", true);
-      return;
-    }
-    // The bridge only ever posts; nothing else is a command.
-    if (!method || g_ascii_strcasecmp(method, "POST") != 0) {
-      refuseSchemeRequest(request);
-      return;
-    }
-    auto& ipc = *static_cast<IpcHandlers*>(data);
-    RequestIntake intake = ipc.admit(host);
-    switch (intake.kind) {
-      case RequestIntake::Kind::Drop:
-        refuseSchemeRequest(request);
-        return;
-      case RequestIntake::Kind::Answer:
-        answer(request, origin, intake.answer);
-        return;
-      case RequestIntake::Kind::ReadInto: {
-        GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-        Filled f = stream ? fill(stream, intake.into, intake.limit) : Filled{};
-        if (stream) g_object_unref(stream);
-        answer(request, origin, intake.filled(!f.failed && !f.more && f.bytes == intake.limit));
-        return;
-      }
-      case RequestIntake::Kind::Read:
-        break;
-    }
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-    std::optional<Bytes> body = readBody(stream, intake.limit);
-    if (stream) g_object_unref(stream);
-    if (!body) {
-      answer(request, origin, intake.answer);
-      return;
-    }
-    setSchemeBody(host, std::move(*body));
+    const char* page = webkit_web_view_get_uri(view);
+    const std::string origin = originOf(page ? page : "");
+    // The body is read, if at all, while the bridge takes the request, and let go of after.
+    LazyBody body{request};
     g_object_ref(request);
-    ipc.handle(std::move(host), [request, origin](std::optional<HostAnswer> reply) {
+    auto& ipc = *static_cast<IpcHandlers*>(data);
+    ipc.take(rawOf(request, view, body), [request, origin](RequestReply reply) {
       postToMainThread([request, origin, reply = std::move(reply)] {
-        if (reply) {
-          answer(request, origin, *reply);
-        } else {
-          refuseSchemeRequest(request);
+        switch (reply.kind) {
+          case RequestReply::Kind::Release:
+            refuseSchemeRequest(request);
+            break;
+          case RequestReply::Kind::Answer:
+            answer(request, origin, reply.answer);
+            break;
+          case RequestReply::Kind::Preflight:
+            finish(request, 204, origin, "", true);
+            break;
         }
         g_object_unref(request);
       });

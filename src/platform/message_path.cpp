@@ -1,10 +1,7 @@
 // The bridge's message path: a script message with a reply, used when the web view refuses the
-// direct path. The body is JSON: the argument object, or the bytes as an array of numbers.
-#include <cstring>
-
-#include "bridge/body_limits.h"
+// direct path. The body is JSON: the argument object, or the bytes as an array of numbers. The
+// message goes to the bridge as the web view delivered it.
 #include "bridge/bridge_headers.h"
-#include "bridge/decode_request.h"
 #include "platform/web_view.h"
 
 namespace qarvo::platform {
@@ -22,31 +19,22 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
                    gpointer data) {
   guarded([&] {
     WebKitWebView* view = mainWebView();
-    HostRequest host;
+    RawRequest raw;
+    raw.path = RawRequest::Path::Message;
     const char* page = view ? webkit_web_view_get_uri(view) : nullptr;
-    host.pageUrl = page ? page : "";
-    host.windowLabel = mainLabel();
-    host.webviewLabel = mainLabel();
+    raw.pageUrl = page ? page : "";
+    raw.windowLabel = mainLabel();
+    raw.webviewLabel = mainLabel();
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
     char* text = jsc_value_to_json(value, 0);
-    // The message arrives whole; what is parsed of it is bounded like a JSON body of the direct
-    // path.
-    const bool tooLarge = text && std::strlen(text) > kMaxJsonBodyBytes;
-    if (text && !tooLarge) decodeMessage(host, text);
+    if (text) raw.message = text;
     g_free(text);
-    if (tooLarge) {
-      reply(to, context,
-            HostAnswer::failure("request body is larger than " + std::to_string(kMaxJsonBodyBytes) +
-                                " bytes"));
-      g_object_unref(context);
-      return;
-    }
     webkit_script_message_reply_ref(to);
     auto& ipc = *static_cast<IpcHandlers*>(data);
-    ipc.handle(std::move(host), [to, context](std::optional<HostAnswer> answer) {
+    ipc.take(std::move(raw), [to, context](RequestReply answer) {
       postToMainThread([to, context, answer = std::move(answer)] {
         // Without an answer the reply is released unanswered.
-        if (answer) reply(to, context, *answer);
+        if (answer.kind == RequestReply::Kind::Answer) reply(to, context, answer.answer);
         webkit_script_message_reply_unref(to);
         g_object_unref(context);
       });

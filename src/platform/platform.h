@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "bridge/raw_request.h"
 #include "lib/host_request.h"
-#include "lib/request_intake.h"
 #include "lib/window_icon.h"
 #include "platform/save_dialog_plan.h"
 
@@ -32,16 +32,12 @@ struct AssetResponse {
 // view on the main thread.
 using AssetResponder = std::function<void(AssetResponse)>;
 using AssetHandler = std::function<void(AssetRequest, AssetResponder)>;
-// `respond` is called once for every request, from any thread; nullopt releases the request
-// without an answer, which is what a request with the wrong bridge key gets.
-using IpcResponder = std::function<void(std::optional<HostAnswer>)>;
-using IpcHandler = std::function<void(HostRequest, IpcResponder)>;
-// The ipc scheme asks `admit` how to take a request in before it reads the body, then hands the
-// request with its body to `handle`. `pageGone` is told when the page has gone (its web process
-// ended), so that what it was sending can be released.
+// Both paths of the bridge hand every request to `take` as it came, undecoded, and give the
+// bridge's one reply to the web view on the main thread. `pageGone` is told when the page has gone
+// (its web process ended, or another page replaced it), so that what it was sending can be
+// released.
 struct IpcHandlers {
-  std::function<RequestIntake(const HostRequest&)> admit;
-  IpcHandler handle;
+  std::function<void(RawRequest, ReplyTo)> take;
   std::function<void()> pageGone;
 };
 

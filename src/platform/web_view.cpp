@@ -134,6 +134,14 @@ void watchWebProcess(WebKitWebView* view, const WindowOptions& window,
   g_signal_connect_data(
       view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), restart,
       [](gpointer p, GClosure*) { delete static_cast<Restart*>(p); }, GConnectFlags(0));
+  // A page that a new one replaces (a reload, a navigation) is gone as surely as one whose process
+  // ended: what it was sending is released.
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     auto& r = *static_cast<Restart*>(data);
+                     if (event == WEBKIT_LOAD_COMMITTED && r.pageGone) guarded(r.pageGone);
+                   }),
+                   restart);
 }
 
 void addScripts(WebKitUserContentManager* manager, const std::vector<std::string>& sources,

@@ -41,7 +41,7 @@ Service makeDialogService(SaveDialogBackend backend, std::shared_ptr<FileScope> 
   s.commands["save"] = [backend, scope](const HostRequest& request) {
     Decoded<SaveDialogOptions> options = argument<SaveDialogOptions>(request, "save", "options");
     if (!options.value) return answerNow(HostAnswer::failure(options.error));
-    return runTask(
+    return runUserTask(
         [backend, scope, o = *options.value] { return saveWithDialog(o, backend, *scope); });
   };
   return s;

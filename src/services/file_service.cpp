@@ -14,15 +14,16 @@ namespace {
 // The content to write: the raw body as it is, or, from the message path, a JSON array of numbers
 // from 0 to 255 turned into bytes. Either way it is examined before the file is opened.
 struct Content {
-  const Bytes* raw = nullptr;  // the request's own body, never copied
-  Bytes converted;             // the bytes of a JSON array
+  std::optional<std::span<const std::uint8_t>> raw;  // the request's own body, never copied
+  Bytes converted;                                   // the bytes of a JSON array
   std::optional<std::string> failure;
   std::span<const std::uint8_t> bytes() const { return raw ? *raw : converted; }
 };
 
 Content contentOf(const RequestBody& body) {
   Content c;
-  c.raw = std::get_if<Bytes>(&body);
+  if (const auto* raw = std::get_if<Bytes>(&body)) c.raw = *raw;
+  if (const auto* mapped = std::get_if<MappedBody>(&body)) c.raw = mapped->bytes;
   if (c.raw) return c;
   const nlohmann::json& j = std::get<nlohmann::json>(body);
   if (!j.is_array()) {
@@ -47,9 +48,13 @@ Content contentOf(const RequestBody& body) {
   return c;
 }
 
-}  // namespace
+// Where a write goes and how, decided from the headers alone; the failure answers at once.
+struct Target {
+  std::string path;
+  std::optional<WriteFileOptions> options;
+};
 
-HostAnswer writeFile(FileScope& scope, PathLocks& locks, const HostRequest& request) {
+std::variant<Target, HostAnswer> targetOf(const HostRequest& request) {
   const std::string* header = headerOf(request, "path");
   if (!header) return HostAnswer::failure("missing file path");
   auto path = writePathFromHeader(*header);
@@ -59,23 +64,30 @@ HostAnswer writeFile(FileScope& scope, PathLocks& locks, const HostRequest& requ
   if (auto* failure = std::get_if<OptionsFailure>(&options)) {
     return HostAnswer::failure(failure->text);
   }
-  const auto& opts = std::get<std::optional<WriteFileOptions>>(options);
+  Target target{std::get<std::string>(path), std::get<std::optional<WriteFileOptions>>(options)};
+  if (target.options && target.options->baseDir) {
+    auto base = baseDirectory(*target.options->baseDir);
+    if (!base) {
+      return HostAnswer::failure("invalid write file options: unknown base directory " +
+                                 *target.options->baseDir);
+    }
+    target.path = (std::filesystem::path(*base) / target.path).string();
+  }
+  return target;
+}
+
+}  // namespace
+
+HostAnswer writeFile(FileScope& scope, PathLocks& locks, const HostRequest& request) {
+  auto target = targetOf(request);
+  if (auto* failure = std::get_if<HostAnswer>(&target)) return *failure;
+  const Target& t = std::get<Target>(target);
 
   const Content content = contentOf(request.body);
   if (content.failure) return HostAnswer::failure(*content.failure);
+  if (!scopeAllows(scope, t.path)) return HostAnswer::failure("forbidden path: " + t.path);
 
-  std::string resolved = std::get<std::string>(path);
-  if (opts && opts->baseDir) {
-    auto base = baseDirectory(*opts->baseDir);
-    if (!base) {
-      return HostAnswer::failure("invalid write file options: unknown base directory " +
-                                 *opts->baseDir);
-    }
-    resolved = (std::filesystem::path(*base) / resolved).string();
-  }
-  if (!scopeAllows(scope, resolved)) return HostAnswer::failure("forbidden path: " + resolved);
-
-  if (auto failure = writeFileBytes(locks, resolved, content.bytes(), opts)) {
+  if (auto failure = writeFileBytes(locks, t.path, content.bytes(), t.options)) {
     return HostAnswer::failure(*failure);
   }
   return HostAnswer::success(nullptr);
@@ -91,6 +103,12 @@ Service makeFileService(std::shared_ptr<FileScope> scope, std::shared_ptr<PathLo
     return std::optional<std::string>{};
   };
   s.commands["write_file"] = [scope, locks](HostRequest request) {
+    // A write nobody may make is answered before its body waits for a worker or a path's lock.
+    auto target = targetOf(request);
+    if (auto* failure = std::get_if<HostAnswer>(&target)) return answerNow(std::move(*failure));
+    const std::string& path = std::get<Target>(target).path;
+    if (!scopeAllows(*scope, path))
+      return answerNow(HostAnswer::failure("forbidden path: " + path));
     return runTask([scope, locks, request = std::move(request)] {
       return writeFile(*scope, *locks, request);
     });

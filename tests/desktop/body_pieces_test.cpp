@@ -7,7 +7,9 @@
 
 #include "bridge/admit_request.h"
 #include "bridge/body_limits.h"
+#include "bridge/read_body.h"
 #include "services/file_service.h"
+#include "temp_folder.h"
 #include "test_request.h"
 
 namespace qarvo {
@@ -25,11 +27,13 @@ struct Fixture {
   }
 };
 
+constexpr std::size_t kStreamed = std::size_t(-1);  // a piece of a body streamed: no total
+
 HostRequest piece(const std::string& id, std::size_t offset, std::size_t length,
                   std::size_t total) {
   HostRequest r = test::writeRequest("/tmp/x", {});
   r.headers["qarvo-body-id"] = id;
-  r.headers["qarvo-body-total"] = std::to_string(total);
+  if (total != kStreamed) r.headers["qarvo-body-total"] = std::to_string(total);
   r.headers["qarvo-body-offset"] = std::to_string(offset);
   r.headers["qarvo-body-length"] = std::to_string(length);
   return r;
@@ -42,11 +46,20 @@ HostRequest last(const std::string& id, std::size_t total) {
   return r;
 }
 
+HostRequest discard(const std::string& id) {
+  HostRequest r = test::writeRequest("/tmp/x", {});
+  r.headers["qarvo-body-id"] = id;
+  r.headers["qarvo-body-discard"] = "1";
+  return r;
+}
+
 // Sends `body` as the platform would: each piece read straight into its slot, in the order given.
 HostAnswer send(Fixture& f, const std::string& id, const Bytes& body,
-                const std::vector<std::pair<std::size_t, std::size_t>>& cuts) {
+                const std::vector<std::pair<std::size_t, std::size_t>>& cuts,
+                std::size_t total = 0) {
   for (auto [offset, length] : cuts) {
-    RequestIntake in = admitRequest(f.bridge, f.pieces, piece(id, offset, length, body.size()));
+    RequestIntake in =
+        admitRequest(f.bridge, f.pieces, piece(id, offset, length, total ? total : body.size()));
     if (in.kind != RequestIntake::Kind::ReadInto) return in.answer;
     std::copy_n(body.begin() + std::ptrdiff_t(offset), length, in.into);
     HostAnswer a = in.filled(true);
@@ -61,14 +74,57 @@ Bytes pattern(std::size_t size) {
   return b;
 }
 
+Bytes bytesOf(const RequestBody& body) {
+  const auto& mapped = std::get<MappedBody>(body);
+  return Bytes(mapped.bytes.begin(), mapped.bytes.end());
+}
+
+// The spools live in the user's temporary folder, and never under a name: at no moment does one
+// show there, and every byte of a body counts against the bound until its command's request goes.
+struct SpoolFolder {
+  test::TempFolder folder;
+  std::string before = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  SpoolFolder() { setenv("TMPDIR", folder.path.c_str(), 1); }
+  ~SpoolFolder() {
+    if (before.empty()) {
+      unsetenv("TMPDIR");
+    } else {
+      setenv("TMPDIR", before.c_str(), 1);
+    }
+  }
+  bool empty() const { return std::filesystem::is_empty(folder.path); }
+};
+
 TEST(BodyPieces, PiecesInAnyOrderBecomeTheOneBody) {
+  SpoolFolder spool;
+  for (std::size_t total : {std::size_t(1000), kStreamed}) {
+    Fixture f;
+    const Bytes body = pattern(1000);
+    ASSERT_TRUE(send(f, "ab12", body, {{600, 400}, {0, 1}, {1, 299}, {300, 300}}, total).ok);
+    EXPECT_TRUE(spool.empty());
+    {
+      HostRequest r = last("ab12", body.size());
+      EXPECT_EQ(attachPieces(f.pieces, r), std::nullopt);
+      EXPECT_EQ(bytesOf(r.body), body);
+      EXPECT_EQ(f.pieces.heldBytes(), 1000u);
+    }
+    EXPECT_EQ(f.pieces.heldBytes(), 0u);
+  }
+  EXPECT_TRUE(spool.empty());
+}
+
+TEST(BodyPieces, ADiscardedBodyIsReleasedAndLaterPiecesStartAfresh) {
+  SpoolFolder spool;
   Fixture f;
-  const Bytes body = pattern(1000);
-  ASSERT_TRUE(send(f, "ab12", body, {{600, 400}, {0, 1}, {1, 299}, {300, 300}}).ok);
-  HostRequest r = last("ab12", body.size());
-  EXPECT_EQ(attachPieces(f.pieces, r), std::nullopt);
-  EXPECT_EQ(std::get<Bytes>(r.body), body);
+  const Bytes body = pattern(300);
+  ASSERT_TRUE(send(f, "0b", body, {{0, 100}, {100, 100}}, kStreamed).ok);
+  EXPECT_EQ(f.pieces.heldBytes(), 200u);
+  EXPECT_TRUE(admitRequest(f.bridge, f.pieces, discard("0b")).answer.ok);
+  EXPECT_TRUE(admitRequest(f.bridge, f.pieces, discard("0b")).answer.ok);
   EXPECT_EQ(f.pieces.heldBytes(), 0u);
+  HostRequest r = last("0b", 200);
+  EXPECT_TRUE(attachPieces(f.pieces, r));
+  EXPECT_TRUE(spool.empty());
 }
 
 TEST(BodyPieces, AnIncompleteBodyFailsItsCommandAndIsReleased) {
@@ -115,6 +171,12 @@ TEST(BodyPieces, PiecesThatDoNotFitTheirBodyAreRefusedBeforeTheyAreRead) {
        "a request body piece must hold 1 to 67108864 bytes"},
       {"a body over the bound", 0, 1, kMaxBodyBytes + 1,
        "request body is larger than 335544320 bytes"},
+      {"a streamed body over the bound", kMaxBodyBytes - 10, 11, kStreamed,
+       "request body is larger than 335544320 bytes"},
+      {"a streamed piece far out", std::size_t(-5), 10, kStreamed,
+       "request body is larger than 335544320 bytes"},
+      {"an empty streamed piece", 0, 0, kStreamed,
+       "a request body piece must hold 1 to 67108864 bytes"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -130,8 +192,37 @@ TEST(BodyPieces, PiecesThatDoNotFitTheirBodyAreRefusedBeforeTheyAreRead) {
             "request body pieces overlap");
   EXPECT_EQ(admitRequest(f.bridge, f.pieces, piece("aa", 600, 100, 2000)).answer.error,
             "a request body piece names another total length");
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, piece("aa", 700, 100, kStreamed)).answer.error,
+            "a request body piece names another total length");
+  ASSERT_EQ(admitRequest(f.bridge, f.pieces, piece("bb", 0, 10, kStreamed)).kind,
+            RequestIntake::Kind::ReadInto);
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, piece("bb", 10, 10, 20)).answer.error,
+            "a request body piece names another total length");
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, piece("bb", 5, 10, kStreamed)).answer.error,
+            "request body pieces overlap");
   HostRequest bad = piece("not-hex", 0, 1, 1);
   EXPECT_EQ(admitRequest(f.bridge, f.pieces, bad).answer.error, "invalid request body pieces");
+  HostRequest badTotal = piece("cc", 0, 1, 1);
+  badTotal.headers["qarvo-body-total"] = "1x";
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, badTotal).answer.error, "invalid request body pieces");
+  HostRequest nothing = last("cc", 1);
+  nothing.headers.erase("qarvo-body-total");
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, nothing).answer.error, "invalid request body pieces");
+}
+
+// A streamed body is whole only when its command's total is where its pieces end and no piece is
+// missing on the way.
+TEST(BodyPieces, AStreamedBodyMustEndWhereItsCommandSays) {
+  const Bytes body = pattern(500);
+  for (std::size_t total : {std::size_t(400), std::size_t(600), std::size_t(0)}) {
+    Fixture f;
+    ASSERT_TRUE(send(f, "0c", body, {{0, 100}, {200, 300}}, kStreamed).ok);
+    HostRequest r = last("0c", total);
+    auto failure = attachPieces(f.pieces, r);
+    ASSERT_TRUE(failure) << total;
+    EXPECT_EQ(failure->error, "a piece of the request body never arrived") << total;
+    EXPECT_EQ(f.pieces.heldBytes(), 0u);
+  }
 }
 
 TEST(BodyPieces, TheBoundOnAllBodiesHeldAtOnce) {
@@ -145,6 +236,19 @@ TEST(BodyPieces, TheBoundOnAllBodiesHeldAtOnce) {
             "too many request bodies are being received at once");
   f.pieces.clear();
   EXPECT_EQ(f.pieces.heldBytes(), 0u);
+
+  // Raw bodies being read and streamed pieces draw on the same bound.
+  RequestIntake raw = admitRequest(f.bridge, f.pieces, test::writeRequest("/tmp/x", {}));
+  ASSERT_EQ(raw.kind, RequestIntake::Kind::Read);
+  ASSERT_TRUE(raw.reserve(kMaxHeldBodyBytes - 100));
+  EXPECT_FALSE(raw.reserve(101));
+  EXPECT_EQ(raw.busy.error, "too many request bodies are being received at once");
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, piece("04", 0, 101, kStreamed)).answer.error,
+            "too many request bodies are being received at once");
+  EXPECT_EQ(admitRequest(f.bridge, f.pieces, piece("04", 0, 100, kStreamed)).kind,
+            RequestIntake::Kind::ReadInto);
+  raw = {};
+  EXPECT_EQ(f.pieces.heldBytes(), 100u);
 }
 
 TEST(BodyPieces, ABodyWhosePiecesStopComingIsReleased) {
@@ -212,6 +316,61 @@ TEST(AdmitRequest, OnlyWhatTheBodyGuardLetThroughIsRead) {
   wrongKey.headers.erase("qarvo-body-guard");
   wrongKey.headers["qarvo-invoke-key"] = "not the key";
   EXPECT_EQ(admitRequest(f.bridge, f.pieces, wrongKey).kind, RequestIntake::Kind::Drop);
+}
+
+// A body in one request: taken in a block at a time, each granted under the bound first, a raw one
+// to a spool; refused at once past its limit, when unreadable, or when the bound has no room.
+TEST(ReadBody, OneRequestsBodyIsBoundedAsItIsTakenIn) {
+  SpoolFolder spool;
+  const Bytes body = pattern(3 << 20);
+  auto reader = [](const Bytes& from, long failAt = -1) {
+    return [&from, failAt, at = std::size_t(0)](std::uint8_t* into, std::size_t room) mutable {
+      if (failAt >= 0 && at >= std::size_t(failAt)) return -1L;
+      const std::size_t n = std::min({room, from.size() - at, std::size_t(100000)});
+      std::copy_n(from.begin() + std::ptrdiff_t(at), n, into);
+      at += n;
+      return long(n);
+    };
+  };
+  struct Case {
+    const char* what;
+    bool json;
+    std::size_t limit;
+    long failAt;
+    std::size_t room;  // what the bound still allows
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"raw, whole", false, 3 << 20, -1, kMaxHeldBodyBytes, nullptr},
+      {"raw, one byte over its limit", false, (3 << 20) - 1, -1, kMaxHeldBodyBytes, "too large"},
+      {"raw, unreadable half way", false, 3 << 20, 1 << 20, kMaxHeldBodyBytes, "too large"},
+      {"raw, the bound full half way", false, 3 << 20, -1, 2 << 20, "busy"},
+      {"JSON over its limit", true, 1 << 20, -1, kMaxHeldBodyBytes, "too large"},
+      {"JSON, the bound full", true, 8 << 20, -1, 1 << 20, "busy"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    RequestIntake in = admitRequest(f.bridge, f.pieces, test::writeRequest("/tmp/x", {}));
+    in.limit = c.limit;
+    in.answer = HostAnswer::failure("too large");
+    in.busy = HostAnswer::failure("busy");
+    BodyBudget::Hold taken;
+    ASSERT_TRUE(f.pieces.budget().grow(taken, kMaxHeldBodyBytes - c.room));
+    auto got = readBody(reader(body, c.failAt), in, c.json);
+    if (c.refused) {
+      ASSERT_TRUE(std::holds_alternative<HostAnswer>(got)) << c.what;
+      EXPECT_EQ(std::get<HostAnswer>(got).error, c.refused) << c.what;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<RequestBody>(got)) << c.what;
+      EXPECT_EQ(bytesOf(std::get<RequestBody>(got)), body) << c.what;
+      EXPECT_TRUE(spool.empty()) << c.what;
+    }
+    taken = {};
+    got = HostAnswer{};
+    EXPECT_GE(f.pieces.heldBytes(), c.refused ? 0u : body.size()) << c.what;
+    in = {};
+    EXPECT_EQ(f.pieces.heldBytes(), 0u) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The checks a host command passes before any service sees it, in their order, and the key.
 #include <gtest/gtest.h>
 
+#include "bridge/body_guard_script.h"
 #include "bridge/bridge_key.h"
+#include "bridge/bridge_script.h"
 #include "bridge/dispatch_request.h"
 #include "lib/command_args.h"
 #include "nested_json.h"
 #include "services/dialog_service.h"
 #include "services/file_service.h"
+#include "temp_folder.h"
 #include "test_request.h"
 
 namespace qarvo {
@@ -31,6 +34,16 @@ TEST(BridgeKey, FourWordsOfFiveBase85Digits) {
   std::string a = makeBridgeKey(), b = makeBridgeKey();
   EXPECT_EQ(a.size(), 20u);
   EXPECT_NE(a, b);
+}
+
+TEST(InjectedScripts, EveryPlaceholderIsFilled) {
+  const std::string bridge = bridgeScript("HelloWorldHelloWorld");
+  const std::string guard = bodyGuardScript("the-token");
+  for (const std::string* script : {&bridge, &guard}) {
+    EXPECT_EQ(script->find("\"@"), std::string::npos) << *script;
+  }
+  EXPECT_NE(bridge.find("const KEY = \"HelloWorldHelloWorld\";"), std::string::npos);
+  EXPECT_NE(guard.find("const TOKEN = \"the-token\";"), std::string::npos);
 }
 
 TEST(ServiceStore, SameNameReplacesAndMovesToTheEnd) {
@@ -200,6 +213,38 @@ TEST(DispatchRequest, ABodyNestedTooDeepIsRefusedBeforeAnyHandler) {
     }
   }
   EXPECT_EQ(dialogs, 0);
+}
+
+}  // namespace
+}  // namespace qarvo
+
+namespace qarvo {
+namespace {
+
+// Nothing a request asks for may sit on the worker pool waiting: a write to a file nobody chose is
+// answered before its body waits for anything, and a dialog keeps its waiting off the pool.
+TEST(DispatchRequest, WhatWouldWaitIsAnsweredOrKeptOffThePool) {
+  auto scope = std::make_shared<FileScope>();
+  ServiceStore store;
+  registerService(store, makeFileService(scope));
+  registerService(store, makeDialogService(
+                             [](const platform::SaveDialogPlan&) { return std::nullopt; }, scope));
+  Bridge bridge{test::kTestKey, nullptr, &store, test::kTestGuardToken};
+  test::TempFolder folder;
+  const std::string chosen = folder / "chosen.txt";
+  ASSERT_EQ(allowChosenFile(*scope, chosen), std::nullopt);
+
+  Dispatch refused = dispatchRequest(bridge, test::writeRequest(folder / "other.txt", {1, 2}));
+  EXPECT_EQ(refused.kind, Dispatch::Kind::Answer);
+  EXPECT_EQ(refused.answer.error, "forbidden path: " + (folder / "other.txt"));
+  Dispatch write = dispatchRequest(bridge, test::writeRequest(chosen, {1, 2}));
+  EXPECT_EQ(write.kind, Dispatch::Kind::Run);
+  EXPECT_FALSE(write.waitsForUser);
+  Dispatch save = dispatchRequest(
+      bridge,
+      request("plugin:dialog|save", nlohmann::json{{"options", {{"defaultPath", "a.txt"}}}}));
+  EXPECT_EQ(save.kind, Dispatch::Kind::Run);
+  EXPECT_TRUE(save.waitsForUser);
 }
 
 }  // namespace

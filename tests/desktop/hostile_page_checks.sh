@@ -135,3 +135,114 @@ copied=$(xclip -o -selection clipboard 2>/dev/null)
 shown=$(field "$(page 'return document.querySelector("[role=status]")?.textContent ?? "";')" 'v.value')
 [ -z "$stolen" ] && [ -n "$copied" ] && [ "$copied" = "$want" ]
 verdict $? "$check" "read \"$stolen\"; after the click the clipboard holds \"$copied\" (page says \"$shown\")"
+
+# --- bodies streamed while they are made, and bodies that would pile up ------------------------------
+# A spool is a file without a name in the program's temporary folder; while the program holds one,
+# its descriptor shows it.
+spools() {
+  ls -l "/proc/$APP_PID/fd" 2>/dev/null | grep -cE -- "-> ${TMPDIR:-/tmp}/(#[0-9]+|qarvo-body-.{6}) \(deleted\)"
+}
+# Bytes that page and check both make: byte i of a body is (i * 7 + (i >> 12)) & 255.
+MAKE='(from, n) => { const b = new Uint8Array(n); for (let i = 0; i < n; i++) b[i] = ((from + i) * 7 + ((from + i) >> 12)) & 255; return b; }'
+check="a body streamed while it is made lands whole in the chosen file and leaves no spool behind"
+save_in_background streamed '{ defaultPath: "streamed.bin" }'
+if wait_dialog "Save File"; then
+  type_into_dialog "$DIALOG" "$WORK/chosen/streamed.bin"
+  chosen=$(field "$(answer_of streamed)" 'v.value')
+  reply=$(page "const make = $MAKE;
+    const body = window.__qarvoBridge.openBody();
+    const sizes = [20 << 20, 1, (20 << 20) - 1, 3 << 20];
+    let at = 0;
+    const appends = sizes.map((n) => { const p = body.append(make(at, n)); at += n; return p; });
+    await Promise.all(appends);
+    await window.__qarvoBridge.invoke('plugin:fs|write_file', body, { headers: { path: encodeURIComponent($(node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$chosen")) } });
+    return at;")
+  total=$(field "$reply" 'v.value')
+  want=$(node -e "const make = $MAKE; process.stdout.write(require('crypto').createHash('sha256').update(make(0, $total)).digest('hex'))")
+  got=$(sha256sum "$chosen" 2>/dev/null | cut -d' ' -f1)
+  [ "$total" = $((43 << 20)) ] && [ "$got" = "$want" ] && [ "$(spools)" = 0 ]
+  verdict $? "$check" "answer $reply, file hash $got (want $want), spools left: $(spools)"
+else
+  fail "$check" "no save dialog appeared"
+fi
+
+check="a discarded, a refused and a forgotten body leave no spool, and a reload lets go of the page's bodies"
+reply=$(page "const make = $MAKE;
+  const a = window.__qarvoBridge.openBody();
+  await a.append(make(0, 5 << 20));
+  await a.discard();
+  const b = window.__qarvoBridge.openBody();
+  await b.append(make(0, 1 << 20));
+  let refused = '';
+  try { await window.__qarvoBridge.invoke('plugin:fs|write_file', b, { headers: { path: encodeURIComponent('$WORK/outside/never.bin') } }); } catch (e) { refused = String(e); }
+  const c = window.__qarvoBridge.openBody();
+  await c.append(make(0, 2 << 20));
+  return refused;")
+held_before_reload=$(spools)
+page 'setTimeout(() => location.reload(), 10); return 1;' >/dev/null
+sleep 3
+[[ "$(field "$reply" 'v.value')" == "forbidden path: "* ]] && [ "$held_before_reload" = 1 ] &&
+  [ "$(spools)" = 0 ] && [ ! -e "$WORK/outside/never.bin" ]
+verdict $? "$check" "answer $reply, spools before the reload $held_before_reload, after $(spools)"
+for _ in $(seq 100); do [ "$(field "$(page 'return typeof window.__qarvoBridge;')" 'v.value')" = object ] && break; sleep 0.2; done
+
+# Every byte of every body the program holds counts against one bound (640 MiB) until its command
+# ends: twelve raw 200 MB writes at once must not take the program past what it held before them
+# and the bound, and what passes the bound is refused at once.
+check="twelve raw 200 MB writes at once stay within the bound on bodies held"
+save_in_background raw-bound '{ defaultPath: "big.bin" }'
+if wait_dialog "Save File"; then
+  type_into_dialog "$DIALOG" "$WORK/chosen/big.bin"
+  chosen=$(field "$(answer_of raw-bound)" 'v.value')
+  before=$(awk '/VmRSS/{print $2}' "/proc/$APP_PID/status")
+  reply=$(INSPECT_TIMEOUT_MS=120000 page "$HEADERS"'
+    const big = new Uint8Array(200e6).fill(7);
+    const path = encodeURIComponent('"$(node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$chosen")"');
+    const answers = await Promise.all(Array.from({ length: 12 }, () =>
+      settled(realFetch(endpoint("plugin:fs|write_file"), { method: "POST", body: big,
+        headers: headers({ "Content-Type": "application/octet-stream", path }) }), 110000)));
+    const count = {};
+    for (const a of answers) count[a] = (count[a] || 0) + 1;
+    return count;')
+  peak=$(awk '/VmHWM/{print $2}' "/proc/$APP_PID/status")
+  grown=$(( (peak - before) / 1024 ))
+  written=$(field "$reply" 'v.value["answered {\"ok\":true,\"value\":null}"] || 0')
+  refused=$(field "$reply" 'v.value["answered {\"ok\":false,\"error\":\"too many request bodies are being received at once\"}"] || 0')
+  echo "  twelve raw 200 MB writes: the program grew ${grown} MiB over ${before} kB at rest; $written written, $refused refused"
+  [ "$grown" -le $((640 + 96)) ] && [ "$written" -ge 1 ] && [ $((written + refused)) = 12 ] &&
+    [ "$(stat -c %s "$chosen")" = 200000000 ]
+  verdict $? "$check" "grew ${grown} MiB over ${before} kB at rest; answers ${reply:0:400}"
+else
+  fail "$check" "no save dialog appeared"
+fi
+
+check="with 8 save dialogs open the window's commands are answered at once and bodies for files nobody chose are refused"
+page 'window.__openSaves = Array.from({ length: 8 }, () =>
+  window.__qarvoBridge.invoke("plugin:dialog|save", { options: { defaultPath: "open.txt" } }));
+  return 8;' >/dev/null
+for _ in $(seq 300); do [ "$(xdotool search --onlyvisible --name '^Save File$' 2>/dev/null | wc -l)" -ge 8 ] && break; sleep 0.1; done
+open_dialogs=$(xdotool search --onlyvisible --name '^Save File$' 2>/dev/null | wc -l)
+reply=$(page "$HEADERS"'
+  const started = performance.now();
+  const version = await window.__qarvoBridge.invoke("plugin:app|version", {});
+  const answeredIn = performance.now() - started;
+  const body = new Uint8Array(30e6);
+  const refusals = await Promise.all(Array.from({ length: 8 }, (_, i) =>
+    settled(realFetch(endpoint("plugin:fs|write_file"), { method: "POST", body,
+      headers: headers({ "Content-Type": "application/octet-stream", path: encodeURIComponent("'"$WORK"'/outside/q" + i) }) }), 5000)));
+  return { version, answeredIn, refusals, took: performance.now() - started };')
+# Each dialog is modal: the one in front takes the key, so they are closed one at a time.
+for _ in $(seq 60); do
+  d=$(xdotool search --onlyvisible --name '^Save File$' 2>/dev/null | tail -1)
+  [ -z "$d" ] && break
+  xdotool windowfocus --sync "$d" 2>/dev/null
+  xdotool key Escape
+  sleep 0.3
+done
+cancelled=$(page 'return (await Promise.all(window.__openSaves)).filter((v) => v === null).length;')
+echo "  with $open_dialogs dialogs open a window command was answered in $(field "$reply" 'Math.round(v.value.answeredIn)') ms"
+[ "$open_dialogs" -ge 8 ] && [ -n "$(field "$reply" 'v.value.version')" ] &&
+  [ "$(field "$reply" 'v.value.answeredIn < 1000')" = true ] &&
+  [ "$(field "$reply" 'v.value.refusals.every((r) => r.includes("forbidden path"))')" = true ] &&
+  [ -z "$(ls "$WORK/outside" | grep '^q')" ] && [ "$(field "$cancelled" 'v.value')" = 8 ]
+verdict $? "$check" "$open_dialogs dialogs open, cancelled: $cancelled; ${reply:0:400}"

@@ -126,11 +126,20 @@ TEST(Conversion, StepsReportProgressPartByPart) {
   job->setContents(bytes(zip));
   std::vector<int> seen;
   while (!job->done()) {
-    if (auto p = job->step()) seen.push_back(*p);
+    if (auto p = job->step()) {
+      seen.push_back(*p);
+      EXPECT_EQ(job->progress(), *p);
+    }
   }
   ASSERT_FALSE(job->error()) << *job->error();
   EXPECT_EQ(seen, (std::vector<int>{42, 63, 85, 100}));
-  EXPECT_FALSE(job->takeResult().bytes.empty());
+  // A finished conversion steps on to nothing.
+  EXPECT_FALSE(job->step());
+  EXPECT_TRUE(job->done());
+  EXPECT_FALSE(job->error());
+  ConvertedFile result = job->takeResult();
+  EXPECT_FALSE(result.bytes.empty());
+  EXPECT_FALSE(result.mediaType.empty());
 }
 
 TEST(Conversion, StartsAtTenBeforeTheContentsAndChecksThemWhenGiven) {
@@ -144,7 +153,7 @@ TEST(Conversion, StartsAtTenBeforeTheContentsAndChecksThemWhenGiven) {
   EXPECT_FALSE(unread->done());
   EXPECT_FALSE(unread->step());
   EXPECT_TRUE(unread->done());
-  EXPECT_TRUE(unread->error());
+  EXPECT_EQ(unread->error().value_or(""), "The file's contents have not been read.");
 
   // The file was emptied between choosing and reading it.
   auto emptied = startConversion("a.txt", 3, "knu");

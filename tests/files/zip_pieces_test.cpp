@@ -94,5 +94,41 @@ TEST(ZipPieces, AWithdrawnTentativeEntryLeavesNoTrace) {
   }
 }
 
+TEST(ZipPieces, PiecesOfAnySizeJoinToTheSameArchive) {
+  const std::string content = filler(500, 'c');
+  auto write = [&](ZipWriter& w, Taker& taker) {
+    w.addStored("a.xml", filler(70, 'a'), kWhen);
+    w.beginStored("withdrawn.xml", kWhen, ZipWriter::Entry::Tentative);
+    w.write(content);
+    taker.take(w);
+    w.dropStored();
+    w.beginStored("word/document.xml", kWhen, ZipWriter::Entry::Final);
+    for (std::size_t at = 0; at < content.size(); at += 45) {
+      w.write(std::string_view(content).substr(at, 45));
+      taker.take(w);
+    }
+    w.endStored();
+    w.addDeflated("b.xml", *deflateContent(filler(300, 'b')), kWhen);
+    return taker.joined(w);
+  };
+  ZipWriter one;
+  Taker all;
+  const std::vector<std::uint8_t> expected = write(one, all);
+  // Below a local header's size a piece is made that large: a header is patched within one.
+  for (std::size_t size :
+       {std::size_t{1}, std::size_t{30}, std::size_t{31}, std::size_t{64}, std::size_t{1000}}) {
+    ZipWriter w(size);
+    Taker taker;
+    std::vector<std::uint8_t> joined = write(w, taker);
+    EXPECT_EQ(joined, expected) << size;
+    ZipWriter again(size);
+    again.addStored("a.xml", content, kWhen);
+    again.close("");
+    for (const auto& p : again.takePieces()) {
+      EXPECT_LE(p.bytes.size(), std::max<std::size_t>(size, 30)) << size;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qarvo

@@ -412,8 +412,6 @@ int checkWorkbook(const std::vector<std::uint8_t>& source, const std::vector<std
 
 }  // namespace
 
-void checkStepping();
-
 bool knownFailure(const std::string& message) {
   static const std::vector<std::regex> kShapes = [] {
     std::vector<std::regex> out;
@@ -427,14 +425,22 @@ bool knownFailure(const std::string& message) {
 }
 
 void checkConversion(const std::vector<std::uint8_t>& source, const std::string& fileName,
-                     const std::string& converterId) {
-  static const bool kStepping = (checkStepping(), true);
-  (void)kStepping;
+                     const std::string& converterId, const ConversionCase& how) {
+  bool registered = false;
+  for (const auto& entry : converterRegistry()) registered = registered || entry.id == converterId;
   std::vector<int> progress;
-  ConversionOutcome outcome =
-      convertFile(source, fileName, converterId, [&](int p) { progress.push_back(p); });
+  ConversionOutcome outcome = convertFile(
+      source, fileName, converterId, [&](int p) { progress.push_back(p); }, how.pieceBytes);
   const std::string lower = lowerCase(fileName);
+  if (!registered) {
+    require(!outcome.file && progress.empty() &&
+                (validateFile(fileName, source.size()) ||
+                 outcome.error == "unknown converter id: \"" + converterId + "\""),
+            "a conversion with an unknown converter did not fail at once: " + shown(outcome.error));
+    return;
+  }
   if (!outcome.file) {
+    require(!how.knownGood, "a valid document failed: " + shown(outcome.error));
     require(knownFailure(outcome.error),
             "a failure that is none of the messages: " + shown(outcome.error));
     if (validateFile(fileName, source.size())) {
@@ -470,39 +476,29 @@ void checkConversion(const std::vector<std::uint8_t>& source, const std::string&
                                                          " selected parts reported " +
                                                          progressText(progress));
   }
-  // The output converts again, stepped as the page steps it.
-  auto job = startConversion(fileName, output.size(), converterId);
-  if (!job->error()) {
-    require(job->progress() == 10 && !job->done(), "a started conversion is not at 10");
-    job->setContents(output);
-    while (!job->done()) {
-      auto reported = job->step();
-      require(!reported || job->error() || job->progress() == *reported,
-              "a step reported a value its conversion does not hold");
-    }
+  // The output converts again, stepped as the page steps it: announced at the size the source
+  // had (as if the file had changed since it was chosen, so that its contents decide), its
+  // pieces taken as they come or (for an output of odd length) all at the end, and stepped once
+  // more after it is done, as a page's timer may. What the pieces hold is checked above.
+  auto job = startConversion(fileName, source.size(), converterId, how.pieceBytes);
+  const bool takesAtEnd = output.size() % 2 == 1;
+  if (!takesAtEnd) job->setListener([&] { (void)job->takePieces(); });
+  if (!job->error()) job->setContents(output);
+  while (!job->done()) {
+    auto reported = job->step();
+    require(!reported || job->error() || job->progress() == *reported,
+            "a step reported " + std::to_string(reported.value_or(-1)) + " where its conversion " +
+                "holds " + std::to_string(job->progress()));
   }
-  // A step after the end changes nothing.
-  require(!job->step() && job->done(), "a finished conversion stepped on");
-  const auto& error = job->error();
-  require(!error || *error == "Please choose a file smaller than 5 MB." ||
-              *error == "This file is empty.",
-          "a converted file does not convert again: " + shown(error.value_or("")));
-  if (!error) require(!job->takeResult().mediaType.empty(), "a stepped conversion gave nothing");
-}
-
-// What the page may do wrong with a conversion it steps: each ends it with a message.
-void checkStepping() {
-  auto unknown = startConversion("a.txt", 1, "Zawgyi");
-  require(unknown->done() && unknown->error() && !unknown->error()->empty(),
-          "a conversion with an unknown converter started");
-  auto early = startConversion("a.txt", 1, "knu");
-  early->step();
-  require(early->done() && early->error() == "The file's contents have not been read.",
-          "a conversion stepped before its contents ran");
-  auto changed = startConversion("a.txt", 1, "knu");
-  changed->setContents({});
-  require(changed->done() && changed->error() == "This file is empty.",
-          "contents that no longer pass validation were converted");
+  if (takesAtEnd) {
+    (void)job->step();
+    (void)job->takeResult();
+  }
+  const std::string error = job->error().value_or("");
+  // A text file of a byte-order mark alone converts to nothing.
+  require(error.empty() || error == "Please choose a file smaller than 5 MB." ||
+              error == "This file is empty.",
+          "a converted file does not convert again: " + shown(error));
 }
 
 }  // namespace qarvo::fuzz

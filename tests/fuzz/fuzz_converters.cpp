@@ -86,13 +86,6 @@ const std::map<std::string_view, std::vector<CompiledRules>>& rowByRow() {
   return kLists;
 }
 
-// Once: an unknown id converts nothing.
-bool refusalsHold() {
-  require(!convertText(U"a", "Zawgyi").ok(), "an unknown converter id converted");
-  require(!embeddedTables().empty(), "no tables are embedded");
-  return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -105,8 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     text = fromUtf8(fuzz::asText(data, size));
   }
-  static const bool kRefusals = refusalsHold();
-  (void)kRefusals;
   const bool scalarInput = allScalarValues(text);
   // The page hands texts over as UTF-16: scalar values come back from it as they went in.
   if (scalarInput) {

@@ -29,6 +29,49 @@ inline std::vector<std::string_view> splitFields(std::string_view data, std::siz
   return fields;
 }
 
+// Inputs known to be good (the seeds written as valid documents and requests) begin with this
+// mark and a checksum of the rest: a target holds such an input to succeed. A mutation almost
+// always breaks the checksum, and the input is then an ordinary one that may fail.
+inline constexpr std::string_view kGoodMark = "\xFEgood";
+
+inline std::uint32_t checksumOf(std::string_view s) {
+  std::uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+inline std::string markedGood(std::string_view input) {
+  std::string out(kGoodMark);
+  std::uint32_t sum = checksumOf(input);
+  for (int k = 0; k < 4; ++k) out.push_back(static_cast<char>((sum >> (8 * k)) & 0xFF));
+  return out.append(input);
+}
+
+struct MarkedInput {
+  std::string_view rest;  // the input without its mark
+  bool good = false;      // the mark and its checksum hold
+};
+
+// An input with the mark loses it whether or not its checksum holds, so that a mutated good
+// input still means what it meant.
+inline MarkedInput readMark(std::string_view data) {
+  if (!data.starts_with(kGoodMark) || data.size() < kGoodMark.size() + 4) return {data, false};
+  std::uint32_t sum = 0;
+  for (int k = 0; k < 4; ++k)
+    sum |= std::uint32_t(static_cast<unsigned char>(data[kGoodMark.size() + k])) << (8 * k);
+  std::string_view rest = data.substr(kGoodMark.size() + 4);
+  // Compared mixed: libFuzzer copies the operands of a plain comparison into its inputs, and would
+  // forge the checksum of a mutated input; it cannot find a mixed value in them.
+  auto mixed = [](std::uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x85EBCA6Bu;
+    v ^= v >> 13;
+    v *= 0xC2B2AE35u;
+    return v ^ (v >> 16);
+  };
+  return {rest, mixed(sum) == mixed(checksumOf(rest))};
+}
+
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

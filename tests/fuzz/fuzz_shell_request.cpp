@@ -5,12 +5,15 @@
 // only looks like ours), and whether the user chose the file in an earlier save dialog. The
 // request is decoded the way the platform layer decodes it, dispatched through the real access
 // check to the real dialog and file services, and run. Nothing may crash and every answer must
-// serialise; a page elsewhere never gets a command run; a refused request leaves every file as
-// it was; and no file may be created, changed or removed anywhere but at the chosen file, in the
-// work folder (which holds symbolic links to the chosen file, out of it and to nowhere) or in a
-// sentinel folder beside it that requests can name.
+// serialise; a page elsewhere never gets a command run; a request marked good among the seeds
+// (fuzz_input.h) succeeds; a write that succeeds leaves the chosen file a regular file of the mode
+// it had, holding exactly the bytes sent (after its old bytes, when appending); and no other file
+// may be created, changed or removed, in the work folder (which holds symbolic links to the
+// chosen file, out of it and to nowhere) or in a sentinel folder beside it that requests can
+// name, nor at any path outside them that the request names.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -127,6 +130,43 @@ struct FileState {
 
 using Snapshot = std::map<std::string, FileState>;
 
+// The bytes a write request sends, read here apart from the file service: the raw body, or a
+// JSON array of numbers from 0 to 255; nothing when the body is neither.
+std::optional<std::string> sentBytes(const RequestBody& body) {
+  if (const Bytes* raw = std::get_if<Bytes>(&body)) return std::string(raw->begin(), raw->end());
+  const nlohmann::json& j = std::get<nlohmann::json>(body);
+  if (!j.is_array()) return std::nullopt;
+  std::string out;
+  for (const nlohmann::json& e : j) {
+    if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 255)
+      return std::nullopt;
+    out.push_back(static_cast<char>(e.get<std::int64_t>()));
+  }
+  return out;
+}
+
+// Whether a write's options ask to append; nothing when they do not read as options. Asked only
+// of a write that succeeded, whose options the service has read already.
+std::optional<bool> appends(const std::optional<std::string>& header) {
+  if (!header) return false;
+  auto j = nlohmann::json::parse(*header, nullptr, false);
+  if (j.is_discarded()) {
+    std::string_view text = *header;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+      text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+      text.remove_suffix(1);
+    if (text.empty() || text == "undefined") return false;
+    return std::nullopt;
+  }
+  if (j.is_null()) return false;
+  if (!j.is_object()) return std::nullopt;
+  auto a = j.find("append");
+  if (a == j.end() || a->is_null()) return false;
+  if (!a->is_boolean()) return std::nullopt;
+  return a->get<bool>();
+}
+
 void snapshotInto(const fs::path& folder, Snapshot& files) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::end(it);
@@ -154,9 +194,10 @@ Snapshot snapshot(const Harness& h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Harness h;
-  if (size == 0) return 0;
-  const std::uint8_t flags = data[0];
-  const std::string_view rest = fuzz::asText(data + 1, size - 1);
+  const fuzz::MarkedInput input = fuzz::readMark(fuzz::asText(data, size));
+  if (input.rest.empty()) return 0;
+  const auto flags = static_cast<std::uint8_t>(input.rest[0]);
+  const std::string_view rest = input.rest.substr(1);
 
   {
     std::scoped_lock guard(h.scope->allowedLock);
@@ -205,6 +246,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  const bool write = request.commandKey == "plugin:fs|write_file";
+  const std::optional<std::string> sent = sentBytes(request.body);
+  std::optional<std::string> options;
+  if (const std::string* header = headerOf(request, "options")) options = *header;
   auto before = snapshot(h);
 
   Dispatch d = dispatchRequest(h.bridge, std::move(request));
@@ -216,20 +261,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)envelope.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
   const bool refused = d.kind != Dispatch::Kind::Run || !answer.ok;
+  require(!input.good || !refused,
+          "a request known to be good was refused: " + fuzz::shown(answer.error));
+  const bool wrote = write && !refused;
 
   auto after = snapshot(h);
   for (const auto& [path, state] : before) {
     auto now = after.find(path);
     require(now != after.end(), "a file was removed: " + fuzz::shown(path));
-    if (path == h.chosen.string() && !refused) continue;
-    require(now->second == state, (path == h.chosen.string() ? "a refused request changed the "
-                                                               "chosen file: "
+    if (path == h.chosen.string() && wrote) continue;  // checked below
+    require(now->second == state, (path == h.chosen.string() ? "a request that wrote nothing "
+                                                               "changed the chosen file: "
                                                              : "a file changed outside the "
                                                                "chosen one: ") +
                                       fuzz::shown(path));
   }
   for (const auto& [path, state] : after) {
     require(before.count(path), "a file was created: " + fuzz::shown(path));
+  }
+  if (wrote) {
+    // The only file a write may reach: the scope holds nothing else.
+    const FileState& was = before.at(h.chosen.string());
+    const FileState& chosen = after.at(h.chosen.string());
+    const std::optional<bool> appending = appends(options);
+    require(sent && appending, "a write succeeded with a body or options that do not read");
+    require(chosen.type == fs::file_type::regular && chosen.perms == was.perms,
+            "the chosen file is no longer a regular file of its mode");
+    std::string expected = (*appending ? was.content : "") + *sent;
+    require(chosen.content == expected, "the chosen file holds " + fuzz::shown(chosen.content) +
+                                            " where the write sent " + fuzz::shown(expected));
   }
   if (named && *named != h.chosen && !named->string().starts_with(h.root.string())) {
     std::error_code ec;

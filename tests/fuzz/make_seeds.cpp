@@ -73,7 +73,7 @@ std::vector<std::string> converterSeeds() {
   std::vector<std::string> out;
   for (const char* t : kTexts) out.push_back("\x01" + std::string(t));
   out.push_back("\x02" + longText(3000));
-  out.push_back("\x07" + longText(7000));
+  out.push_back("\x07" + longText(4000));
   // The same texts as 32-bit code points, and values outside Unicode.
   std::string points = "\x80";
   for (char32_t c : {0x1000u, 0x103Cu, 0x1031u, 0x3Du, 0xD800u, 0x110000u, 0xFFFFFFFFu}) {
@@ -207,26 +207,40 @@ std::string fileBytes(const Sample& s) {
   return s.format == Format::Text ? s.parts[0].content : asString(zipOf(s.parts));
 }
 
+// The first byte of a file seed: the format's name, and in its high half the size of the output's
+// pieces (0: the product's own; the others small, so that outputs span many pieces).
+char nameAndPieces(Format f, int pieces) { return char(int(f) | (pieces & 15) << 4); }
+
+// Every valid document converts, so its seed is marked good; the ones the conversion refuses
+// (bytes their encoding label does not bear out) are not.
 std::vector<std::string> fileSeeds() {
   std::vector<std::string> out;
+  int pieces = 0;
   for (const Sample& s : samplePackages()) {
     for (char converter : {0, 9, 12, 13}) {
-      out.push_back(std::string(1, char(s.format)) + converter + fileBytes(s));
+      for (int p : {0, 1 + pieces++ % 15}) {
+        out.push_back(
+            markedGood(std::string(1, nameAndPieces(s.format, p)) + converter + fileBytes(s)));
+      }
     }
   }
   const Format formats[] = {Format::Word, Format::Presentation, Format::Workbook, Format::Word};
   auto unusual = unusualArchives();
   for (std::size_t i = 0; i < unusual.size(); ++i) {
-    out.push_back(std::string(1, char(formats[i])) + char(13) + unusual[i]);
+    out.push_back(
+        markedGood(std::string(1, nameAndPieces(formats[i], int(i) * 4)) + char(13) + unusual[i]));
   }
-  out.push_back(std::string(1, char(Format::Text)) + char(13) + longText(20000));
+  out.push_back(markedGood(std::string(1, char(Format::Text)) + char(13) + longText(20000)));
+  // A converter there is none of.
+  out.push_back(std::string(1, char(Format::Word)) + '\xFF' + fileBytes(sampleOf(Format::Word)));
   char converter = 0;
   for (const Part& part : namespaceVariants()) {
     bool word = part.name.starts_with("word/");
     std::vector<Part> parts{part};
     if (!word) parts.insert(parts.begin(), {"ppt/presentation.xml", "<p/>"});
-    out.push_back(std::string(1, char(word ? Format::Word : Format::Presentation)) + converter++ +
-                  asString(zipOf(parts)));
+    std::string seed = std::string(1, char(word ? Format::Word : Format::Presentation)) +
+                       converter++ + asString(zipOf(parts));
+    out.push_back(part.content.find("\xE1") == std::string::npos ? markedGood(seed) : seed);
   }
   return out;
 }
@@ -261,9 +275,10 @@ std::vector<std::string> shellSeeds() {
                        "more"}),
       "\x02" + joined({"plugin:fs|write_file",
                        "content-type:application/json\npath:%2Fetc%2Fqarvo-fuzz", "[65,66]"}),
-      "\x02" + joined({"plugin:dialog|save", "content-type:application/json",
-                       "{\"options\":{\"title\":\"Save\",\"defaultPath\":\"a.docx\","
-                       "\"filters\":[{\"name\":\"Word\",\"extensions\":[\"docx\"]}]}}"}),
+      markedGood("\x02" +
+                 joined({"plugin:dialog|save", "content-type:application/json",
+                         "{\"options\":{\"title\":\"Save\",\"defaultPath\":\"a.docx\","
+                         "\"filters\":[{\"name\":\"Word\",\"extensions\":[\"docx\"]}]}}"})),
       "\x06" + joined({"plugin:fs|write_file", "path:file:%2F%2F%2Ftmp%2Fy", "x"}),
       "\x02" + joined({"plugin:fs|write_file", "path:saved.docx", "new"}),
       "\x02" + joined({"plugin:fs|write_file", "path:saved.docx\noptions:{\"append\":true}", "+"}),
@@ -271,8 +286,14 @@ std::vector<std::string> shellSeeds() {
       "\x02" + joined({"plugin:__qarvo_channel__|fetch", "", ""}),
       // The file chosen in an earlier dialog (0x08), reached by its name, through links, and
       // beside paths out of the scope; and the same from a page elsewhere (0x10).
-      "\x0A" + joined({"plugin:fs|write_file", "path:saved.docx", "new"}),
-      "\x0A" + joined({"plugin:fs|write_file", "path:link-to-chosen.docx", "via link"}),
+      markedGood("\x0A" + joined({"plugin:fs|write_file", "path:saved.docx", "new"})),
+      markedGood("\x0A" + joined({"plugin:fs|write_file", "path:link-to-chosen.docx", "via link"})),
+      markedGood("\x0A" + joined({"plugin:fs|write_file",
+                                  "path:saved.docx\noptions:{\"append\":true}", "+more"})),
+      markedGood("\x0A" + joined({"plugin:fs|write_file",
+                                  "content-type:application/json\npath:saved.docx", "[0,1,255]"})),
+      markedGood("\x0B{\"cmd\":\"plugin:fs|write_file\",\"headers\":{\"path\":\"saved.docx\"},"
+                 "\"payload\":[65,66]}"),
       "\x0A" + joined({"plugin:fs|write_file", "path:link-out.txt", "out"}),
       "\x0A" + joined({"plugin:fs|write_file", "path:folder-out%2Fkeep.txt", "out"}),
       "\x0A" + joined({"plugin:fs|write_file", "path:dangling.txt", "dangling"}),

@@ -18,7 +18,7 @@ constexpr std::string_view kWordNs = "http://schemas.openxmlformats.org/wordproc
 constexpr std::string_view kDrawingNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr std::string_view kXmlNs = "http://www.w3.org/XML/1998/namespace";
 
-// Theme font attributes that a converted run's fonts may lose: they would otherwise win over the
+// Theme font attributes that a converted run's fonts lose: they would otherwise win over the
 // family we name.
 constexpr std::array<std::string_view, 4> kThemeAttributes = {"asciiTheme", "hAnsiTheme",
                                                               "eastAsiaTheme", "cstheme"};
@@ -158,12 +158,8 @@ void compareText(const XmlNode& s, const XmlNode& o, const std::string& text, co
 void compareWordFonts(const XmlNode& s, const XmlNode& o, const Expected& x) {
   auto expected = s.attributes;
   for (auto a : kWordFontAttributes) expected[attributeName(kWordNs, a)] = x.family;
-  auto actual = o.attributes;
-  for (auto a : kThemeAttributes) {
-    std::string name = attributeName(kWordNs, a);
-    if (!actual.count(name)) expected.erase(name);
-  }
-  if (actual != expected) differs(x, "a converted run's fonts are wrong");
+  for (auto a : kThemeAttributes) expected.erase(attributeName(kWordNs, a));
+  if (o.attributes != expected) differs(x, "a converted run's fonts are wrong");
   compareChildren(s.children, 0, o.children, 0, s, x);
 }
 

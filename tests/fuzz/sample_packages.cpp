@@ -78,7 +78,13 @@ Sample presentation() {
         kDecl + "<p:sld " + ns +
             "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:rPr lang=\"en\"/><a:t>" + kTyped +
             "</a:t></a:r><a:r><a:t>=b</a:t></a:r></a:p><a:p><a:fld><a:t>1</a:t></a:fld>"
-            "</a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>"},
+            "</a:p>" +
+            // KarenKBC pairs "==" and "++" across run boundaries: a group ends at a line break
+            // and at a paragraph's end, and goes on through a field.
+            "<a:p><a:r><a:t>x=</a:t></a:r><a:br/><a:r><a:t>=y+</a:t></a:r><a:br/><a:r><a:t>+z"
+            "</a:t></a:r></a:p><a:p><a:r><a:t>x=</a:t></a:r><a:fld type=\"slidenum\"><a:t>=1+"
+            "</a:t></a:fld><a:r><a:t>+y</a:t></a:r></a:p><a:p><a:r><a:t>p=</a:t></a:r></a:p>"
+            "<a:p><a:r><a:t>=q</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>"},
        {"ppt/slides/_rels/slide1.xml.rels", kPkgRels + "</Relationships>"},
        {"ppt/slideLayouts/slideLayout1.xml",
         kDecl + "<p:sldLayout " + ns +

@@ -121,8 +121,11 @@ bool needsPreserve(std::string_view s) {
   return !s.empty() && (space(s.front()) || space(s.back()) || s.find('\n') != s.npos);
 }
 
+struct Styles;
+
 struct Context {
   std::string id, family, where;
+  const Styles* styles = nullptr;  // when both style parts read
 };
 
 [[noreturn]] void differs(const Context& x, const std::string& what) {
@@ -479,6 +482,137 @@ std::string shownCellText(const XmlNode& cell, const Strings* strings) {
   return {};
 }
 
+// ---- The style part: the fonts and cell formats a restyled cell names.
+
+struct Styles {
+  std::optional<XmlNode> source, output;
+  std::vector<const XmlNode*> sourceFonts, outputFonts, sourceFormats, outputFormats;
+};
+
+// The entries of the style sheet's first list of that name.
+std::vector<const XmlNode*> listOf(const XmlNode& doc, std::string_view list,
+                                   std::string_view entry) {
+  std::vector<const XmlNode*> out;
+  const XmlNode* root = rootOf(doc);
+  const XmlNode* found = root ? firstChild(*root, list) : nullptr;
+  if (found) {
+    for (const XmlNode& c : found->children) {
+      if (c.is(kSml, entry)) out.push_back(&c);
+    }
+  }
+  return out;
+}
+
+// An element's child elements, without the character data between them.
+std::vector<const XmlNode*> elementsOf(const XmlNode& n) {
+  std::vector<const XmlNode*> out;
+  for (const XmlNode& c : n.children) {
+    if (c.element()) out.push_back(&c);
+  }
+  return out;
+}
+
+bool sameElements(const XmlNode& a, const XmlNode& b) {
+  auto x = elementsOf(a), y = elementsOf(b);
+  if (!a.is(b.ns, b.local) || a.attributes != b.attributes || x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!same(*x[i], *y[i])) return false;
+  }
+  return true;
+}
+
+// The source font as a converted cell shows it: its first name the family (or one added), its
+// scheme gone, all else as it was.
+bool showsFamily(const XmlNode& source, const XmlNode& output, const std::string& family) {
+  if (!output.is(kSml, "font") || output.attributes != source.attributes) return false;
+  std::vector<const XmlNode*> want, got;
+  std::optional<std::map<std::string, std::string>> name;
+  for (const XmlNode* c : elementsOf(source)) {
+    if (c->is(kSml, "scheme")) continue;
+    if (!name && c->is(kSml, "name")) {
+      name = c->attributes;
+      continue;
+    }
+    want.push_back(c);
+  }
+  auto expectedName = name.value_or(std::map<std::string, std::string>{});
+  expectedName["val"] = family;
+  bool named = false;
+  for (const XmlNode* c : elementsOf(output)) {
+    if (!named && c->is(kSml, "name")) {
+      if (c->attributes != expectedName || !elementsOf(*c).empty()) return false;
+      named = true;
+      continue;
+    }
+    got.push_back(c);
+  }
+  if (!named || want.size() != got.size()) return false;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (!same(*want[i], *got[i])) return false;
+  }
+  return true;
+}
+
+// A format or font number as a reader takes it, from its leading digits; one the list does not
+// hold stands for its first entry.
+std::size_t indexWithin(const std::string& text, std::size_t count) {
+  long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return v >= 0 && static_cast<unsigned long long>(v) < count ? static_cast<std::size_t>(v) : 0;
+}
+
+// A restyled cell names a format that exists, equal to its source format but for the font, and
+// that font is the source format's font naming the family.
+void checkRestyle(const std::string& sourceFormat, const std::string& outputFormat,
+                  const Context& x) {
+  const Styles& st = *x.styles;
+  if (st.sourceFormats.empty()) return;
+  long long k = indexOf(outputFormat);
+  if (k < 0 || static_cast<std::size_t>(k) >= st.outputFormats.size())
+    differs(x,
+            "a restyled cell names a format the style part does not hold: " + shown(outputFormat));
+  const XmlNode& from = *st.sourceFormats[indexWithin(sourceFormat, st.sourceFormats.size())];
+  const XmlNode& to = *st.outputFormats[static_cast<std::size_t>(k)];
+  XmlNode expected = from;
+  expected.attributes["fontId"] = attribute(to, "fontId");
+  expected.attributes["applyFont"] = "1";
+  if (!sameElements(expected, to))
+    differs(x, "a restyled cell's format differs from its source format beyond its font");
+  long long f = indexOf(attribute(to, "fontId"));
+  if (f < 0 || static_cast<std::size_t>(f) >= st.outputFonts.size())
+    differs(x, "a restyled cell's format names a font the style part does not hold");
+  const XmlNode& font = *st.outputFonts[static_cast<std::size_t>(f)];
+  if (st.sourceFonts.empty()) {
+    XmlNode only;
+    only.ns = kSml;
+    only.local = "font";
+    if (!showsFamily(only, font, x.family))
+      differs(x, "a restyled cell's new font is not the family alone");
+    return;
+  }
+  const XmlNode& sourceFont =
+      *st.sourceFonts[indexWithin(attribute(from, "fontId"), st.sourceFonts.size())];
+  if (!showsFamily(sourceFont, font, x.family))
+    differs(x, "a restyled cell's font is not its source font naming the family");
+}
+
+// What the conversion appends to a list is unlike every entry before it.
+void checkAppendedOnce(const std::vector<const XmlNode*>& source,
+                       const std::vector<const XmlNode*>& output, const std::string& what,
+                       const Context& x) {
+  if (output.size() < source.size()) differs(x, "the style part lost " + what);
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    if (i < source.size()) {
+      if (!same(*source[i], *output[i])) differs(x, "a source " + what + " entry changed");
+      continue;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (sameElements(*output[i], *output[j]))
+        differs(x, "the " + what + " entry " + std::to_string(i) + " repeats entry " +
+                       std::to_string(j));
+    }
+  }
+}
+
 // One cell, converted unless left alone.
 void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* strings,
                  const Context& x) {
@@ -542,6 +676,7 @@ void compareCell(const XmlNode& s, const XmlNode& o, bool leftAlone, Strings* st
   auto attributes = o.attributes;
   if (restyles && hasAttribute(o, "s") && attribute(o, "s") != attribute(s, "s")) {
     if (indexOf(attribute(o, "s")) < 0) differs(x, "a converted cell names no format");
+    if (x.styles) checkRestyle(attribute(s, "s"), attribute(o, "s"), x);
     attributes["s"] = attribute(s, "s");
     if (!hasAttribute(s, "s")) attributes.erase("s");
   }
@@ -600,6 +735,24 @@ void checkWorkbookTexts(const WorkbookParts& w) {
     strings.outputItems = itemsOf(*strings.output);
     haveStrings = true;
   }
+  Styles styles;
+  bool haveStyles = false;
+  if (!w.styles.empty() && w.styles != w.strings && w.before.count(w.styles) &&
+      w.after.count(w.styles)) {
+    styles.source = readXml(partText(w.before.at(w.styles)), fault);
+    styles.output = readXml(partText(w.after.at(w.styles)), fault, 1 << 30);
+    if (styles.source) {
+      require(styles.output.has_value(), "the converted style part does not read: " + fault);
+      styles.sourceFonts = listOf(*styles.source, "fonts", "font");
+      styles.outputFonts = listOf(*styles.output, "fonts", "font");
+      styles.sourceFormats = listOf(*styles.source, "cellXfs", "xf");
+      styles.outputFormats = listOf(*styles.output, "cellXfs", "xf");
+      haveStyles = true;
+      Context x{w.id, std::string(outputFontFor(w.id)), w.styles};
+      checkAppendedOnce(styles.sourceFonts, styles.outputFonts, "font", x);
+      checkAppendedOnce(styles.sourceFormats, styles.outputFormats, "format", x);
+    }
+  }
   // Without every sheet read here, an item may be shown by a cell not looked at.
   bool everySheet = true;
   std::set<std::string> seen;
@@ -631,7 +784,7 @@ void checkWorkbookTexts(const WorkbookParts& w) {
       leftAlone[c.node] = firstChild(*c.node, "f") || inAny(sheet.results, c) ||
                           covered(sheet.merged, c) || inAny(sheet.linked, c) || inAny(*tables, c);
     }
-    Context x{w.id, std::string(outputFontFor(w.id)), name};
+    Context x{w.id, std::string(outputFontFor(w.id)), name, haveStyles ? &styles : nullptr};
     compareSheet(*s, *o, leftAlone, haveStrings ? &strings : nullptr, x);
     // A renamed column is named by its header cell's converted text.
     Sheet sheetOut;

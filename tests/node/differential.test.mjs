@@ -1,6 +1,8 @@
 // Differential test: every rule list of web/engine/tables run by JavaScript RegExp and by our
 // engine on seeded random texts over the list's own characters; then whole converters the same
 // way. Texts are BMP only, where RegExp without the u flag speaks the rule language exactly.
+// Beside the random texts, each row gets texts drawn from its own pattern, so that every row the
+// list can reach changes some text and a wrong one shows.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -8,9 +10,11 @@ import {
   alphabetOf, applyMap, applyRegExpList, firstDifference, loadModule, mulberry32, randomText,
   readMap, readRows, regExpList, ruleListConverters, tableStems, viaZawgyiConverters,
 } from './rule_tables.mjs';
+import { rowTexts } from './differential_samples.mjs';
 
 const textsPerList = 2000;
 const textsPerConverter = 400;
+const textsPerRow = 16;
 const extra = [' ', '\n', '\r', '\f', 'a', 'Z', '0', '.'];
 
 const lists = await loadModule('test/qarvo_rule_lists.mjs');
@@ -24,7 +28,7 @@ function report(what, seed, text, expected, actual) {
     `  text     ${escape(text)}\n  RegExp   ${escape(expected)}\n  engine   ${escape(actual)}`;
 }
 
-function compare(what, alphabet, count, reference, ours) {
+function compare(what, alphabet, count, reference, ours, rows) {
   for (let seed = 1; seed <= count; seed++) {
     const random = mulberry32(seed);
     const length = seed === count ? 20000 : Math.floor(random() * 200);
@@ -33,6 +37,13 @@ function compare(what, alphabet, count, reference, ours) {
     const actual = ours(text);
     if (expected !== actual) assert.fail(report(what, seed, text, expected, actual));
   }
+  const texts = rowTexts(rows, mulberry32(count), alphabet, randomText, textsPerRow);
+  texts.forEach((text, k) => {
+    const expected = reference(text);
+    const actual = ours(text);
+    const row = rows[Math.floor(k / textsPerRow)].number;
+    if (expected !== actual) assert.fail(report(`${what} (row ${row})`, k, text, expected, actual));
+  });
 }
 
 for (const stem of tableStems('_rules')) {
@@ -43,7 +54,7 @@ for (const stem of tableStems('_rules')) {
     const ours = new lists.RuleList(rows.map((r) => [r.from, r.to]));
     try {
       compare(stem, [...alphabetOf(rows), ...extra], textsPerList,
-        (t) => applyRegExpList(reference, t), (t) => ours.apply(t));
+        (t) => applyRegExpList(reference, t), (t) => ours.apply(t), rows);
     } finally {
       ours.delete();
     }
@@ -55,7 +66,7 @@ for (const [id, stem] of Object.entries(ruleListConverters)) {
     const rows = readRows(stem);
     const reference = regExpList(rows);
     compare(id, [...alphabetOf(rows), ...extra], textsPerConverter,
-      (t) => applyRegExpList(reference, t), (t) => engine.convertText(t, id));
+      (t) => applyRegExpList(reference, t), (t) => engine.convertText(t, id), rows);
   });
 }
 
@@ -66,6 +77,7 @@ for (const [id, stem] of Object.entries(viaZawgyiConverters)) {
     const zawgyi = regExpList(zawgyiRows);
     const alphabet = [...map.keys(), ...alphabetOf(zawgyiRows).slice(0, 20), ...extra];
     compare(id, alphabet, textsPerConverter,
-      (t) => applyRegExpList(zawgyi, applyMap(map, t)), (t) => engine.convertText(t, id));
+      (t) => applyRegExpList(zawgyi, applyMap(map, t)), (t) => engine.convertText(t, id),
+      zawgyiRows);
   });
 }

@@ -8,6 +8,7 @@ import { karenKbcReference, kp1Reference } from './converters_reference.mjs';
 import {
   alphabetOf, firstDifference, loadModule, mulberry32, randomText, readMap, readRows,
 } from './rule_tables.mjs';
+import { rowTexts } from './differential_samples.mjs';
 
 const engine = await loadModule('qarvo_engine.mjs');
 const count = 400;
@@ -29,6 +30,10 @@ test('kp1 matches its step-by-step reference', () => {
     const text = randomText(random, alphabet, seed === count ? 20000 : Math.floor(random() * 200));
     check('kp1', seed, text, reference(text), engine.convertText(text, 'kp1'));
   }
+  // Texts drawn from each row's own pattern, so that a wrong row shows.
+  rowTexts(rows, mulberry32(count), alphabet, randomText, 16).forEach((text, k) => {
+    check(`kp1 row text ${k}`, count, text, reference(text), engine.convertText(text, 'kp1'));
+  });
 });
 
 test('karenkbc matches its step-by-step reference, whole and in segments', () => {

@@ -132,3 +132,11 @@ test('packages that grow past what can be converted stop with a message, not out
   const ok = m.convertFile(zip([{ name: 'word/document.xml', data: DOCUMENT }]), 'a.docx', 'knu', () => {});
   assert.ok(ok.bytes.length > 0);
 });
+
+test('a conversion that cannot get the memory it asks for fails with the memory message', async () => {
+  // Contents that say they are 3 GB: the module asks for room to copy them in before anything
+  // else, more than it can ever grow to, and stops.
+  const m = await loadModule();
+  const job = m.startConversion('a.txt', 10, 'knu');
+  assert.throws(() => job.setContents({ length: 3e9 }), (e) => e.message === MEMORY);
+});

@@ -65,9 +65,11 @@ class FileConversion {
 
 // Validates and prepares from the name and size alone, so that 10 can be shown before the
 // contents are read; a refused file gives a conversion that is already done with its error and
-// has reported nothing. An accepted one has reported 10 and waits for setContents.
+// has reported nothing. An accepted one has reported 10 and waits for setContents. The output
+// leaves in pieces of at most pieceBytes (tests choose small ones to reach piece boundaries).
 std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t size,
-                                                std::string id);
+                                                std::string id,
+                                                std::size_t pieceBytes = kOutputPieceBytes);
 
 // Pieces joined in the order of their indices.
 ConvertedFile joinPieces(std::vector<OutputPiece> pieces, std::string mediaType);
@@ -79,6 +81,7 @@ struct ConversionOutcome {
 
 // One call: runs a conversion to its end, passing every reported progress value on.
 ConversionOutcome convertFile(std::vector<std::uint8_t> bytes, std::string name, std::string id,
-                              const std::function<void(int)>& onProgress);
+                              const std::function<void(int)>& onProgress,
+                              std::size_t pieceBytes = kOutputPieceBytes);
 
 }  // namespace qarvo

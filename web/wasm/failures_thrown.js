@@ -10,11 +10,21 @@ const throwFailures = () => {
     if (result instanceof Error) throw result;
     return result;
   };
+  // Built without exceptions, a module that cannot get the memory it asks for stops (it aborts,
+  // which throws a WebAssembly.RuntimeError); a file brings it no nearer any other abort. The page
+  // then shows what it showed when that failure was caught inside.
+  const kOutOfMemory = "There is not enough memory to convert this file.";
   const wrap = (owner, name, around = (raw, self, args) => raw.apply(self, args)) => {
     const raw = owner && owner[name];
     if (typeof raw !== "function") return;
     owner[name] = function (...args) {
-      return thrown(around(raw, this, args));
+      try {
+        return thrown(around(raw, this, args));
+      } catch (e) {
+        if (e instanceof WebAssembly.RuntimeError && String(e.message).startsWith("Aborted("))
+          throw new Error(kOutOfMemory, { cause: e });
+        throw e;
+      }
     };
   };
   for (const name of ["convertText", "convertsLineByLine", "validateFile"]) wrap(Module, name);

@@ -22,6 +22,7 @@ struct ConversionState {
   std::vector<std::uint8_t> bytes;
   std::string name;
   std::string id;
+  std::size_t pieceBytes = kOutputPieceBytes;
   Phase phase = Phase::Done;
   int progress = 0;
   int parts = 0;
@@ -61,13 +62,13 @@ FileResult<std::optional<int>> advance(ConversionState& s) {
           return std::optional<int>(100);
         }
         case FormatKind::Word:
-          s.container = wordConversion(s.bytes, s.id);
+          s.container = wordConversion(s.bytes, s.id, s.pieceBytes);
           break;
         case FormatKind::Presentation:
-          s.container = presentationConversion(s.bytes, s.id);
+          s.container = presentationConversion(s.bytes, s.id, s.pieceBytes);
           break;
         case FormatKind::Workbook:
-          s.container = workbookConversion(s.bytes, s.id);
+          s.container = workbookConversion(s.bytes, s.id, s.pieceBytes);
           break;
       }
       if (auto opened = s.container->open(); !opened) return std::move(opened).failure();
@@ -182,7 +183,7 @@ ConvertedFile FileConversion::takeResult() {
 }
 
 std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t size,
-                                                std::string id) {
+                                                std::string id, std::size_t pieceBytes) {
   auto s = std::make_unique<ConversionState>();
   if (auto refusal = validateFile(name, size)) {
     s->error = std::move(refusal);
@@ -191,6 +192,7 @@ std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t 
   } else {
     s->name = std::move(name);
     s->id = std::move(id);
+    s->pieceBytes = pieceBytes;
     s->phase = Phase::Read;
     s->progress = 10;
   }
@@ -198,8 +200,8 @@ std::unique_ptr<FileConversion> startConversion(std::string name, std::uint64_t 
 }
 
 ConversionOutcome convertFile(std::vector<std::uint8_t> bytes, std::string name, std::string id,
-                              const std::function<void(int)>& onProgress) {
-  auto job = startConversion(std::move(name), bytes.size(), std::move(id));
+                              const std::function<void(int)>& onProgress, std::size_t pieceBytes) {
+  auto job = startConversion(std::move(name), bytes.size(), std::move(id), pieceBytes);
   ConversionOutcome outcome;
   if (!job->error()) onProgress(10);
   job->setContents(std::move(bytes));

@@ -37,13 +37,13 @@ class ContainerConversion {
 
 FileResult<ConvertedFile> convertTextFile(std::string_view bytes, std::string_view id);
 
-// The bytes must outlive the conversion.
+// The bytes must outlive the conversion; the output is written in pieces of at most pieceBytes.
 std::unique_ptr<ContainerConversion> wordConversion(std::span<const std::uint8_t> bytes,
-                                                    std::string id);
+                                                    std::string id, std::size_t pieceBytes);
 std::unique_ptr<ContainerConversion> presentationConversion(std::span<const std::uint8_t> bytes,
-                                                            std::string id);
+                                                            std::string id, std::size_t pieceBytes);
 std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uint8_t> bytes,
-                                                        std::string id);
+                                                        std::string id, std::size_t pieceBytes);
 
 class WordStyles;
 // The converted part written to the sink as it is settled; the styles are the document's, which

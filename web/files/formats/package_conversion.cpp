@@ -102,8 +102,9 @@ class EntrySink : public XmlSink {
 // converted part beside the output.
 class PackageConversion : public ContainerConversion {
  public:
-  PackageConversion(const PackageRules& rules, std::span<const std::uint8_t> bytes, std::string id)
-      : rules_(rules), bytes_(bytes), id_(std::move(id)) {}
+  PackageConversion(const PackageRules& rules, std::span<const std::uint8_t> bytes, std::string id,
+                    std::size_t pieceBytes)
+      : rules_(rules), bytes_(bytes), id_(std::move(id)), out_(pieceBytes) {}
 
   FileStatus open() override {
     auto archive = openZip(bytes_);
@@ -213,13 +214,14 @@ class PackageConversion : public ContainerConversion {
 }  // namespace
 
 std::unique_ptr<ContainerConversion> wordConversion(std::span<const std::uint8_t> bytes,
-                                                    std::string id) {
-  return std::make_unique<PackageConversion>(kWord, bytes, std::move(id));
+                                                    std::string id, std::size_t pieceBytes) {
+  return std::make_unique<PackageConversion>(kWord, bytes, std::move(id), pieceBytes);
 }
 
 std::unique_ptr<ContainerConversion> presentationConversion(std::span<const std::uint8_t> bytes,
-                                                            std::string id) {
-  return std::make_unique<PackageConversion>(kPresentation, bytes, std::move(id));
+                                                            std::string id,
+                                                            std::size_t pieceBytes) {
+  return std::make_unique<PackageConversion>(kPresentation, bytes, std::move(id), pieceBytes);
 }
 
 }  // namespace qarvo

@@ -76,11 +76,14 @@ struct Parse {
     return k;
   }
 
+  bool handlerRefused = false;
   // Expat may still deliver an event or two after it was told to stop: they are passed over.
-  bool stopped() const { return refused || handler->refusal(); }
+  bool stopped() const { return refused || handlerRefused; }
   // After each event: a refusal the handler made stops the parser, and is what the parse answers.
   void checkHandler() {
-    if (handler->refusal()) XML_StopParser(parser, XML_FALSE);
+    if (!handler->refusal()) return;
+    handlerRefused = true;
+    XML_StopParser(parser, XML_FALSE);
   }
   void refuse() {
     refused = true;

@@ -84,7 +84,7 @@ struct DeflatedContent {
 // as well as the default level in a fraction of the time.
 FileResult<DeflatedContent> deflateContent(std::string_view content);
 
-// The archive is written into pieces of at most kPieceBytes, each handed out once it is final,
+// The archive is written into pieces of at most pieceBytes, each handed out once it is final,
 // so that the finished part of a big archive need not stay where it was written. An entry can be
 // written while its content is produced (beginStored, write, endStored): its local header is
 // patched with the size and checksum at the end, so only the piece holding that header waits.
@@ -92,7 +92,10 @@ FileResult<DeflatedContent> deflateContent(std::string_view content);
 // refusal (status()) and takes nothing more.
 class ZipWriter {
  public:
-  static constexpr std::size_t kPieceBytes = 4u << 20;
+  static constexpr std::size_t kPieceBytes = kOutputPieceBytes;
+
+  // Pieces smaller than a local header are made that large: a header is patched within its piece.
+  explicit ZipWriter(std::size_t pieceBytes = kPieceBytes);
 
   // A new or changed entry, without comment, written stored.
   void addStored(std::string_view name, std::string_view content, DosDateTime when);
@@ -145,6 +148,7 @@ class ZipWriter {
   void closePiece();
   bool held(std::size_t index) const;
   void patchHeader(const OpenEntry& open);
+  std::size_t pieceBytes_;
   std::vector<OutputPiece> pieces_;  // closed, not yet taken
   std::vector<std::uint8_t> current_;
   std::size_t nextIndex_ = 0;  // current_'s index

@@ -136,12 +136,15 @@ DosDateTime dosNowUtc() {
   return d;
 }
 
+ZipWriter::ZipWriter(std::size_t pieceBytes)
+    : pieceBytes_(std::max<std::size_t>(pieceBytes, zf::local::kSize)) {}
+
 void ZipWriter::append(std::span<const std::uint8_t> bytes) {
   size_ += bytes.size();
   while (!bytes.empty()) {
-    if (current_.size() == kPieceBytes) closePiece();
-    if (current_.capacity() == 0) current_.reserve(kPieceBytes);
-    std::size_t n = std::min(bytes.size(), kPieceBytes - current_.size());
+    if (current_.size() == pieceBytes_) closePiece();
+    if (current_.capacity() == 0) current_.reserve(pieceBytes_);
+    std::size_t n = std::min(bytes.size(), pieceBytes_ - current_.size());
     current_.insert(current_.end(), bytes.begin(), bytes.begin() + n);
     bytes = bytes.subspan(n);
   }
@@ -226,7 +229,7 @@ void ZipWriter::beginStored(std::string_view name, DosDateTime when, Entry kind)
   e.method = zf::kStored;
   if (!checkRecord(e, 0)) return;
   // The header is patched in place later: it must lie within one piece.
-  if (kPieceBytes - current_.size() < zf::local::kSize) closePiece();
+  if (pieceBytes_ - current_.size() < zf::local::kSize) closePiece();
   OpenEntry open{{std::move(e), size_}, kind, nextIndex_, current_.size(), 0};
   append(bytesOf(localHeader(open.entry)));
   append(bytesOf(open.entry.name));

@@ -40,8 +40,8 @@ class WorkbookScan : public XmlHandler {
 
 class WorkbookConversion : public ContainerConversion {
  public:
-  WorkbookConversion(std::span<const std::uint8_t> bytes, std::string id)
-      : bytes_(bytes), id_(std::move(id)), family_(outputFontFor(id_)) {}
+  WorkbookConversion(std::span<const std::uint8_t> bytes, std::string id, std::size_t pieceBytes)
+      : bytes_(bytes), id_(std::move(id)), family_(outputFontFor(id_)), out_(pieceBytes) {}
 
   FileStatus open() override {
     auto archive = openZip(bytes_);
@@ -248,8 +248,8 @@ class WorkbookConversion : public ContainerConversion {
 }  // namespace
 
 std::unique_ptr<ContainerConversion> workbookConversion(std::span<const std::uint8_t> bytes,
-                                                        std::string id) {
-  return std::make_unique<WorkbookConversion>(bytes, std::move(id));
+                                                        std::string id, std::size_t pieceBytes) {
+  return std::make_unique<WorkbookConversion>(bytes, std::move(id), pieceBytes);
 }
 
 }  // namespace qarvo
