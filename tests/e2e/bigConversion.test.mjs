@@ -1,7 +1,8 @@
 // A big Word document converting in Chromium: the page goes on painting while the one big part
 // converts (the bar moves within it), a click on the other tab shows that tab at once, and the
-// text converter works, all while the conversion still runs. The frame gaps are printed, not
-// checked: their bound is a benchmark's (bench/desktop).
+// text converter works, all while the conversion still runs; a second conversion in the same page
+// gives the same file. The frame gaps are printed, not checked: their bound is a benchmark's
+// (bench/page/frame_gaps.bench.mjs).
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { describe, it } from "node:test";
@@ -102,6 +103,13 @@ describe("a big conversion", () => {
         `${frames[worst].value} -> ${frames[worst + 1].value} (goal: none over 100 ms); ` +
         `tab click to the other panel painted ${tabShown?.toFixed(0)} ms (goal: within 200 ms)`,
     );
+
+    // Again in the same page: the worker is new, the compiled module is the first one's.
+    await page.getByRole("tab", { name: "File converter" }).click();
+    const again = page.waitForEvent("download", { timeout: 120_000 });
+    await page.getByRole("button", { name: "Convert & save" }).click();
+    const second = readFileSync(await (await again).path());
+    assert.deepEqual(partsOf(second), parts, "the second conversion gives the same file");
     assert.deepEqual(problems, []);
     await page.close();
   });

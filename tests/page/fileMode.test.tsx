@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { convertFile } from "../../web/page/fileConversion";
-import { desktopHost, messageLine, renderPage, savingHost } from "./page";
+import { desktopHost, messageLine, renderPage, savingHost, streamingHost } from "./page";
 import { loadFiles } from "./wasm";
 
 const fileOf = (name: string, content: string | Uint8Array) =>
@@ -228,10 +228,70 @@ describe("converting and saving", () => {
   });
 });
 
+describe("with a host that takes the result as it is made", () => {
+  const concat = (pieces: Uint8Array[]) => new Uint8Array(pieces.flatMap((p) => [...p]));
+
+  it("streams the output during the conversion, then asks for the path, then places it", async () => {
+    const { engine } = await openFilePanel();
+    const host = streamingHost((cmd) => (cmd === "plugin:dialog|save" ? "/home/u/notes-unicode.txt" : null));
+    await choose(fileOf("notes.txt", "ud hello"));
+    fireEvent.click(convertButton());
+    await waitFor(() => expect(messageLine().textContent).toBe("Converted and saved notes-unicode.txt"));
+    const appends = host.log.filter((entry) => entry === "append").length;
+    expect(appends).toBeGreaterThan(0);
+    expect(host.log).toEqual(["open", ...Array(appends).fill("append"), "plugin:dialog|save", "plugin:fs|write_file"]);
+    expect(new TextDecoder().decode(concat(host.appended))).toBe(engine.convertText("ud hello", "knu"));
+    const [, args, options] = host.invoke.mock.calls[1];
+    expect(args).toBe(host.body);
+    expect(options).toEqual({ headers: { path: "%2Fhome%2Fu%2Fnotes-unicode.txt" } });
+    expect(progressBar()?.value).toBe(100);
+  });
+
+  it.each([
+    ["a cancelled dialog", "notes.txt", null, -1, "Conversion finished. Save cancelled; you can try again.", ["plugin:dialog|save"]],
+    ["a refused piece", "notes.txt", "/x", 0, "Conversion failed. Please check your file and try again.", []],
+    ["a failed conversion", "broken.docx", "/x", -1, /^Conversion failed. \S/, []],
+    ["a refused write", "notes.txt", "refuse", -1, "Conversion failed. Please check your file and try again.", ["plugin:dialog|save", "plugin:fs|write_file"]],
+  ])("gives the body up after %s", async (_, name, path, refuseAppend, message, commands) => {
+    const host = streamingHost(
+      (cmd) => {
+        if (cmd === "plugin:dialog|save") return path === "refuse" ? "/x" : path;
+        if (path === "refuse") throw "forbidden path: /x";
+        return null;
+      },
+      { refuseAppend },
+    );
+    await openFilePanel();
+    await choose(fileOf(name, name.endsWith(".docx") ? "this is not a zip archive" : "ud"));
+    fireEvent.click(convertButton());
+    await waitFor(() => expect(messageLine().textContent).toMatch(message));
+    expect(host.log.filter((entry) => entry.startsWith("plugin:"))).toEqual(commands);
+    expect(host.log.at(-1)).toBe("discard");
+    expect(convertButton().disabled).toBe(false);
+  });
+  it("in a browser, downloads the pieces joined in one Blob of the output's media type", async () => {
+    const created = vi.fn((blob: Blob) => (void blob, "blob:qarvo/3"));
+    Object.assign(URL, { createObjectURL: created, revokeObjectURL: vi.fn() });
+    vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
+    const { engine } = await openFilePanel();
+    await choose(fileOf("notes.txt", "ud hello"));
+    fireEvent.click(convertButton());
+    await waitFor(() => expect(messageLine().textContent).toBe("Converted and saved notes-unicode.txt"));
+    const blob = created.mock.calls[0][0];
+    expect(blob.type).toBe("text/plain;charset=utf-8");
+    expect(await blob.text()).toBe(engine.convertText("ud hello", "knu"));
+  });
+});
+
 describe("convertFile", () => {
+  const ignored = { onProgress: () => {}, onPiece: () => {} };
+
   it("reports 10 first and 100 last, never going down", async () => {
     const reported: number[] = [];
-    const result = await convertFile(fileOf("a.txt", "abc"), "zawgyi", (p) => reported.push(p));
+    const result = await convertFile(fileOf("a.txt", "abc"), "zawgyi", {
+      onProgress: (p) => reported.push(p),
+      onPiece: () => {},
+    });
     expect(reported[0]).toBe(10);
     expect(reported.at(-1)).toBe(100);
     expect(reported).toEqual([...reported].sort((a, b) => a - b));
@@ -248,8 +308,8 @@ describe("convertFile", () => {
       job.delete = () => (freed(), free());
       return job;
     });
-    await convertFile(fileOf("a.txt", "abc"), "knu", () => {});
-    await expect(convertFile(fileOf("b.docx", "junk"), "knu", () => {})).rejects.toThrow();
+    await convertFile(fileOf("a.txt", "abc"), "knu", ignored);
+    await expect(convertFile(fileOf("b.docx", "junk"), "knu", ignored)).rejects.toThrow();
     expect(freed).toHaveBeenCalledTimes(2);
   });
 });

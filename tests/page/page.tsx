@@ -31,3 +31,27 @@ export function savingHost(path: string | null = "/home/user/out.txt") {
 export function messageLine(): HTMLElement {
   return document.querySelector(".message") as HTMLElement;
 }
+
+// A host that takes streamed bodies, as the desktop bridge does: every append, discard and
+// command goes to one log in the order the page made them. An append of the piece numbered in
+// `refuseAppend` is refused with the host's bare text, and fails the body from then on.
+export function streamingHost(handler: HostHandler, { refuseAppend = -1 } = {}) {
+  const log: string[] = [];
+  const appended: Uint8Array[] = [];
+  const invoke = desktopHost((cmd, args, options) => {
+    log.push(cmd);
+    return handler(cmd, args, options);
+  });
+  let failure: string | null = null;
+  const body = {
+    append: vi.fn(async (bytes: Uint8Array) => {
+      log.push("append");
+      if (appended.length === refuseAppend) failure ??= "too many request bodies are being received at once";
+      if (failure) throw failure;
+      appended.push(bytes);
+    }),
+    discard: vi.fn(async () => void log.push("discard")),
+  };
+  window.__qarvoBridge!.openBody = vi.fn(() => (log.push("open"), body));
+  return { invoke, body, log, appended };
+}

@@ -1,5 +1,7 @@
 // The one path from the page to the desktop host. Everything else in web/host talks to the host
-// through `invoke`, so the bridge's wire form can change here alone.
+// through `invoke` and `openBody`, so the bridge's wire form can change here alone.
+import type { HostBody } from "./hostBody";
+
 export { isDesktopHost } from "./isDesktopHost";
 
 export interface InvokeOptions {
@@ -7,9 +9,10 @@ export interface InvokeOptions {
 }
 
 // What the host's start-up script installs on the window. A rejection carries the host's bare
-// error text, not an Error.
+// error text, not an Error. A host without streamed bodies offers no `openBody`.
 export interface HostBridge {
   invoke(cmd: string, args: unknown, options?: InvokeOptions): Promise<unknown>;
+  openBody?(): HostBody;
 }
 
 declare global {
@@ -22,4 +25,9 @@ export function invoke(cmd: string, args: unknown, options?: InvokeOptions): Pro
   const bridge = window.__qarvoBridge;
   if (!bridge) return Promise.reject(new Error("The desktop bridge is not available."));
   return bridge.invoke(cmd, args, options);
+}
+
+// A body streamed to the host, or null where the host cannot take one.
+export function openBody(): HostBody | null {
+  return window.__qarvoBridge?.openBody?.() ?? null;
 }

@@ -1,26 +1,38 @@
 // Converts a chosen file with the files module in a worker of its own, so that the page keeps
-// painting and its tabs keep working however long a part takes. The page sends the file and
-// receives progress and the result's pieces; the worker, and with it every byte of memory the
-// conversion needed, is ended once the conversion is over. Where there is no worker (a test
-// runner's document) the same conversion runs here, one part per turn of the event loop.
-import type { ConvertedPieces } from "./filesModule";
+// painting and its tabs keep working however long a part takes. The page sends the file and the
+// module it compiled once, and receives progress and the output's pieces in order as they are
+// made; the worker, and with it every byte of memory the conversion needed, is ended once the
+// conversion is over. Where there is no worker (a test runner's document) the same conversion
+// runs here, one part per turn of the event loop.
 import type { WorkerReply, WorkerRequest } from "./filesWorkerMessages";
 import { MESSAGES } from "./messages";
 import { convertWithModule } from "./moduleConversion";
-import { loadFilesForConversion } from "./wasmModules";
+import { compiledFiles, loadFilesForConversion } from "./wasmModules";
+
+export interface FileConversionHandlers {
+  onProgress: (percent: number) => void;
+  // Each piece of the output, in order, as a Blob when `asBlobs`, else as bytes; the conversion
+  // keeps none once handed on.
+  onPiece: (piece: Uint8Array | Blob) => void;
+  asBlobs?: boolean;
+  // Stops the conversion, which then fails with the signal's reason.
+  signal?: AbortSignal;
+}
 
 function yieldToBrowser(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
-// Failed loads of the module so far, carried from one worker to the next.
+// Failed loads of the module's script so far, carried from one worker to the next.
 let failedLoads = 0;
 
-function convertInWorker(
+async function convertInWorker(
   file: File,
   id: string,
-  onProgress: (percent: number) => void,
-): Promise<ConvertedPieces> {
+  { onProgress, onPiece, asBlobs = false, signal }: FileConversionHandlers,
+): Promise<string> {
+  const compiled = await compiledFiles();
+  signal?.throwIfAborted();
   return new Promise((resolve, reject) => {
     let worker: Worker;
     try {
@@ -29,13 +41,23 @@ function convertInWorker(
       reject(new Error(MESSAGES.filesUnavailable));
       return;
     }
-    const end = () => worker.terminate();
+    const abort = () => {
+      end();
+      reject(signal?.reason);
+    };
+    const end = () => {
+      worker.terminate();
+      signal?.removeEventListener("abort", abort);
+    };
+    signal?.addEventListener("abort", abort);
     worker.onmessage = ({ data }: MessageEvent<WorkerReply>) => {
       if (data.kind === "progress") {
         onProgress(data.percent);
+      } else if (data.kind === "piece") {
+        onPiece(data.piece);
       } else if (data.kind === "done") {
         end();
-        resolve({ pieces: data.pieces, mediaType: data.mediaType });
+        resolve(data.mediaType);
       } else {
         end();
         if (data.message === MESSAGES.filesUnavailable) failedLoads++;
@@ -49,17 +71,24 @@ function convertInWorker(
       failedLoads++;
       reject(new Error(MESSAGES.filesUnavailable));
     };
-    const request: WorkerRequest = { file, id, failedLoads };
+    const request: WorkerRequest = { file, id, compiled, asBlobs, failedLoads };
     worker.postMessage(request);
   });
 }
 
+// Answers the output's media type once the last piece was handed on.
 export async function convertFile(
   file: File,
   id: string,
-  onProgress: (percent: number) => void,
-): Promise<ConvertedPieces> {
-  if (typeof Worker !== "undefined") return convertInWorker(file, id, onProgress);
+  handlers: FileConversionHandlers,
+): Promise<{ mediaType: string }> {
+  if (typeof Worker !== "undefined") return { mediaType: await convertInWorker(file, id, handlers) };
   const files = await loadFilesForConversion();
-  return convertWithModule(files, file, id, onProgress, yieldToBrowser);
+  const { onPiece, asBlobs } = handlers;
+  const mediaType = await convertWithModule(files, file, id, {
+    ...handlers,
+    onPiece: asBlobs ? (bytes) => onPiece(new Blob([bytes as BlobPart])) : onPiece,
+    betweenSteps: yieldToBrowser,
+  });
+  return { mediaType };
 }

@@ -5,12 +5,6 @@ export interface ConvertedFile {
   mediaType: string;
 }
 
-// A converted file as the pieces it was produced in, in order: it is never joined in the page.
-export interface ConvertedPieces {
-  pieces: Uint8Array[];
-  mediaType: string;
-}
-
 // A piece of the output and its place among all pieces; pieces may be taken out of order.
 export interface OutputPiece {
   index: number;
@@ -36,4 +30,11 @@ export interface FileJob {
 export interface FilesModule {
   validateFile(name: string, size: number): void;
   startConversion(name: string, size: number, id: string): FileJob;
+  // The one loop that steps a job whose contents are set: one step each time it is resumed.
+  // Progress goes to `onProgress` whenever it moves; the pieces go to `onPiece` in index order.
+  conversionSteps(
+    job: FileJob,
+    onProgress: (percent: number) => void,
+    onPiece: (bytes: Uint8Array) => void,
+  ): Iterable<void>;
 }

@@ -1,7 +1,8 @@
 // The worker that converts files, so that a big part converting for seconds leaves the page's
-// thread free to paint and to answer the tabs. It receives the chosen file and the converter id,
-// loads the files module itself and posts back progress, then the result's pieces (transferred,
-// never copied) or the failure's message.
+// thread free to paint and to answer the tabs. It receives the chosen file, the converter id and
+// the compiled files module, makes an instance of its own and posts back progress and each piece
+// of the output as it is made (its bytes transferred, never copied, or a Blob made of them here),
+// then the end or the failure's message.
 import type { WorkerReply, WorkerRequest } from "./filesWorkerMessages";
 import { convertWithModule } from "./moduleConversion";
 import { loadFilesForConversion } from "./wasmModules";
@@ -18,18 +19,15 @@ const noPause = () => Promise.resolve();
 
 scope.onmessage = async ({ data }) => {
   try {
-    const files = await loadFilesForConversion(data.failedLoads);
-    const result = await convertWithModule(
-      files,
-      data.file,
-      data.id,
-      (percent) => scope.postMessage({ kind: "progress", percent }),
-      noPause,
-    );
-    scope.postMessage(
-      { kind: "done", pieces: result.pieces, mediaType: result.mediaType },
-      result.pieces.map((piece) => piece.buffer as ArrayBuffer),
-    );
+    const files = await loadFilesForConversion(data.failedLoads, data.compiled);
+    const mediaType = await convertWithModule(files, data.file, data.id, {
+      onProgress: (percent) => scope.postMessage({ kind: "progress", percent }),
+      onPiece: data.asBlobs
+        ? (bytes) => scope.postMessage({ kind: "piece", piece: new Blob([bytes as BlobPart]) })
+        : (bytes) => scope.postMessage({ kind: "piece", piece: bytes }, [bytes.buffer as ArrayBuffer]),
+      betweenSteps: noPause,
+    });
+    scope.postMessage({ kind: "done", mediaType });
   } catch (failure) {
     scope.postMessage(
       failure instanceof Error

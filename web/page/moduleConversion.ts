@@ -1,47 +1,36 @@
-// One file converted by a files module instance: the job is started before the file is read, so
-// that 10 shows while the contents load; the pieces of the output are taken as they are made, so
-// that the module never holds the whole result; progress is passed on whenever it moves.
-import type { ConvertedPieces, FilesModule } from "./filesModule";
+// One file converted by a files module instance, through the module's own stepping loop with a
+// pause before each step: the job is started before the file is read, so that 10 shows while the
+// contents load; the output's pieces are handed on in order as they are made, so that neither the
+// module nor the page holds the whole result.
+import type { FilesModule } from "./filesModule";
 
+export interface ConversionHandlers {
+  onProgress: (percent: number) => void;
+  // Receives the output's pieces in their order, each once; nothing here keeps a piece after it.
+  onPiece: (bytes: Uint8Array) => void;
+  betweenSteps: () => Promise<void>;
+  // Ends the conversion before its next step; the conversion then fails with the signal's reason.
+  signal?: AbortSignal;
+}
+
+// Answers the output's media type.
 export async function convertWithModule(
   files: FilesModule,
   file: File,
   id: string,
-  onProgress: (percent: number) => void,
-  betweenSteps: () => Promise<void>,
-): Promise<ConvertedPieces> {
+  { onProgress, onPiece, betweenSteps, signal }: ConversionHandlers,
+): Promise<string> {
   const job = files.startConversion(file.name, file.size, id);
-  const pieces: Uint8Array[] = [];
-  let shown = job.progress;
-  const report = (percent: number) => {
-    if (percent === shown) return;
-    shown = percent;
-    onProgress(percent);
-  };
-  const collect = () => {
-    for (const piece of job.takePieces()) pieces[piece.index] = piece.bytes;
-  };
   try {
-    onProgress(shown);
+    onProgress(job.progress);
     job.setContents(new Uint8Array(await file.arrayBuffer()));
-    job.setListener(() => {
-      report(job.progress);
-      collect();
-    });
-    while (!job.done) {
+    for (const step of files.conversionSteps(job, onProgress, onPiece)) {
+      void step;
       await betweenSteps();
-      const reported = job.step();
-      collect();
-      // What a step reports is passed on as it is, repeats included.
-      if (reported !== undefined) {
-        shown = reported;
-        onProgress(reported);
-      }
+      signal?.throwIfAborted();
     }
-    collect();
-    return { pieces, mediaType: job.mediaType };
+    return job.mediaType;
   } finally {
-    job.setListener(null);
     job.delete();
   }
 }

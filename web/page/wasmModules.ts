@@ -35,11 +35,18 @@ function decodeBase64(text: string): Uint8Array {
 // A script that loaded but could not be used (a truncated transfer, say) stays in the browser's
 // module map under its address, so a later attempt asks for it under a fresh one; the host and
 // the server ignore the query.
+function addressOf(file: string, attempt: number): string {
+  return `${WASM_BASE}${file}${attempt > 0 ? `?attempt=${attempt}` : ""}`;
+}
+
+function loadScript<T>(name: string, attempt: number): Promise<ModuleFactory<T>> {
+  return import(/* @vite-ignore */ addressOf(`${name}.mjs`, attempt)) as Promise<ModuleFactory<T>>;
+}
+
 async function load<T>(name: string, attempt = 0): Promise<LoadedModule<T>> {
-  const query = attempt > 0 ? `?attempt=${attempt}` : "";
   const [factory, binary] = await Promise.all([
-    import(/* @vite-ignore */ `${WASM_BASE}${name}.mjs${query}`) as Promise<ModuleFactory<T>>,
-    import(/* @vite-ignore */ `${WASM_BASE}${name}.wasm.js${query}`) as Promise<BinaryModule>,
+    loadScript<T>(name, attempt),
+    import(/* @vite-ignore */ addressOf(`${name}.wasm.js`, attempt)) as Promise<BinaryModule>,
   ]);
   const compiled = await WebAssembly.compile(decodeBase64(binary.default) as BufferSource);
   return { factory, compiled };
@@ -96,11 +103,27 @@ export function loadFiles(): Promise<FilesModule> {
   return files;
 }
 
+// The compiled files module, compiled once for the whole run: every conversion's worker makes
+// its instance from it, so only the first use pays for compiling.
+export async function compiledFiles(): Promise<WebAssembly.Module> {
+  return (await loadFilesModule()).compiled;
+}
+
 // An instance of its own for one conversion. A module's memory only ever grows: the hundreds of
 // megabytes a big document needs while it is converted go with the instance once the result is
 // out, instead of staying with the page for the rest of the run. `failedBefore` counts failed
-// loads elsewhere (in an earlier worker), so that this load uses an address none of them used.
-export async function loadFilesForConversion(failedBefore = 0): Promise<FilesModule> {
+// loads elsewhere (in an earlier worker), so that this load uses an address none of them used;
+// `compiled` is the module compiled elsewhere, whose script alone is then loaded here.
+export async function loadFilesForConversion(
+  failedBefore = 0,
+  compiled?: WebAssembly.Module,
+): Promise<FilesModule> {
   failedFileLoads = Math.max(failedFileLoads, failedBefore);
-  return instanceOf(await loadFilesModule()).catch(unavailable);
+  const loaded = compiled
+    ? loadScript<FilesModule>("qarvo_files", failedFileLoads).then(
+        (factory) => ({ factory, compiled }),
+        unavailable,
+      )
+    : loadFilesModule();
+  return instanceOf(await loaded).catch(unavailable);
 }

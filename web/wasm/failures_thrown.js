@@ -1,8 +1,8 @@
 /* global Module, calledRun, addOnPostRun -- the module script this is appended to defines them */
 // Appended to both modules' scripts: a binding that fails returns an Error, and it is thrown here,
 // on the JavaScript side, so no JavaScript exception ever unwinds a module's frames (js_string.h
-// says why). A progress callback that throws is stopped here too: its exception is kept and thrown
-// once the conversion has returned.
+// says why). A listener that throws inside a step is stopped here too: its exception is kept and
+// thrown once the step has returned.
 // The bindings exist once the runtime has started, which is over already when the binary was
 // instantiated at once.
 const throwFailures = () => {
@@ -58,20 +58,6 @@ const throwFailures = () => {
       listenerFailures.delete(self);
       throw e;
     }
-    return result;
-  });
-  wrap(Module, "convertFile", (raw, self, [bytes, name, id, onProgress]) => {
-    let failure;
-    const report = (percent) => {
-      if (failure || typeof onProgress !== "function") return;
-      try {
-        onProgress(percent);
-      } catch (e) {
-        failure = { e };
-      }
-    };
-    const result = raw.call(self, bytes, name, id, report);
-    if (failure) throw failure.e;
     return result;
   });
 };

@@ -1,7 +1,8 @@
-// The files module's bindings: validateFile, a steppable conversion (started from the file's
-// name and size, then handed its contents, handing its output out in pieces) and the one-call
-// convertFile. Failures come back from the C++ side as values and leave here as returned Errors
-// carrying the exact message, which the module's script throws (failures_thrown.js).
+// The files module's bindings: validateFile and a steppable conversion (started from the file's
+// name and size, then handed its contents, handing its output out in pieces); the loop that steps
+// it and the one-call convertFile are the module script's (conversion_steps.js). Failures come
+// back from the C++ side as values and leave here as returned Errors carrying the exact message,
+// which the module's script throws (failures_thrown.js).
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -123,47 +124,6 @@ Job* startConversion(const std::string& name, double size, const std::string& id
   return new Job(std::move(conversion));
 }
 
-// The pieces leave the module as they are made and are joined outside it, so that the module
-// never holds the whole result. `onProgress` is the module script's guard, which never throws.
-val convertFile(const val& bytes, const std::string& name, const std::string& id,
-                const val& onProgress) {
-  bool report = onProgress.typeOf().as<std::string>() == "function";
-  auto job = qarvo::startConversion(name, bytes["length"].as<std::size_t>(), id);
-  if (job->error()) return jsError(*job->error());
-  if (report) onProgress(10);
-  job->setContents(bytesOf(bytes));
-  std::vector<val> pieces;
-  std::size_t total = 0;
-  auto collect = [&] {
-    for (auto& p : job->takePieces()) {
-      if (pieces.size() <= p.index) pieces.resize(p.index + 1, val::undefined());
-      total += p.bytes.size();
-      pieces[p.index] = arrayOf(p.bytes);
-    }
-  };
-  job->setListener(collect);
-  while (!job->done() && !job->error()) {
-    auto reported = job->step();
-    if (job->error()) break;
-    if (reported && report) onProgress(*reported);
-    collect();
-  }
-  if (job->error()) return jsError(*job->error());
-  val whole = pieces.size() == 1 ? pieces.front() : val::global("Uint8Array").new_(total);
-  if (pieces.size() != 1) {
-    double at = 0;
-    for (auto& p : pieces) {
-      whole.call<void>("set", p, val(at));
-      at += p["length"].as<double>();
-      p = val::undefined();
-    }
-  }
-  val out = val::object();
-  out.set("bytes", whole);
-  out.set("mediaType", val(job->mediaType()));
-  return out;
-}
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(qarvo_files) {
@@ -179,6 +139,5 @@ EMSCRIPTEN_BINDINGS(qarvo_files) {
       .property("done", &Job::done);
   emscripten::function("validateFile", &validateFile);
   emscripten::function("startConversion", &startConversion, emscripten::allow_raw_pointers());
-  emscripten::function("convertFile", &convertFile);
   emscripten::constant("MAX_FILE_BYTES", static_cast<double>(qarvo::MAX_FILE_BYTES));
 }

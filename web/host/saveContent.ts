@@ -1,6 +1,8 @@
 // The page's one way of writing a result: the host's save dialog and file write inside the
 // desktop window, a download everywhere else. Answers true when saved (or handed to the
 // browser), false when the user cancelled; every failure reaches the caller unchanged.
+import { isHostBody, type HostBody } from "./hostBody";
+
 export const DOWNLOAD_URL_LIFETIME_MS = 60000;
 
 // The part after the last ".", or the whole name when it has none.
@@ -9,30 +11,31 @@ export function fileExtension(fileName: string): string {
   return dot < 0 ? fileName : fileName.slice(dot + 1);
 }
 
-// Bytes that are already at hand (a converted file, in the pieces it was produced in) are saved
-// as they are: wrapped in a Blob, a large file would be copied into it and read back out of it
+// A converted file as the pieces it was produced in, in order. Bytes already at hand are saved as
+// they are: wrapped in a Blob, a large file would be copied into it and read back out of it
 // before the host sees one byte.
-export interface ByteContent {
+export interface ConvertedPieces {
   pieces: readonly Uint8Array[];
   mediaType: string;
 }
 
-export type SaveContent = Blob | ByteContent;
+// A body the host already holds (HostBody) is only placed by the write.
+export type SaveContent = Blob | ConvertedPieces | HostBody;
 
-export async function saveBlob(content: SaveContent, fileName: string): Promise<boolean> {
+export async function saveContent(content: SaveContent, fileName: string): Promise<boolean> {
   const host = await import("./invoke");
-  if (host.isDesktopHost()) return saveThroughHost(content, fileName);
+  if (host.isDesktopHost() || isHostBody(content)) return saveThroughHost(content, fileName);
   return download(asBlob(content), fileName);
 }
 
-function asBlob(content: SaveContent): Blob {
+function asBlob(content: Blob | ConvertedPieces): Blob {
   if (content instanceof Blob) return content;
   return new Blob([...content.pieces] as BlobPart[], { type: content.mediaType });
 }
 
-async function piecesOf(content: SaveContent): Promise<readonly Uint8Array[]> {
+async function bodyOf(content: SaveContent): Promise<HostBody | readonly Uint8Array[]> {
   if (content instanceof Blob) return [new Uint8Array(await content.arrayBuffer())];
-  return content.pieces;
+  return isHostBody(content) ? content : content.pieces;
 }
 
 async function saveThroughHost(content: SaveContent, fileName: string): Promise<boolean> {
@@ -44,7 +47,7 @@ async function saveThroughHost(content: SaveContent, fileName: string): Promise<
     filters: [{ name: extension.toUpperCase(), extensions: [extension] }],
   });
   if (!path) return false;
-  await fs.writeFile(path, await piecesOf(content));
+  await fs.writeFile(path, await bodyOf(content));
   return true;
 }
 
