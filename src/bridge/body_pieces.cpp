@@ -155,7 +155,11 @@ void BodyPieces::sweep() {
   std::lock_guard guard(lock_);
   const auto now = Clock::now();
   for (auto it = bodies_.begin(); it != bodies_.end();) {
-    if (it->second->reading == 0 && now - it->second->touched > idle_) {
+    // A streamed body waits, whole or not, for as long as its page needs to ask where it goes
+    // (the user may stay in the save dialog for minutes): it ends with its command, its discard
+    // or its page, never by waiting.
+    const bool streamed = !it->second->total;
+    if (!streamed && it->second->reading == 0 && now - it->second->touched > idle_) {
       it = bodies_.erase(it);
     } else {
       ++it;

@@ -46,7 +46,8 @@ struct PieceSlot {
 class BodyPieces {
  public:
   using Clock = std::chrono::steady_clock;
-  // Releases bodies idle for longer than `idle`, checking every `idle / 4` on a thread of its own.
+  // Releases bodies of a known total idle for longer than `idle`, checking every `idle / 4` on a
+  // thread of its own; a streamed body is released only by its command, a discard or clear().
   // What every body holds counts against `budget`.
   BodyPieces(Clock::duration idle, std::shared_ptr<BodyBudget> budget);
   explicit BodyPieces(Clock::duration idle);

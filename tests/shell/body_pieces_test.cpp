@@ -264,6 +264,15 @@ TEST(BodyPieces, ABodyWhosePiecesStopComingIsReleased) {
   EXPECT_EQ(pieces.heldBytes(), 0u);
   HostRequest r = last("0a", 1 << 20);
   EXPECT_TRUE(attachPieces(pieces, r));
+
+  // A streamed body waits through the save dialog, however long the user stays in it.
+  RequestIntake streamed = admitRequest(bridge, pieces, piece("0b", 0, 10, kStreamed));
+  ASSERT_EQ(streamed.kind, RequestIntake::Kind::ReadInto);
+  streamed.filled(true);
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(pieces.heldBytes(), 10u);
+  HostRequest command = last("0b", 10);
+  EXPECT_EQ(attachPieces(pieces, command), std::nullopt);
 }
 
 // Everything decided on the headers alone: a wrong key is released unanswered and no body is
