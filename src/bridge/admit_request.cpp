@@ -5,6 +5,7 @@
 
 #include "bridge/body_limits.h"
 #include "bridge/bridge_headers.h"
+#include "bridge/bridge_messages.h"
 
 namespace qarvo {
 
@@ -54,8 +55,7 @@ RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostR
   // about the request tells: only a body the frame's guard has looked at is ever read.
   const std::string* guard = headerOf(request, std::string(kGuardHeader));
   if (!guard || *guard != bridge.guardToken) {
-    return answer(HostAnswer::failure(
-        "the host takes no request that its frame's body guard has not let through"));
+    return answer(HostAnswer::failure(kUnguardedRequest));
   }
   if (s.kind == Dispatch::Kind::Answer) return answer(std::move(s.answer));
 
@@ -74,16 +74,16 @@ RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostR
     intake.busy = HostAnswer::failure(std::string(kTooManyBodies));
     return intake;
   }
-  if (!plainId(id)) return answer(HostAnswer::failure("invalid request body pieces"));
+  if (!plainId(id)) return answer(HostAnswer::failure(kBadPieces));
   if (headerOf(request, std::string(kBodyDiscardHeader))) {
     pieces.discard(*id);
     return answer(HostAnswer::success(nullptr));
   }
   const std::string* totalText = headerOf(request, std::string(kBodyTotalHeader));
   const auto total = sizeHeader(request, kBodyTotalHeader);
-  if (totalText && !total) return answer(HostAnswer::failure("invalid request body pieces"));
+  if (totalText && !total) return answer(HostAnswer::failure(kBadPieces));
   const std::string* offsetText = headerOf(request, std::string(kBodyOffsetHeader));
-  if (!offsetText && !total) return answer(HostAnswer::failure("invalid request body pieces"));
+  if (!offsetText && !total) return answer(HostAnswer::failure(kBadPieces));
   if (!offsetText) {
     // The command's own request: its body is the pieces', so it brings none.
     RequestIntake intake;
@@ -93,7 +93,7 @@ RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostR
   }
   const auto offset = sizeHeader(request, kBodyOffsetHeader);
   const auto length = sizeHeader(request, kBodyLengthHeader);
-  if (!offset || !length) return answer(HostAnswer::failure("invalid request body pieces"));
+  if (!offset || !length) return answer(HostAnswer::failure(kBadPieces));
   auto slot = pieces.slotFor(*id, *offset, *length, total);
   if (auto* refused = std::get_if<std::string>(&slot)) {
     return answer(HostAnswer::failure(*refused));
@@ -102,7 +102,7 @@ RequestIntake admitRequest(const Bridge& bridge, BodyPieces& pieces, const HostR
   intake.kind = RequestIntake::Kind::ReadInto;
   intake.limit = *length;
   intake.into = std::get<PieceSlot>(slot).buffer.get();
-  intake.answer = HostAnswer::failure("a request body piece is not as long as it says");
+  intake.answer = HostAnswer::failure(kPieceShort);
   // The slot goes once its piece is in: a body given up meanwhile is released with it.
   intake.filled = [&pieces, held = std::get<PieceSlot>(std::move(slot))](bool whole) mutable {
     auto failure = pieces.arrived(held, whole);
@@ -116,7 +116,7 @@ std::optional<HostAnswer> attachPieces(BodyPieces& pieces, HostRequest& request)
   const std::string* id = headerOf(request, std::string(kBodyIdHeader));
   if (!id) return std::nullopt;
   const auto total = sizeHeader(request, kBodyTotalHeader);
-  if (!plainId(id) || !total) return HostAnswer::failure("invalid request body pieces");
+  if (!plainId(id) || !total) return HostAnswer::failure(kBadPieces);
   auto body = pieces.take(*id, *total);
   if (auto* missing = std::get_if<std::string>(&body)) return HostAnswer::failure(*missing);
   request.body = std::move(std::get<RequestBody>(body));

@@ -4,6 +4,7 @@
 
 #include "bridge/body_limits.h"
 #include "bridge/bridge_headers.h"
+#include "bridge/bridge_messages.h"
 #include "bridge/injected_scripts.h"
 #include "config/origins.h"
 

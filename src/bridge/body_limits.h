@@ -3,8 +3,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 namespace qarvo {
 
@@ -21,15 +19,7 @@ inline constexpr std::size_t kMaxJsonBodyBytes = std::size_t{8} << 20;
 // Every body the host holds at one time, all of them: being read, put together from pieces, or
 // waiting with its command until the command ends.
 inline constexpr std::size_t kMaxHeldBodyBytes = 2 * kMaxBodyBytes;
-// The answer to a body that would pass kMaxHeldBodyBytes.
-inline constexpr std::string_view kTooManyBodies =
-    "too many request bodies are being received at once";
 // A body whose next piece does not come within this long is given up and released.
 inline constexpr std::chrono::seconds kPieceIdleLimit{60};
-
-// The answer to a body over `limit` bytes, wherever it comes.
-inline std::string bodyTooLarge(std::size_t limit) {
-  return "request body is larger than " + std::to_string(limit) + " bytes";
-}
 
 }  // namespace qarvo

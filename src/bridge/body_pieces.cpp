@@ -3,6 +3,7 @@
 #include <condition_variable>
 
 #include "bridge/body_limits.h"
+#include "bridge/bridge_messages.h"
 #include "bridge/spool_file.h"
 
 namespace qarvo {
@@ -20,8 +21,6 @@ struct PartialBody {
 };
 
 namespace {
-
-constexpr const char* kMissingPiece = "a piece of the request body never arrived";
 
 bool overlaps(const std::map<std::size_t, std::size_t>& given, std::size_t offset,
               std::size_t length) {
@@ -63,14 +62,13 @@ std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, 
                                                          std::size_t length,
                                                          std::optional<std::size_t> total) {
   if (length == 0 || length > kMaxPieceBytes) {
-    return "a request body piece must hold 1 to " + std::to_string(kMaxPieceBytes) + " bytes";
+    return pieceSizeRefused(kMaxPieceBytes);
   }
   const std::size_t bound = total.value_or(kMaxBodyBytes);
   if (bound > kMaxBodyBytes || (!total && (offset > bound || length > bound - offset))) {
     return bodyTooLarge(kMaxBodyBytes);
   }
-  if (offset > bound || length > bound - offset)
-    return "a request body piece lies outside its body";
+  if (offset > bound || length > bound - offset) return kPieceOutside;
   std::lock_guard guard(lock_);
   auto& body = bodies_[id];
   if (!body) {
@@ -88,9 +86,9 @@ std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, 
     fresh->spool = std::move(std::get<std::unique_ptr<SpoolFile>>(spool));
     body = std::move(fresh);
   }
-  if (body->total != total) return "a request body piece names another total length";
+  if (body->total != total) return kPieceOtherTotal;
   if (body->failed) return kMissingPiece;
-  if (overlaps(body->given, offset, length)) return "request body pieces overlap";
+  if (overlaps(body->given, offset, length)) return kPiecesOverlap;
   if (!total && !budget_->grow(body->hold, length)) return std::string(kTooManyBodies);
   body->given.emplace(offset, length);
   body->extent = std::max(body->extent, offset + length);
@@ -102,7 +100,7 @@ std::variant<PieceSlot, std::string> BodyPieces::slotFor(const std::string& id, 
 std::optional<std::string> BodyPieces::arrived(const PieceSlot& slot, bool whole) {
   std::optional<std::string> failure;
   if (!whole) {
-    failure = "a request body piece is not as long as it says";
+    failure = kPieceShort;
   } else {
     failure = slot.body->spool->write(slot.offset, {slot.buffer.get(), slot.length});
   }

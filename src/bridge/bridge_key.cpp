@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "bridge/bridge_messages.h"
+
 namespace qarvo {
 
 namespace {
@@ -32,7 +34,7 @@ std::string makeBridgeKey() {
   size_t filled = 0;
   while (filled < bytes.size()) {
     ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) throw std::runtime_error("the system's random source failed");
+    if (n < 0) throw std::runtime_error(kRandomSourceFailed);
     filled += static_cast<size_t>(n);
   }
   return z85Key(bytes);

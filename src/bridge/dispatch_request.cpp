@@ -1,6 +1,7 @@
 #include "bridge/dispatch_request.h"
 
 #include "bridge/bridge_headers.h"
+#include "bridge/bridge_messages.h"
 #include "core/command_args.h"
 
 namespace qarvo {
@@ -16,7 +17,7 @@ Screening refusal(std::string text) {
 Screening screenRequest(const Bridge& bridge, const HostRequest& request) {
   for (std::string_view field : kBridgeHeaders) {
     if (!headerOf(request, std::string(field))) {
-      return refusal("missing " + std::string(field) + " header");
+      return refusal(missingHeader(field));
     }
   }
   if (*headerOf(request, std::string(kKeyHeader)) != bridge.key) return {};
@@ -28,7 +29,7 @@ Screening screenRequest(const Bridge& bridge, const HostRequest& request) {
   }
   if (key.rfind(kPrefix, 0) != 0) {
     // An application command: this program defines none.
-    return refusal("Command " + key + " not found");
+    return refusal(commandNotFound(key));
   }
   std::string rest = key.substr(kPrefix.size());
   size_t bar = rest.find('|');
@@ -36,9 +37,9 @@ Screening screenRequest(const Bridge& bridge, const HostRequest& request) {
   std::string commandName = bar == std::string::npos ? std::string() : rest.substr(bar + 1);
 
   const Service* service = bridge.store ? findService(*bridge.store, serviceName) : nullptr;
-  if (!service) return refusal("plugin " + serviceName + " not found");
+  if (!service) return refusal(serviceNotFound(serviceName));
   auto command = service->commands.find(commandName);
-  if (command == service->commands.end()) return refusal("Command " + commandName + " not found");
+  if (command == service->commands.end()) return refusal(commandNotFound(commandName));
   return {Dispatch::Kind::Run, {}, &command->second, std::move(commandName)};
 }
 
@@ -53,8 +54,7 @@ Dispatch runScreened(const Screening& s, HostRequest request) {
   // than any command needs is refused here, before one of them holds it.
   if (const auto* json = std::get_if<nlohmann::json>(&request.body); json && !nestsWithin(*json)) {
     return {Dispatch::Kind::Answer,
-            HostAnswer::failure("invalid args for command `" + s.commandName +
-                                "`: " + tooDeepDescription()),
+            HostAnswer::failure(invalidArgs(s.commandName, tooDeepDescription())),
             {}};
   }
   CommandStart start = (*s.handler)(std::move(request));

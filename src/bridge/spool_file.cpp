@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bridge/bridge_messages.h"
+
 namespace qarvo {
 
 namespace {
 
-std::string failure(const char* what) {
-  return std::string("the request body could not be held: ") + what + ": " + std::strerror(errno);
-}
+std::string failure(SpoolStep step) { return spoolFailure(step, errno); }
 
 // A file that never has a name; where the file system cannot make one, a named file that loses its
 // name at once.
@@ -45,7 +45,7 @@ std::string spoolFolder() {
 
 std::variant<std::unique_ptr<SpoolFile>, std::string> SpoolFile::create() {
   int fd = openNameless(spoolFolder());
-  if (fd < 0) return failure("no temporary file");
+  if (fd < 0) return failure(SpoolStep::Creating);
   return std::unique_ptr<SpoolFile>(new SpoolFile(fd));
 }
 
@@ -62,7 +62,7 @@ std::optional<std::string> SpoolFile::write(std::size_t offset,
     iovec piece{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
     ssize_t n = ::pwritev(fd_, &piece, 1, off_t(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return failure("writing");
+    if (n <= 0) return failure(SpoolStep::Writing);
     bytes = bytes.subspan(std::size_t(n));
     offset += std::size_t(n);
   }
@@ -72,14 +72,14 @@ std::optional<std::string> SpoolFile::write(std::size_t offset,
 std::variant<std::span<const std::uint8_t>, std::string> SpoolFile::map(std::size_t length) {
   if (!mapped_) {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) return failure("reading");
+    if (::fstat(fd_, &st) != 0) return failure(SpoolStep::Reading);
     // Past the file's end a mapping would end the program on the first read.
     if (std::size_t(st.st_size) < length) {
       errno = EIO;
-      return failure("reading");
+      return failure(SpoolStep::Reading);
     }
     void* at = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
-    if (at == MAP_FAILED) return failure("mapping");
+    if (at == MAP_FAILED) return failure(SpoolStep::Mapping);
     mapped_ = at;
     mappedLength_ = length;
   }

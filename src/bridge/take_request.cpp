@@ -4,6 +4,7 @@
 
 #include "bridge/admit_request.h"
 #include "bridge/body_limits.h"
+#include "bridge/bridge_messages.h"
 #include "bridge/decode_request.h"
 #include "config/origins.h"
 #include "text/percent_decoding.h"

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "services/service_messages.h"
 #include "text/glob_pattern.h"
 
 namespace qarvo {
@@ -35,11 +36,11 @@ std::optional<std::string> allowChosenFile(FileScope& scope, const std::string& 
   // file other than the one the dialog showed.
   fs::path given(path);
   if (!given.is_absolute() || std::find(given.begin(), given.end(), "..") != given.end()) {
-    return "the chosen path is not an absolute path without \"..\": " + path;
+    return chosenPathNotPlain(path);
   }
   std::error_code ec;
   fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+  if (ec) return systemError(ec);
   std::vector<std::string> entries{escapeGlob(rejoined(path)), escapeGlob(canonical.string())};
   std::lock_guard guard(scope.allowedLock);
   for (std::string& e : entries) {

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "services/file_write.h"
+#include "services/service_messages.h"
 #include "services/write_file_options.h"
 #include "services/write_path.h"
 
@@ -27,20 +28,18 @@ Content contentOf(const RequestBody& body) {
   if (c.raw) return c;
   const nlohmann::json& j = std::get<nlohmann::json>(body);
   if (!j.is_array()) {
-    c.failure = "unexpected invoke body";
+    c.failure = kUnexpectedBody;
     return c;
   }
   c.converted.reserve(j.size());
   for (const nlohmann::json& e : j) {
     if (e.is_structured()) {
       // Named by its kind: a nested value may be large, and is never written out whole.
-      c.failure = "invalid type: " + std::string(e.type_name()) + ", expected u8";
+      c.failure = notByteKind(e.type_name());
       return c;
     }
     if (!e.is_number_integer() || e.get<std::int64_t>() < 0 || e.get<std::int64_t>() > 255) {
-      c.failure =
-          "invalid value: " + e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-          ", expected u8";
+      c.failure = notByteValue(e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
       return c;
     }
     c.converted.push_back(static_cast<std::uint8_t>(e.get<std::int64_t>()));
@@ -56,7 +55,7 @@ struct Target {
 
 std::variant<Target, HostAnswer> targetOf(const HostRequest& request) {
   const std::string* header = headerOf(request, "path");
-  if (!header) return HostAnswer::failure("missing file path");
+  if (!header) return HostAnswer::failure(kMissingFilePath);
   auto path = writePathFromHeader(*header);
   if (auto* failure = std::get_if<PathFailure>(&path)) return HostAnswer::failure(failure->text);
 
@@ -68,8 +67,7 @@ std::variant<Target, HostAnswer> targetOf(const HostRequest& request) {
   if (target.options && target.options->baseDir) {
     auto base = baseDirectory(*target.options->baseDir);
     if (!base) {
-      return HostAnswer::failure("invalid write file options: unknown base directory " +
-                                 *target.options->baseDir);
+      return HostAnswer::failure(unknownBaseDirectory(*target.options->baseDir));
     }
     target.path = (std::filesystem::path(*base) / target.path).string();
   }
@@ -85,7 +83,7 @@ HostAnswer writeFile(FileScope& scope, PathLocks& locks, const HostRequest& requ
 
   const Content content = contentOf(request.body);
   if (content.failure) return HostAnswer::failure(*content.failure);
-  if (!scopeAllows(scope, t.path)) return HostAnswer::failure("forbidden path: " + t.path);
+  if (!scopeAllows(scope, t.path)) return HostAnswer::failure(forbiddenPath(t.path));
 
   if (auto failure = writeFileBytes(locks, t.path, content.bytes(), t.options)) {
     return HostAnswer::failure(*failure);
@@ -107,8 +105,7 @@ Service makeFileService(std::shared_ptr<FileScope> scope, std::shared_ptr<PathLo
     auto target = targetOf(request);
     if (auto* failure = std::get_if<HostAnswer>(&target)) return answerNow(std::move(*failure));
     const std::string& path = std::get<Target>(target).path;
-    if (!scopeAllows(*scope, path))
-      return answerNow(HostAnswer::failure("forbidden path: " + path));
+    if (!scopeAllows(*scope, path)) return answerNow(HostAnswer::failure(forbiddenPath(path)));
     return runTask([scope, locks, request = std::move(request)] {
       return writeFile(*scope, *locks, request);
     });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "services/service_messages.h"
+
 namespace qarvo {
 
 namespace fs = std::filesystem;
@@ -14,11 +16,6 @@ namespace {
 }
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
-
-// A page-supplied text inside a message: quoted, control characters escaped.
-std::string quotedText(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-}
 
 }  // namespace
 
@@ -33,17 +30,14 @@ void from_json(const nlohmann::json& j, DialogFilter& f) {
   j.at("extensions").get_to(f.extensions);
   for (const std::string& e : f.extensions) {
     if (!isPlainExtension(e)) {
-      refuse("filter " + quotedText(f.name) +
-                 " has an extension that is not a plain extension: " + quotedText(e),
-             j);
+      refuse(extensionNotPlain(f.name, e), j);
     }
   }
 }
 
 void from_json(const nlohmann::json& j, SaveDialogOptions& o) {
   if (!j.is_object()) {
-    throw nlohmann::json::type_error::create(
-        302, "type must be object, but is " + std::string(j.type_name()), &j);
+    throw nlohmann::json::type_error::create(302, notAnObject(j.type_name()), &j);
   }
   auto optional = [&](const char* key, auto& out) {
     auto it = j.find(key);
@@ -55,7 +49,7 @@ void from_json(const nlohmann::json& j, SaveDialogOptions& o) {
   optional("canCreateDirectories", o.canCreateDirectories);
   if (auto it = j.find("filters"); it != j.end() && !it->is_null()) it->get_to(o.filters);
   if (o.defaultPath && o.defaultPath->find('\0') != std::string::npos) {
-    refuse("defaultPath contains a NUL byte", j);
+    refuse(kDefaultPathHasNul, j);
   }
 }
 
@@ -86,7 +80,7 @@ platform::SaveDialogPlan planSaveDialog(const SaveDialogOptions& options,
   }
   if (plan.fileTypes.empty()) {
     // "*" rather than "*.*": on this system a file name without a dot is an ordinary file.
-    plan.fileTypes.push_back({"All Files", {"*"}});
+    plan.fileTypes.push_back({kAllFilesLabel, {"*"}});
   } else if (!options.filters.front().extensions.empty()) {
     plan.defaultExtension = options.filters.front().extensions.front();
   }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 namespace qarvo {
 
@@ -9,7 +10,16 @@ std::string systemError(int code) {
   return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
 }
 
+std::string systemError(const std::error_code& ec) {
+  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
 namespace {
+
+// A page-supplied text inside a message: quoted, control characters escaped.
+std::string quotedText(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
+}
 
 std::string openFailureWith(const std::string& path, const std::string& reason) {
   return "failed to open file at path: " + path + " with error: " + reason;
@@ -46,6 +56,37 @@ std::string backupFailure(const std::string& path, const std::string& folder, in
                                         : "could not keep the old contents aside in ";
   return writeFailureWith(path,
                           what + folder + ", so the file was left as it was: " + systemError(code));
+}
+
+std::string notByteKind(const std::string& typeName) {
+  return "invalid type: " + typeName + ", expected u8";
+}
+
+std::string notByteValue(const std::string& shown) {
+  return "invalid value: " + shown + ", expected u8";
+}
+
+std::string unknownBaseDirectory(const std::string& name) {
+  return "invalid write file options: unknown base directory " + name;
+}
+
+std::string forbiddenPath(const std::string& path) { return "forbidden path: " + path; }
+
+std::string optionsFailurePrefix(const std::string& text) {
+  return "invalid write file options " + text + ": ";
+}
+
+std::string notAnObject(const std::string& typeName) {
+  return "type must be object, but is " + typeName;
+}
+
+std::string extensionNotPlain(const std::string& filterName, const std::string& extension) {
+  return "filter " + quotedText(filterName) +
+         " has an extension that is not a plain extension: " + quotedText(extension);
+}
+
+std::string chosenPathNotPlain(const std::string& path) {
+  return "the chosen path is not an absolute path without \"..\": " + path;
 }
 
 std::string restoredNotice(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/command_args.h"
+#include "services/service_messages.h"
 
 namespace qarvo {
 
@@ -43,14 +44,13 @@ std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOpti
   std::string_view text = trimmed(*header);
   if (text.empty() || text == "undefined" || text == "null")
     return std::optional<WriteFileOptions>{};
-  const std::string failurePrefix = "invalid write file options " + std::string(text) + ": ";
+  const std::string failurePrefix = optionsFailurePrefix(std::string(text));
   ParsedJson parsed = parseJsonWithin(text);
   if (!parsed.error.empty()) return OptionsFailure{failurePrefix + parsed.error};
   try {
     const nlohmann::json& j = parsed.value;
     if (!j.is_object()) {
-      throw nlohmann::json::type_error::create(
-          302, "type must be object, but is " + std::string(j.type_name()), nullptr);
+      throw nlohmann::json::type_error::create(302, notAnObject(j.type_name()), nullptr);
     }
     WriteFileOptions o;
     readField(j, "append", o.append);
@@ -58,8 +58,7 @@ std::variant<std::optional<WriteFileOptions>, OptionsFailure> parseWriteFileOpti
     readField(j, "createNew", o.createNew);
     if (auto mode = j.find("mode"); mode != j.end() && !mode->is_null()) {
       if (!mode->is_number_unsigned() || mode->get<std::uint64_t>() > 0xFFFFFFFFu) {
-        throw nlohmann::json::type_error::create(302, "mode must be an unsigned 32-bit integer",
-                                                 nullptr);
+        throw nlohmann::json::type_error::create(302, kModeNotU32, nullptr);
       }
       o.mode = mode->get<std::uint32_t>();
     }
