@@ -2,7 +2,7 @@
 // streamed to the host as it comes and the page keeps none; in a browser the pieces are kept for
 // the download, and a host that takes no streamed body is sent them after the dialog.
 import type { HostBody } from "./hostBody";
-import type { SaveContent } from "./saveContent";
+import type { SaveContent } from "./saveBlob";
 
 export interface ConversionOutput {
   // Whether the pieces are to come as Blobs, made where the conversion runs: a browser download

@@ -4,7 +4,7 @@
 // (liveConversion.ts).
 import { useLayoutEffect, useRef, useState } from "react";
 import { restartNotice } from "../host/restartNotice";
-import { saveContent } from "../host/saveContent";
+import { saveBlob } from "../host/saveBlob";
 import { savesRestored } from "../host/savesRestored";
 import type { Engine } from "./engine";
 import { FilePanel } from "./FilePanel";
@@ -67,7 +67,7 @@ export function ConverterPage({ engine }: ConverterPageProps) {
     clearMessages();
     const content = new Blob([unicodeText], { type: "text/plain;charset=utf-8" });
     try {
-      if (await saveContent(content, "qarvo-unicode.txt")) setStatusMessage(MESSAGES.textSaved);
+      if (await saveBlob(content, "qarvo-unicode.txt")) setStatusMessage(MESSAGES.textSaved);
     } catch {
       setErrorMessage(MESSAGES.textSaveFailed);
     }

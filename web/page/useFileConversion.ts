@@ -3,7 +3,7 @@
 // The message line is the page's, shared with text mode, so its setters come in from there.
 import { useEffect, useRef, useState } from "react";
 import { openConversionOutput } from "../host/conversionOutput";
-import { saveContent } from "../host/saveContent";
+import { saveBlob } from "../host/saveBlob";
 import { convertFile } from "./fileConversion";
 import { conversionFailure, MESSAGES } from "./messages";
 import { unicodeFileName } from "./textMetrics";
@@ -82,7 +82,7 @@ export function useFileConversion(converterId: string, messages: MessageLine) {
       // A piece the host refused after the last step fails the save before any dialog.
       output.refused.throwIfAborted();
       const name = unicodeFileName(file.name);
-      saved = await saveContent(output.content(mediaType), name);
+      saved = await saveBlob(output.content(mediaType), name);
       setStatusMessage(saved ? MESSAGES.convertedAndSaved + name : MESSAGES.saveCancelled);
     } catch (failure) {
       setErrorMessage(conversionFailure(failure));

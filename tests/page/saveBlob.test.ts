@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import { isDesktopHost } from "../../web/host/isDesktopHost";
-import { DOWNLOAD_URL_LIFETIME_MS, saveContent } from "../../web/host/saveContent";
+import { DOWNLOAD_URL_LIFETIME_MS, saveBlob } from "../../web/host/saveBlob";
 import { desktopHost, savingHost } from "./page";
 
 const content = (text = "ဆ") => new Blob([text], { type: "text/plain;charset=utf-8" });
 
-describe("saveContent in the desktop window", () => {
+describe("saveBlob in the desktop window", () => {
   it.each([
     ["qarvo-unicode.txt", "TXT", "txt"],
     ["report-unicode.docx", "DOCX", "docx"],
@@ -13,7 +13,7 @@ describe("saveContent in the desktop window", () => {
     ["a.b-unicode.Pptx", "PPTX", "Pptx"],
   ])("offers %s with one filter %s / %s", async (name, filterName, extension) => {
     const invoke = savingHost(null);
-    await saveContent(content(), name);
+    await saveBlob(content(), name);
     expect(invoke).toHaveBeenCalledTimes(1);
     expect(invoke.mock.calls[0].slice(0, 2)).toEqual([
       "plugin:dialog|save",
@@ -23,13 +23,13 @@ describe("saveContent in the desktop window", () => {
 
   it.each([null, ""])("answers false and writes nothing when the dialog gives %j", async (path) => {
     const invoke = savingHost(path);
-    expect(await saveContent(content(), "a.txt")).toBe(false);
+    expect(await saveBlob(content(), "a.txt")).toBe(false);
     expect(invoke.mock.calls.map((c) => c[0])).toEqual(["plugin:dialog|save"]);
   });
 
   it("writes the raw bytes with the encoded path and no options", async () => {
     const invoke = savingHost("C:\\Data\\My files\\a.txt");
-    expect(await saveContent(content("ဆa"), "a.txt")).toBe(true);
+    expect(await saveBlob(content("ဆa"), "a.txt")).toBe(true);
     const [cmd, body, options] = invoke.mock.calls[1];
     expect(cmd).toBe("plugin:fs|write_file");
     expect(ArrayBuffer.isView(body)).toBe(true);
@@ -42,14 +42,14 @@ describe("saveContent in the desktop window", () => {
   it("writes one converted piece as the body itself, without copying it", async () => {
     const invoke = savingHost("/tmp/a-unicode.docx");
     const bytes = new Uint8Array([0x50, 0x4b, 3, 4, 0, 255]);
-    expect(await saveContent({ pieces: [bytes], mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
+    expect(await saveBlob({ pieces: [bytes], mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
     expect(invoke.mock.calls[1][1]).toBe(bytes);
   });
 
   it("hands several converted pieces to the bridge as they are, never joined or copied", async () => {
     const invoke = savingHost("/tmp/a-unicode.docx");
     const pieces = [new Uint8Array([0x50, 0x4b, 3, 4]), new Uint8Array(0), new Uint8Array([0, 255])];
-    expect(await saveContent({ pieces, mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
+    expect(await saveBlob({ pieces, mediaType: "application/zip" }, "a-unicode.docx")).toBe(true);
     const sent = invoke.mock.calls[1][1] as Uint8Array[];
     expect(sent).toHaveLength(pieces.length);
     sent.forEach((piece, i) => expect(piece).toBe(pieces[i]));
@@ -58,7 +58,7 @@ describe("saveContent in the desktop window", () => {
   it("names a body the host already holds as the write's body, and nothing else", async () => {
     const invoke = savingHost("/tmp/a-unicode.docx");
     const body = { append: vi.fn(), discard: vi.fn() };
-    expect(await saveContent(body, "a-unicode.docx")).toBe(true);
+    expect(await saveBlob(body, "a-unicode.docx")).toBe(true);
     expect(invoke.mock.calls[1]).toEqual(["plugin:fs|write_file", body, { headers: { path: "%2Ftmp%2Fa-unicode.docx" } }]);
     expect(invoke.mock.calls[1][1]).toBe(body);
     expect(body.append).not.toHaveBeenCalled();
@@ -66,7 +66,7 @@ describe("saveContent in the desktop window", () => {
 
   it("writes an empty result as one empty body", async () => {
     const invoke = savingHost("/tmp/empty.txt");
-    expect(await saveContent({ pieces: [], mediaType: "text/plain" }, "empty.txt")).toBe(true);
+    expect(await saveBlob({ pieces: [], mediaType: "text/plain" }, "empty.txt")).toBe(true);
     const body = invoke.mock.calls[1][1] as Uint8Array;
     expect(body).toBeInstanceOf(Uint8Array);
     expect(body.byteLength).toBe(0);
@@ -74,7 +74,7 @@ describe("saveContent in the desktop window", () => {
 
   it("encodes every character outside the unreserved set", async () => {
     const invoke = savingHost("/tmp/ä-_.!~*'()#?&%+,;=@$[] 😀");
-    await saveContent(content(), "a.txt");
+    await saveBlob(content(), "a.txt");
     expect(invoke.mock.calls[1][2]?.headers?.path).toBe(
       "%2Ftmp%2F%C3%A4-_.!~*'()%23%3F%26%25%2B%2C%3B%3D%40%24%5B%5D%20%F0%9F%98%80",
     );
@@ -87,7 +87,7 @@ describe("saveContent in the desktop window", () => {
         if (cmd === refused) throw "command not allowed";
         return "/x.txt";
       });
-      await expect(saveContent(content(), "a.txt")).rejects.toBe("command not allowed");
+      await expect(saveBlob(content(), "a.txt")).rejects.toBe("command not allowed");
     },
   );
 
@@ -98,7 +98,7 @@ describe("saveContent in the desktop window", () => {
   });
 });
 
-describe("saveContent in a browser", () => {
+describe("saveBlob in a browser", () => {
   it("downloads under the name and releases the URL after the lifetime, not before", async () => {
     vi.useFakeTimers();
     const created = vi.fn((blob: Blob) => (void blob, "blob:qarvo/1"));
@@ -109,7 +109,7 @@ describe("saveContent in a browser", () => {
       clicks.push(this);
     });
     const blob = content();
-    expect(await saveContent(blob, "notes-unicode.txt")).toBe(true);
+    expect(await saveBlob(blob, "notes-unicode.txt")).toBe(true);
     expect(created).toHaveBeenCalledWith(blob);
     expect(clicks).toHaveLength(1);
     expect(clicks[0].download).toBe("notes-unicode.txt");
@@ -126,7 +126,7 @@ describe("saveContent in a browser", () => {
     Object.assign(URL, { createObjectURL: created, revokeObjectURL: vi.fn() });
     vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
     const bytes = new Uint8Array([1, 2, 255]);
-    expect(await saveContent({ pieces: [bytes], mediaType: "application/x-test" }, "b.bin")).toBe(true);
+    expect(await saveBlob({ pieces: [bytes], mediaType: "application/x-test" }, "b.bin")).toBe(true);
     const blob = created.mock.calls[0][0];
     expect(blob.type).toBe("application/x-test");
     expect(Array.from(new Uint8Array(await blob.arrayBuffer()))).toEqual([1, 2, 255]);

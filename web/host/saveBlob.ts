@@ -22,7 +22,8 @@ export interface ConvertedPieces {
 // A body the host already holds (HostBody) is only placed by the write.
 export type SaveContent = Blob | ConvertedPieces | HostBody;
 
-export async function saveContent(content: SaveContent, fileName: string): Promise<boolean> {
+// Known to its callers by this name; what it saves is a Blob, converted pieces or a host body.
+export async function saveBlob(content: SaveContent, fileName: string): Promise<boolean> {
   const host = await import("./invoke");
   if (host.isDesktopHost() || isHostBody(content)) return saveThroughHost(content, fileName);
   return download(asBlob(content), fileName);
