@@ -137,10 +137,7 @@ void discard(int dir, NewFile& file) {
 int nameNewFile(int dir, const std::string& base, NewFile& file) {
   if (!file.name.empty()) return 0;
   std::string name = tempName(base);
-  if (::linkat(file.fd.get(), "", dir, name.c_str(), AT_EMPTY_PATH) != 0) {
-    std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
-    if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
-  }
+  if (int code = linkNameless(file.fd.get(), dir, name.c_str())) return code;
   file.name = name;
   return 0;
 }
@@ -304,13 +301,11 @@ Replaced replaceWhole(Folder& folder, int oldFd, const struct stat* old,
   const char* target = folder.base.c_str();
   if (exclusive && file.name.empty()) {
     // A new file takes its name only if nobody else took it meanwhile.
-    std::string self = "/proc/self/fd/" + std::to_string(file.fd.get());
-    if (::linkat(file.fd.get(), "", dir, target, AT_EMPTY_PATH) == 0 ||
-        ::linkat(AT_FDCWD, self.c_str(), dir, target, AT_SYMLINK_FOLLOW) == 0) {
+    code = linkNameless(file.fd.get(), dir, target);
+    if (code == 0) {
       (void)::fsync(dir);
       return {false, std::nullopt};
     }
-    code = errno;
     if (code == EEXIST) {
       discard(dir, file);
       return {false, openFailed(code)};

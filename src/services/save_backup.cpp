@@ -61,13 +61,8 @@ int writeRecord(int dir, const std::string& id, const SaveRecord& record) {
   int code = writeWhole(fd, text.data(), text.size(), 0);
   if (code == 0 && ::fsync(fd) != 0) code = errno;
   if (code == 0) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (named) {
-      code = ::linkat(dir, draft.c_str(), dir, name.c_str(), 0) == 0 ? 0 : errno;
-    } else if (::linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) != 0 &&
-               ::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      code = errno;
-    }
+    code = named ? (::linkat(dir, draft.c_str(), dir, name.c_str(), 0) == 0 ? 0 : errno)
+                 : linkNameless(fd, dir, name.c_str());
   }
   if (::close(fd) != 0 && code == 0) code = errno;
   if (named) ::unlinkat(dir, draft.c_str(), 0);

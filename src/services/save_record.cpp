@@ -247,4 +247,10 @@ int copyContents(int from, int to, std::uint64_t length) {
 
 int fsyncFolder(int dir) { return ::fsync(dir) == 0 ? 0 : errno; }
 
+int linkNameless(int fd, int dir, const char* name) {
+  if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), dir, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 }  // namespace qarvo

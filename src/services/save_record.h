@@ -56,5 +56,8 @@ int copyContents(int from, int to, std::uint64_t length);
 
 int writeWhole(int fd, const void* data, std::size_t size, off_t at);
 int fsyncFolder(int dir);
+// Gives the nameless file open as `fd` the name `name` in `dir`, failing if that name is taken;
+// through /proc where the kernel refuses AT_EMPTY_PATH to this process. An error number, or 0.
+int linkNameless(int fd, int dir, const char* name);
 
 }  // namespace qarvo
