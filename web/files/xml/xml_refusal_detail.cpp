@@ -2,9 +2,10 @@
 
 namespace qarvo {
 
-XmlRefusalDetail refusalDetail(XML_Parser parser, bool byOurRules) {
+namespace {
+
+XmlRefusalDetail detailAt(XML_Parser parser, XML_Error code, bool byOurRules) {
   XmlRefusalDetail d;
-  XML_Error code = XML_GetErrorCode(parser);
   d.code = static_cast<int>(code);
   if (const XML_LChar* text = XML_ErrorString(code)) d.description = text;
   d.byOurRules = byOurRules;
@@ -13,6 +14,16 @@ XmlRefusalDetail refusalDetail(XML_Parser parser, bool byOurRules) {
   XML_Index at = XML_GetCurrentByteIndex(parser);
   d.byteOffset = at < 0 ? 0 : static_cast<std::uint64_t>(at);
   return d;
+}
+
+}  // namespace
+
+XmlRefusalDetail refusalDetail(XML_Parser parser, bool byOurRules) {
+  return detailAt(parser, XML_GetErrorCode(parser), byOurRules);
+}
+
+XmlRefusalDetail namespaceRefusalDetail(XML_Parser parser, XML_Error error) {
+  return detailAt(parser, error, false);
 }
 
 }  // namespace qarvo

@@ -8,5 +8,8 @@
 namespace qarvo {
 
 XmlRefusalDetail refusalDetail(XML_Parser parser, bool byOurRules);
+// Namespace processing refused the text where the parser stands: told with the error Expat's
+// namespace mode gives there.
+XmlRefusalDetail namespaceRefusalDetail(XML_Parser parser, XML_Error error);
 
 }  // namespace qarvo

@@ -1,4 +1,4 @@
-// The Expat parser behind streamXml, and the namespace scope it keeps.
+// The Expat parser behind streamXml, the namespace layer over it, and the namespace scope kept.
 #include "files/xml/xml_stream.h"
 
 #include <expat.h>
@@ -8,34 +8,17 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <tuple>
 
 #include "files/file_error.h"
+#include "files/xml/namespace_bindings.h"
+#include "files/xml/prolog_names.h"
 #include "files/xml/xml_refusal_detail.h"
 
 namespace qarvo {
 namespace {
 
-// Expat joins namespace, local name and prefix with this; no XML 1.0 text can hold it.
-constexpr char kSeparator = '\x01';
 constexpr std::size_t kPieceBytes = 256 * 1024;
-
-XmlName splitName(const char* s) {
-  std::string_view all(s);
-  auto first = all.find(kSeparator);
-  if (first == std::string_view::npos) return {{}, all, {}};
-  XmlName n;
-  n.ns = all.substr(0, first);
-  auto second = all.find(kSeparator, first + 1);
-  if (second == std::string_view::npos) {
-    n.local = all.substr(first + 1);
-  } else {
-    n.local = all.substr(first + 1, second - first - 1);
-    n.prefix = all.substr(second + 1);
-  }
-  return n;
-}
 
 struct Parse {
   std::string_view text;
@@ -43,42 +26,34 @@ struct Parse {
   NamespaceScope* scope = nullptr;
   XML_Parser parser = nullptr;
   bool refused = false;
-  std::vector<XmlAttribute> attributes;
-  std::vector<XmlDeclaration> declarations;
-  // Expat's strings last only for one call: the declarations of the next start tag are kept.
-  std::vector<std::string> declarationText;
+  NamespaceBindings bindings;
+  PrologNames prolog;
+  bool inProlog = true;
+  ResolvedTag tag;
+  // Set when namespace processing refuses the text: what Expat's namespace mode would have said.
+  std::optional<XmlRefusalDetail> namespaceRefusal;
   struct Frame {
-    // Its name in views that outlast Expat's strings: local part and prefix in the source, the
-    // namespace in `namespaces`.
+    // Its name in views that outlast the parser's strings: local part and prefix in the source,
+    // the namespace interned by the bindings.
     XmlName name;
     // The end of its start tag when it closed itself, else npos.
     std::size_t selfClosedAt;
     XmlMark mark;
   };
   std::vector<Frame> open;
-  std::set<std::string, std::less<>> namespaces;
-  std::string_view lastNamespace;  // most elements are in the namespace of the one before
 
-  std::string_view kept(std::string_view ns) {
-    if (ns == lastNamespace) return lastNamespace;
-    auto it = namespaces.find(ns);
-    if (it == namespaces.end()) it = namespaces.emplace(ns).first;
-    lastNamespace = *it;
-    return lastNamespace;
-  }
   // The start tag at `begin` opens with its qualified name.
-  XmlName keptName(const XmlName& n, std::size_t begin) {
+  XmlName keptName(const XmlName& n, std::size_t begin) const {
     std::size_t prefixAt = begin + 1;
     std::size_t localAt = n.prefix.empty() ? prefixAt : prefixAt + n.prefix.size() + 1;
-    XmlName k{kept(n.ns), text.substr(localAt, n.local.size()),
-              text.substr(prefixAt, n.prefix.size())};
+    XmlName k{n.ns, text.substr(localAt, n.local.size()), text.substr(prefixAt, n.prefix.size())};
     assert(k.local == n.local && k.prefix == n.prefix);
     return k;
   }
 
   bool handlerRefused = false;
   // Expat may still deliver an event or two after it was told to stop: they are passed over.
-  bool stopped() const { return refused || handlerRefused; }
+  bool stopped() const { return refused || handlerRefused || namespaceRefusal; }
   // After each event: a refusal the handler made stops the parser, and is what the parse answers.
   void checkHandler() {
     if (!handler->refusal()) return;
@@ -89,31 +64,46 @@ struct Parse {
     refused = true;
     XML_StopParser(parser, XML_FALSE);
   }
+  void refuseNamespaces(XML_Error error) {
+    namespaceRefusal = namespaceRefusalDetail(parser, error);
+    XML_StopParser(parser, XML_FALSE);
+  }
   std::pair<std::size_t, std::size_t> eventBytes() const {
     auto begin = static_cast<std::size_t>(XML_GetCurrentByteIndex(parser));
     return {begin, begin + static_cast<std::size_t>(XML_GetCurrentByteCount(parser))};
   }
 };
 
+// The prolog's tokens that nothing else takes, until the root starts: the names of its document
+// type declaration are checked here.
+void XMLCALL onPrologToken(void* data, const XML_Char* s, int len) {
+  auto& p = *static_cast<Parse*>(data);
+  if (p.stopped()) return;
+  if (!p.prolog.take(std::string_view(s, static_cast<std::size_t>(len))))
+    p.refuseNamespaces(XML_ERROR_SYNTAX);
+}
+
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
   auto& p = *static_cast<Parse*>(data);
   if (p.stopped()) return;
+  if (p.inProlog) {
+    p.inProlog = false;
+    XML_SetDefaultHandlerExpand(p.parser, nullptr);
+  }
+  auto [begin, end] = p.eventBytes();
+  // Only a document type can make the parser pass over a reference to an entity nobody
+  // declared; namespace mode refuses one whose name has a colon as it reads the tag.
+  if (p.prolog.sawDocumentType() && refersToPrefixedEntity(p.text.substr(begin, end - begin)))
+    return p.refuseNamespaces(XML_ERROR_INVALID_TOKEN);
+  if (XML_Error e = p.bindings.start(name, atts, XML_GetSpecifiedAttributeCount(p.parser), p.tag))
+    return p.refuseNamespaces(e);
+  for (const auto& d : p.tag.declarations) p.scope->declare(d.prefix, d.uri);
   {
-    int specified = XML_GetSpecifiedAttributeCount(p.parser);
-    p.attributes.clear();
-    for (int i = 0; i < specified; i += 2) {
-      p.attributes.push_back({splitName(atts[i]), atts[i + 1]});
-    }
-    p.declarations.clear();
-    for (std::size_t i = 0; i < p.declarationText.size(); i += 2) {
-      p.declarations.push_back({p.declarationText[i], p.declarationText[i + 1]});
-    }
-    auto [begin, end] = p.eventBytes();
     bool selfClosing = end - begin >= 2 && p.text.substr(end - 2, 2) == "/>";
     const Parse::Frame* parent = p.open.empty() ? nullptr : &p.open.back();
-    XmlElement e{splitName(name),
-                 p.attributes,
-                 p.declarations,
+    XmlElement e{p.tag.name,
+                 p.tag.attributes,
+                 p.tag.declarations,
                  begin,
                  end,
                  selfClosing,
@@ -122,7 +112,6 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** atts) {
                  parent ? parent->mark : XmlMark{0}};
     XmlMark mark = p.handler->startElement(e);
     p.open.push_back({p.keptName(e.name, begin), selfClosing ? end : std::string_view::npos, mark});
-    p.declarationText.clear();
   }
   p.checkHandler();
 }
@@ -146,6 +135,7 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
       e.parentMark = p.open.back().mark;
     }
     p.handler->endElement(e);
+    p.bindings.end([&](std::string_view prefix) { p.scope->undeclare(prefix); });
   }
   p.checkHandler();
 }
@@ -158,18 +148,11 @@ void XMLCALL onText(void* data, const XML_Char* s, int len) {
   p.checkHandler();
 }
 
-void XMLCALL onDeclare(void* data, const XML_Char* prefix, const XML_Char* uri) {
+// Namespace mode's tokenizer takes no colon in a processing instruction's target.
+void XMLCALL onProcessingInstruction(void* data, const XML_Char* target, const XML_Char*) {
   auto& p = *static_cast<Parse*>(data);
   if (p.stopped()) return;
-  p.declarationText.emplace_back(prefix ? prefix : "");
-  p.declarationText.emplace_back(uri ? uri : "");
-  p.scope->declare(prefix ? prefix : "", uri ? uri : "");
-}
-
-void XMLCALL onUndeclare(void* data, const XML_Char* prefix) {
-  auto& p = *static_cast<Parse*>(data);
-  if (p.stopped()) return;
-  p.scope->undeclare(prefix ? prefix : "");
+  if (std::strchr(target, ':')) p.refuseNamespaces(XML_ERROR_INVALID_TOKEN);
 }
 
 void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int,
@@ -180,7 +163,9 @@ void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Cha
 
 // Every part is read as UTF-8 and written back with its declaration as it was: one that names
 // another encoding would then tell a reader to decode it wrongly.
-void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding,
+                           int standalone) {
+  static_cast<Parse*>(data)->prolog.setStandalone(standalone == 1);
   if (!encoding) return;
   std::string_view named(encoding);
   constexpr std::string_view kUtf8 = "utf-8";
@@ -310,7 +295,9 @@ std::optional<std::string_view> XmlElement::plain(std::string_view local) const 
 FileStatus streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
                      NamespaceScope& scope) {
   // The text is UTF-8 whatever its declaration says: entries are decoded as UTF-8 before this.
-  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS("UTF-8", kSeparator));
+  // Without namespace processing: the bindings below do it, for much less than Expat's own,
+  // which copies and hashes a prefixed attribute's namespace for every attribute.
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
   if (!parser) return FileError{outOfMemoryMessage()};
   Parse p;
   p.text = text;
@@ -318,10 +305,11 @@ FileStatus streamXml(std::string_view text, const std::string& invalidMessage, X
   p.scope = &scope;
   p.parser = parser.get();
   XML_SetUserData(parser.get(), &p);
-  XML_SetReturnNSTriplet(parser.get(), 1);
   XML_SetElementHandler(parser.get(), onStart, onEnd);
   XML_SetCharacterDataHandler(parser.get(), onText);
-  XML_SetNamespaceDeclHandler(parser.get(), onDeclare, onUndeclare);
+  XML_SetProcessingInstructionHandler(parser.get(), onProcessingInstruction);
+  // Expanding: a default handler that does not expand would change what the parser reads.
+  XML_SetDefaultHandlerExpand(parser.get(), onPrologToken);
   XML_SetEntityDeclHandler(parser.get(), onEntityDeclaration);
   XML_SetSkippedEntityHandler(parser.get(), onSkippedEntity);
   XML_SetXmlDeclHandler(parser.get(), onDeclaration);
@@ -337,9 +325,10 @@ FileStatus streamXml(std::string_view text, const std::string& invalidMessage, X
     if (last) break;
   } while (status == XML_STATUS_OK && !p.stopped());
   if (const FileError* refusal = handler.refusal()) return *refusal;
-  if (status != XML_STATUS_OK || p.refused) {
+  if (status != XML_STATUS_OK || p.refused || p.namespaceRefusal) {
     if (XML_GetErrorCode(parser.get()) == XML_ERROR_NO_MEMORY)
       return FileError{outOfMemoryMessage()};
+    if (p.namespaceRefusal) return FileError{invalidMessage, *p.namespaceRefusal};
     return FileError{invalidMessage, refusalDetail(parser.get(), p.refused)};
   }
   return {};
