@@ -109,6 +109,25 @@ TEST(XmlRefusals, EachFormatRefusesWithItsMessage) {
   }
 }
 
+// Bytes of UTF-16 without a byte order mark are well-formed UTF-8 (ASCII and NULs), and the
+// parser takes a NUL in the first two bytes for UTF-16 whatever it is told: read so, the names
+// and text it hands on would not be the bytes written back.
+TEST(XmlRefusals, APartInUtf16WithoutAByteOrderMarkIsRefused) {
+  auto widened = [](const std::string& ascii, bool littleEndian) {
+    std::string wide;
+    for (char c : ascii) wide += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    return wide;
+  };
+  const Shape plain{"", "", "ab", ""};
+  for (bool littleEndian : {true, false}) {
+    auto converted = wordPartResult(widened(word(plain), littleEndian), "knu");
+    ASSERT_FALSE(converted) << littleEndian;
+    EXPECT_EQ(converted.failure().message, "The Word document contains invalid XML.");
+    EXPECT_EQ(converted.failure().xml.code, XML_ERROR_INVALID_TOKEN);
+    EXPECT_FALSE(presentationPartResult(widened(slide(plain), littleEndian), "knu"));
+  }
+}
+
 TEST(XmlRefusals, WhatXmlAllowsIsTakenByEachFormat) {
   const Shape taken[] = {
       {declaring("UTF-8") + "\r\n", "", "ab", ""},

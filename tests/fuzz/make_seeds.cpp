@@ -263,6 +263,81 @@ std::vector<std::string> xmlPartSeeds() {
   return out;
 }
 
+// Parts that namespace processing decides on, one rule or two each: prefixes declared, bound
+// anew and undeclared; the reserved prefixes and namespaces; colons where names may and may not
+// have them, in tags, processing instructions and the document type; attributes the document
+// type defaults, declarations among them; one expanded name reached through two prefixes; and
+// references to undeclared entities, which a document type can let pass.
+std::vector<std::string> namespaceSeeds() {
+  const std::string dt = "<!DOCTYPE a [";
+  return {
+      "<p:a xmlns:p=\"u\" p:x=\"1\" y=\"2\"><b xmlns=\"d\">t<p:c/></b>x&amp;y<![CDATA[z]]></p:a>",
+      "<p:a xmlns:p=\"u1\"><p:b xmlns:p=\"u2\" p:x=\"1\"/><p:c/></p:a>",
+      "<a xmlns=\"u\"><b xmlns=\"\"><c/></b><d/></a>",
+      "<a xmlns:p=\"\"/>",
+      "<a p:x=\"1\" xmlns:p=\"u\" xmlns:q=\"v\" q:y=\"2\"/>",
+      "<a xml:lang=\"my\" xmlns:xml=\"http://www.w3.org/XML/1998/namespace\"><xml:b/></a>",
+      "<a xmlns:xml=\"u\"/>",
+      "<a xmlns:p=\"http://www.w3.org/XML/1998/namespace\"/>",
+      "<a xmlns=\"http://www.w3.org/XML/1998/namespace\"/>",
+      "<a xmlns:xmlns=\"u\"/>",
+      "<a xmlns:p=\"http://www.w3.org/2000/xmlns/\"/>",
+      "<a xmlns=\"http://www.w3.org/2000/xmlns/\"/>",
+      "<xmlns:a/>",
+      "<p:a/>",
+      "<a p:x=\"1\"/>",
+      "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:x=\"2\"/>",
+      "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:y=\"2\" x=\"3\"/>",
+      "<a xmlns:p=\"u\" p:x=\"1\" p:x=\"2\"/>",
+      "<:a/>",
+      "<a:/>",
+      "<a:b:c xmlns:a=\"u\"/>",
+      "<a:1 xmlns:a=\"u\"/>",
+      "<a :b=\"1\"/>",
+      "<a b:=\"1\"/>",
+      "<a xmlns:b=\"u\" b:c:d=\"1\"/>",
+      "<a xmlns:b=\"u\" b:-c=\"1\" b:.d=\"2\"/>",
+      "<a xmlns:b=\"u\" b:\xC3\xA9=\"1\"/>",
+      "<a xmlns:b=\"u\" b:\xC2\xB7=\"1\"/>",
+      "<a xmlns:b=\"u\" b:\xCC\x80=\"1\"/>",
+      "<a:b xmlns:a=\"u\"></a:b>",
+      "<?a:b x?><a/>",
+      "<a><?:p?></a>",
+      "<a/><?p:q?>",
+      "<!DOCTYPE a:b><a:b xmlns:a=\"u\"/>",
+      "<!DOCTYPE :a><a/>",
+      "<!DOCTYPE a:b:c><a/>",
+      "<!DOCTYPE a:1 SYSTEM \"s:t\"><a/>",
+      dt + "<!ATTLIST a xmlns:p CDATA \"u\" p:x CDATA \"v\">]><a><p:b/></a>",
+      dt + "<!ATTLIST a xmlns CDATA \"u\">]><a><b/></a>",
+      dt + "<!ATTLIST a p:x CDATA \"v\">]><a/>",
+      dt + "<!ATTLIST a xmlns:p CDATA \"u\" xmlns:q CDATA \"u\" p:x CDATA \"1\" q:x CDATA \"2\">]><a/>",
+      dt + "<!ATTLIST a xmlns:q CDATA \"u\" q:x CDATA \"2\">]><a xmlns:p=\"u\" p:x=\"1\"/>",
+      dt + "<!ATTLIST a xmlns:p CDATA \"\">]><a/>",
+      dt + "<!ATTLIST a xmlns:p CDATA \"\">]><a xmlns:p=\"u\"/>",
+      dt + "<!ATTLIST a xmlns:1 CDATA \"u\" a:1 CDATA \"v\">]><a xmlns:a=\"w\"/>",
+      dt + "<!ATTLIST a xmlns:p NMTOKEN \"  u  \" xml:lang CDATA \"my\">]><a/>",
+      dt + "<!ATTLIST a:b:c x CDATA #IMPLIED>]><a/>",
+      dt + "<!ATTLIST a x:y:z CDATA #IMPLIED>]><a/>",
+      dt + "<!ATTLIST a x (p:q|:r|s:t:u) #IMPLIED>]><a/>",
+      dt + "<!NOTATION n:m SYSTEM \"x\"><!ATTLIST a x NOTATION (n:m) #IMPLIED>]><a/>",
+      dt + "<!NOTATION n SYSTEM \"x\"><!ATTLIST a NOTATION (x:y) #IMPLIED y NOTATION (n) #IMPLIED>]><a/>",
+      dt + "<!ELEMENT a:b (c:d:e?)>]><a/>",
+      dt + "<!ELEMENT a (#PCDATA|b:c)*><!ELEMENT b:c EMPTY>]><a/>",
+      dt + "%p:e;]><a/>",
+      dt + "%pe;<!ENTITY a:b \"x\">]><a/>",
+      dt + "%pe;<!ENTITY % p:e \"x\"><!ENTITY e SYSTEM \"x\" NDATA n:m>]><a/>",
+      dt + "%pe;<!ATTLIST a x CDATA \"&b:c;\">]><a/>",
+      "<!DOCTYPE a SYSTEM \"x\" [<!ATTLIST a x CDATA \"&b:c;\" y CDATA \"&d;\">]><a/>",
+      "<!DOCTYPE a SYSTEM \"x\"><a x=\"&b:c;\"/>",
+      "<!DOCTYPE a SYSTEM \"x\"><a x=\"&b;\" y=\"&#58;\">&c:d;</a>",
+      "<?xml version=\"1.0\" standalone=\"yes\"?>" + dt +
+          "%pe;<!ATTLIST a x CDATA \"&b:c;\">]><a/>",
+      "<a>&a:b;</a>",
+      "<!-- c:d --><?xml-stylesheet href=\"x\"?><a><!-- e:f --></a>",
+  };
+}
+
 std::vector<std::string> shellSeeds() {
   const std::string key = "0123456789abcdefghij";
   const std::string bridge = "qarvo-invoke-key:" + key +
@@ -348,6 +423,7 @@ int main(int argc, char** argv) {
   writeAll(folder / "fuzz_zip_reader", zipSeeds());
   writeAll(folder / "fuzz_file_conversion", fileSeeds());
   writeAll(folder / "fuzz_xml_part", xmlPartSeeds());
+  writeAll(folder / "fuzz_xml_namespaces", namespaceSeeds());
   writeAll(folder / "fuzz_shell_request", shellSeeds());
   return 0;
 }

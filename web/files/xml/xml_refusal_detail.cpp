@@ -26,4 +26,14 @@ XmlRefusalDetail namespaceRefusalDetail(XML_Parser parser, XML_Error error) {
   return detailAt(parser, error, false);
 }
 
+XmlRefusalDetail nulRefusalDetail(std::size_t offset) {
+  XmlRefusalDetail d;
+  d.code = XML_ERROR_INVALID_TOKEN;
+  if (const XML_LChar* text = XML_ErrorString(XML_ERROR_INVALID_TOKEN)) d.description = text;
+  d.line = 1;
+  d.column = offset;
+  d.byteOffset = offset;
+  return d;
+}
+
 }  // namespace qarvo

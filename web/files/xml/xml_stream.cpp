@@ -295,6 +295,11 @@ std::optional<std::string_view> XmlElement::plain(std::string_view local) const 
 FileStatus streamXml(std::string_view text, const std::string& invalidMessage, XmlHandler& handler,
                      NamespaceScope& scope) {
   // The text is UTF-8 whatever its declaration says: entries are decoded as UTF-8 before this.
+  // Expat takes text whose first two bytes hold a NUL for UTF-16 whatever it is told, and would
+  // hand on names and text that are not the bytes they stand for; read as UTF-8, the NUL is no
+  // XML character at all.
+  if (std::size_t nul = text.substr(0, 2).find('\0'); nul != std::string_view::npos)
+    return FileError{invalidMessage, nulRefusalDetail(nul)};
   // Without namespace processing: the bindings below do it, for much less than Expat's own,
   // which copies and hashes a prefixed attribute's namespace for every attribute.
   std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
