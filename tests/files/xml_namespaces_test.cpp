@@ -95,14 +95,14 @@ const Case kCases[] = {
     {"an element declared with a prefix", kDt + "<!ELEMENT a (#PCDATA|b:c)*>]><a/>", true},
     {"a content particle with two colons", kDt + "<!ELEMENT a (c:d:e?)>]><a/>", false},
     {"a colon in a parameter entity reference", kDt + "%p:e;]><a/>", false},
-    {"a colon in an entity declaration the parser passes over", kDt + "%pe;<!ENTITY a:b \"x\">]><a/>",
-     false},
+    {"a colon in an entity declaration the parser passes over",
+     kDt + "%pe;<!ENTITY a:b \"x\">]><a/>", false},
     {"a reference with a colon in a default the parser passes over",
      kDt + "%pe;<!ATTLIST a x CDATA \"&b:c;\">]><a/>", true},
     {"a reference with a colon in a default it reads",
      "<!DOCTYPE a SYSTEM \"x\" [<!ATTLIST a x CDATA \"&b:c;\">]><a/>", false},
-    {"a reference to an undeclared entity it passes over", "<!DOCTYPE a SYSTEM \"x\"><a x=\"&b;\"/>",
-     true},
+    {"a reference to an undeclared entity it passes over",
+     "<!DOCTYPE a SYSTEM \"x\"><a x=\"&b;\"/>", true},
     {"a reference with a colon it would pass over", "<!DOCTYPE a SYSTEM \"x\"><a x=\"&b:c;\"/>",
      false},
     // Defaulted attributes and declarations.
@@ -137,7 +137,8 @@ TEST(XmlNamespaces, DefaultedDeclarationsComeAfterTheWrittenOnes) {
       seen.append("<{").append(e.name.ns).append("}").append(e.name.local);
       for (const auto& a : e.attributes)
         seen.append(" {").append(a.name.ns).append("}").append(a.name.local);
-      for (const auto& d : e.declarations) seen.append(" ").append(d.prefix).append("=").append(d.uri);
+      for (const auto& d : e.declarations)
+        seen.append(" ").append(d.prefix).append("=").append(d.uri);
       seen += ">";
       return 0;
     }

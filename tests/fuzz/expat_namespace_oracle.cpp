@@ -97,8 +97,13 @@ void XMLCALL onEnd(void* data, const XML_Char*) {
   if (p.refused) return;
   Parse::Frame frame = p.open.back();
   p.open.pop_back();
-  XmlEnd e{frame.name,  frame.selfClosedAt, frame.selfClosedAt, static_cast<int>(p.open.size()) + 1,
-           {},          frame.mark,         0};
+  XmlEnd e{frame.name,
+           frame.selfClosedAt,
+           frame.selfClosedAt,
+           static_cast<int>(p.open.size()) + 1,
+           {},
+           frame.mark,
+           0};
   if (frame.selfClosedAt == std::string_view::npos) std::tie(e.begin, e.end) = p.eventBytes();
   if (!p.open.empty()) {
     e.parent = p.open.back().name;

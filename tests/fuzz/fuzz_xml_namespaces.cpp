@@ -58,9 +58,8 @@ class Recorder : public XmlHandler {
 
  private:
   std::string where(std::size_t begin, std::size_t end, int depth, XmlMark parentMark) const {
-    return " @" + std::to_string(begin) + "-" + std::to_string(end) + " d" +
-           std::to_string(depth) + " p#" + std::to_string(parentMark) + " g" +
-           std::to_string(scope_.generation());
+    return " @" + std::to_string(begin) + "-" + std::to_string(end) + " d" + std::to_string(depth) +
+           " p#" + std::to_string(parentMark) + " g" + std::to_string(scope_.generation());
   }
   const NamespaceScope& scope_;
   XmlMark marks_ = 0;

@@ -311,7 +311,8 @@ std::vector<std::string> namespaceSeeds() {
       dt + "<!ATTLIST a xmlns:p CDATA \"u\" p:x CDATA \"v\">]><a><p:b/></a>",
       dt + "<!ATTLIST a xmlns CDATA \"u\">]><a><b/></a>",
       dt + "<!ATTLIST a p:x CDATA \"v\">]><a/>",
-      dt + "<!ATTLIST a xmlns:p CDATA \"u\" xmlns:q CDATA \"u\" p:x CDATA \"1\" q:x CDATA \"2\">]><a/>",
+      dt + "<!ATTLIST a xmlns:p CDATA \"u\" xmlns:q CDATA \"u\" p:x CDATA \"1\" q:x CDATA "
+           "\"2\">]><a/>",
       dt + "<!ATTLIST a xmlns:q CDATA \"u\" q:x CDATA \"2\">]><a xmlns:p=\"u\" p:x=\"1\"/>",
       dt + "<!ATTLIST a xmlns:p CDATA \"\">]><a/>",
       dt + "<!ATTLIST a xmlns:p CDATA \"\">]><a xmlns:p=\"u\"/>",
@@ -321,7 +322,8 @@ std::vector<std::string> namespaceSeeds() {
       dt + "<!ATTLIST a x:y:z CDATA #IMPLIED>]><a/>",
       dt + "<!ATTLIST a x (p:q|:r|s:t:u) #IMPLIED>]><a/>",
       dt + "<!NOTATION n:m SYSTEM \"x\"><!ATTLIST a x NOTATION (n:m) #IMPLIED>]><a/>",
-      dt + "<!NOTATION n SYSTEM \"x\"><!ATTLIST a NOTATION (x:y) #IMPLIED y NOTATION (n) #IMPLIED>]><a/>",
+      dt + "<!NOTATION n SYSTEM \"x\"><!ATTLIST a NOTATION (x:y) #IMPLIED y NOTATION (n) "
+           "#IMPLIED>]><a/>",
       dt + "<!ELEMENT a:b (c:d:e?)>]><a/>",
       dt + "<!ELEMENT a (#PCDATA|b:c)*><!ELEMENT b:c EMPTY>]><a/>",
       dt + "%p:e;]><a/>",

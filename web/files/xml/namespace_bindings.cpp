@@ -32,8 +32,7 @@ NamespaceBindings::NamespaceBindings() {
   prefixes_[xml].binding = 0;
 }
 
-NamespaceBindings::Index NamespaceBindings::prefixIndex(std::string_view name) {
-  if (lastPrefix_ != kDefaultPrefix && prefixes_[lastPrefix_].name == name) return lastPrefix_;
+NamespaceBindings::Index NamespaceBindings::findPrefix(std::string_view name) {
   auto found = prefixByName_.find(name);
   if (found == prefixByName_.end()) {
     prefixes_.push_back({std::string(name)});
@@ -50,8 +49,7 @@ NamespaceBindings::Index NamespaceBindings::intern(std::string_view ns) {
   return namespaceByName_.emplace(namespaces_.back(), Index(namespaces_.size() - 1)).first->second;
 }
 
-XML_Error NamespaceBindings::declare(std::string_view prefix, std::string_view ns,
-                                     bool isDefault) {
+XML_Error NamespaceBindings::declare(std::string_view prefix, std::string_view ns, bool isDefault) {
   // Namespaces 1.0 undeclares only the default namespace.
   if (ns.empty() && !isDefault) return XML_ERROR_UNDECLARING_PREFIX;
   if (!isDefault && prefix == kXmlns) return XML_ERROR_RESERVED_PREFIX_XMLNS;
@@ -79,13 +77,15 @@ XML_Error NamespaceBindings::start(std::string_view name, const XML_Char** atts,
   tag.declarations.clear();
   pending_.clear();
   std::size_t colon = name.find(':');
-  if (!isTagQualifiedName(name, colon)) return XML_ERROR_INVALID_TOKEN;
+  if (colon != std::string_view::npos && !isTagQualifiedName(name, colon))
+    return XML_ERROR_INVALID_TOKEN;
   for (int i = 0; atts[i]; i += 2) {
     std::string_view attribute(atts[i]);
     std::size_t at = attribute.find(':');
     bool written = i < specified;
     // A defaulted name was read in the document type, under that reader's rules.
-    if (written && !isTagQualifiedName(attribute, at)) return XML_ERROR_INVALID_TOKEN;
+    if (written && at != std::string_view::npos && !isTagQualifiedName(attribute, at))
+      return XML_ERROR_INVALID_TOKEN;
     pending_.push_back({attribute, atts[i + 1], at, written, declares(attribute)});
   }
 
@@ -134,9 +134,8 @@ XML_Error NamespaceBindings::start(std::string_view name, const XML_Char** atts,
     if (b == kUnbound) return refuse(XML_ERROR_UNBOUND_PREFIX);
     tag.name = {namespaceOf(b), name.substr(colon + 1), name.substr(0, colon)};
   } else {
-    tag.name = {defaultBinding_ == kUnbound ? std::string_view() : namespaceOf(defaultBinding_),
-                name,
-                {}};
+    tag.name = {
+        defaultBinding_ == kUnbound ? std::string_view() : namespaceOf(defaultBinding_), name, {}};
   }
   opened_.push_back(from);
   return XML_ERROR_NONE;

@@ -63,7 +63,11 @@ class NamespaceBindings {
     std::size_t colon;
     bool written, declaration;
   };
-  Index prefixIndex(std::string_view name);
+  Index prefixIndex(std::string_view name) {
+    if (lastPrefix_ != kDefaultPrefix && prefixes_[lastPrefix_].name == name) return lastPrefix_;
+    return findPrefix(name);
+  }
+  Index findPrefix(std::string_view name);
   Index intern(std::string_view ns);
   std::string_view prefixName(Index prefix) const {
     return prefix == kDefaultPrefix ? std::string_view() : std::string_view(prefixes_[prefix].name);

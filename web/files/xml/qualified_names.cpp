@@ -25,8 +25,7 @@ bool parserStartsNameWith(std::string_view character) {
   for (char c : character) probe[size++] = c;
   probe[size++] = '/';
   probe[size++] = '>';
-  return XML_Parse(parser.get(), probe, static_cast<int>(size), XML_TRUE) ==
-         XML_STATUS_OK;
+  return XML_Parse(parser.get(), probe, static_cast<int>(size), XML_TRUE) == XML_STATUS_OK;
 }
 
 // The length of the UTF-8 character whose lead byte this is; the parser has checked the bytes.

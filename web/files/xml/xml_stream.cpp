@@ -163,8 +163,7 @@ void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Cha
 
 // Every part is read as UTF-8 and written back with its declaration as it was: one that names
 // another encoding would then tell a reader to decode it wrongly.
-void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding,
-                           int standalone) {
+void XMLCALL onDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int standalone) {
   static_cast<Parse*>(data)->prolog.setStandalone(standalone == 1);
   if (!encoding) return;
   std::string_view named(encoding);
