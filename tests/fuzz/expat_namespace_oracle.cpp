@@ -1,5 +1,7 @@
 // Expat created with XML_ParserCreateNS and triplets, its events handed on as streamXml hands on
-// its own, with streamXml's own refusals (entity declarations and references, encodings).
+// its own, with streamXml's own refusals (entity declarations and references, encodings). The
+// bookkeeping of frames and offsets repeats the reader's on purpose: an oracle that shared the
+// reader's code could not catch a fault in it.
 #include "expat_namespace_oracle.h"
 
 #include <expat.h>
