@@ -30,6 +30,17 @@ struct Case {
 
 const std::string kDt = "<!DOCTYPE a [";
 
+// A tag with more prefixes than are compared one by one: p1 … p9 on namespaces of their own,
+// and q on p1's, each with an attribute `local`.
+std::string manyPrefixes(const char* qLocal) {
+  std::string tag = "<a xmlns:q=\"u1\"";
+  for (int i = 1; i <= 9; ++i) {
+    std::string n = std::to_string(i);
+    tag += " xmlns:p" + n + "=\"u" + n + "\" p" + n + ":x=\"" + n + "\"";
+  }
+  return tag + " q:" + qLocal + "=\"q\"/>";
+}
+
 const Case kCases[] = {
     // Declarations.
     {"a prefix bound, rebound inside, used before its declaration on the tag",
@@ -59,6 +70,8 @@ const Case kCases[] = {
      "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:x=\"2\"/>", false},
     {"two prefixes on one namespace, two local names",
      "<a xmlns:p=\"u\" xmlns:q=\"u\" p:x=\"1\" q:y=\"2\" x=\"3\"/>", true},
+    {"past the few prefixes compared one by one, two on one namespace", manyPrefixes("x"), false},
+    {"past the few prefixes compared one by one, no name twice", manyPrefixes("y"), true},
     {"a prefixed name and the same local name in no namespace",
      "<a xmlns:p=\"u\" p:x=\"1\" x=\"2\"/>", true},
     // Colons in names.

@@ -336,6 +336,10 @@ std::vector<std::string> namespaceSeeds() {
       "<?xml version=\"1.0\" standalone=\"yes\"?>" + dt +
           "%pe;<!ATTLIST a x CDATA \"&b:c;\">]><a/>",
       "<a>&a:b;</a>",
+      "<a xmlns:q=\"u1\" xmlns:p1=\"u1\" xmlns:p2=\"u2\" xmlns:p3=\"u3\" xmlns:p4=\"u4\" "
+      "xmlns:p5=\"u5\" xmlns:p6=\"u6\" xmlns:p7=\"u7\" xmlns:p8=\"u8\" xmlns:p9=\"u9\" p1:x=\"1\" "
+      "p2:x=\"2\" p3:x=\"3\" p4:x=\"4\" p5:x=\"5\" p6:x=\"6\" p7:x=\"7\" p8:x=\"8\" p9:x=\"9\" "
+      "q:y=\"q\"/>",
       "<!-- c:d --><?xml-stylesheet href=\"x\"?><a><!-- e:f --></a>",
   };
 }

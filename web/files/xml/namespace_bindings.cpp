@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "files/xml/qualified_names.h"
 #include "files/xml/xml_namespaces.h"
 
 namespace qarvo {
@@ -77,14 +76,14 @@ XML_Error NamespaceBindings::start(std::string_view name, const XML_Char** atts,
   tag.declarations.clear();
   pending_.clear();
   std::size_t colon = name.find(':');
-  if (colon != std::string_view::npos && !isTagQualifiedName(name, colon))
+  if (colon != std::string_view::npos && !isTagQualifiedName(name, colon, nameStarts_))
     return XML_ERROR_INVALID_TOKEN;
   for (int i = 0; atts[i]; i += 2) {
     std::string_view attribute(atts[i]);
     std::size_t at = attribute.find(':');
     bool written = i < specified;
     // A defaulted name was read in the document type, under that reader's rules.
-    if (written && at != std::string_view::npos && !isTagQualifiedName(attribute, at))
+    if (written && at != std::string_view::npos && !isTagQualifiedName(attribute, at, nameStarts_))
       return XML_ERROR_INVALID_TOKEN;
     pending_.push_back({attribute, atts[i + 1], at, written, declares(attribute)});
   }
@@ -119,7 +118,11 @@ XML_Error NamespaceBindings::start(std::string_view name, const XML_Char** atts,
           seen = seen || otherPrefix == p;
           sharedNamespace = sharedNamespace || (otherPrefix != p && otherNs == ns);
         }
-        if (!seen) attributePrefixes_.emplace_back(p, ns);
+        if (!seen && attributePrefixes_.size() == kFewPrefixes) {
+          sharedNamespace = true;  // too many to compare one by one: the names are sorted
+        } else if (!seen) {
+          attributePrefixes_.emplace_back(p, ns);
+        }
       }
     }
     if (a.written) tag.attributes.push_back(resolved);

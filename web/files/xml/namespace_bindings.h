@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "files/xml/qualified_names.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {
@@ -91,7 +92,10 @@ class NamespaceBindings {
   // Most prefixed names of a part use the prefix of the name before.
   Index lastPrefix_ = kDefaultPrefix;
   std::vector<Attribute> pending_;
-  // Per tag, the prefixes its attributes use and their namespaces, to see two on one namespace.
+  NameStartCharacters nameStarts_;
+  // Per tag, the prefixes its attributes use and their namespaces, to see two on one namespace:
+  // up to kFewPrefixes, compared one by one; a tag with more is checked by sorting its names.
+  static constexpr std::size_t kFewPrefixes = 8;
   std::vector<std::pair<Index, Index>> attributePrefixes_;
 };
 

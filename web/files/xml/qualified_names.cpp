@@ -13,9 +13,7 @@ struct ParserFree {
   void operator()(XML_Parser p) const { XML_ParserFree(p); }
 };
 
-// Whether the parser takes this one character (a name character) at the start of a name: asked
-// of the parser itself, so that no table of ours can drift from its own. Only a non-ASCII
-// character after a colon comes here.
+// Whether the parser takes this one character at the start of a name.
 bool parserStartsNameWith(std::string_view character) {
   std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
   if (!parser) return false;
@@ -35,20 +33,29 @@ std::size_t characterLength(unsigned char lead) {
   return 2;
 }
 
-bool startsName(std::string_view rest) {
+bool startsName(std::string_view rest, NameStartCharacters& beyondAscii) {
   auto c = static_cast<unsigned char>(rest.front());
-  if (c >= 0x80) return parserStartsNameWith(rest.substr(0, characterLength(c)));
+  if (c >= 0x80) return beyondAscii.startsName(rest.substr(0, characterLength(c)));
   // Of the ASCII name characters, digits, '-' and '.' may not begin one (':' is ruled out before).
   return !((c >= '0' && c <= '9') || c == '-' || c == '.');
 }
 
 }  // namespace
 
-bool isTagQualifiedName(std::string_view name, std::size_t firstColon) {
+bool NameStartCharacters::startsName(std::string_view character) {
+  std::uint32_t key = 0;
+  for (char c : character) key = key << 8 | static_cast<unsigned char>(c);
+  auto [at, added] = known_.try_emplace(key, false);
+  if (added) at->second = parserStartsNameWith(character);
+  return at->second;
+}
+
+bool isTagQualifiedName(std::string_view name, std::size_t firstColon,
+                        NameStartCharacters& beyondAscii) {
   if (firstColon == std::string_view::npos) return true;
   if (firstColon == 0 || firstColon + 1 == name.size()) return false;
   std::string_view rest = name.substr(firstColon + 1);
-  return rest.find(':') == std::string_view::npos && startsName(rest);
+  return rest.find(':') == std::string_view::npos && startsName(rest, beyondAscii);
 }
 
 bool isDeclaredQualifiedName(std::string_view name) {
