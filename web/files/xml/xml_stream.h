@@ -1,4 +1,5 @@
-// A part read once, as a stream of events, by a strict namespace-aware parser (Expat), and
+// A part read once, as a stream of events, by a strict parser (Expat, with a namespace layer of
+// ours that takes and refuses exactly what Expat's own namespace processing would), and
 // written while it is read: what a handler leaves alone is copied from the source bytes as it
 // stood, and a handler replaces or adds only what it changes. There is no document tree.
 #pragma once
