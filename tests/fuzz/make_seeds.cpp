@@ -159,6 +159,15 @@ std::vector<Part> namespaceVariants() {
       "<w:document xmlns:w=\"" + w +
           "\"><w:body><w:p><w:r><w:rPr/><w:t>u<w:x>m</w:x>&amp;E</w:t></w:r></w:p></w:body>"
           "</w:document>",
+      // The vocabulary as the default namespace with fonts of its own: the fonts' attributes need
+      // a prefix declared on the element.
+      "<document xmlns=\"" + w +
+          "\"><body><p><r><rPr><rFonts hint=\"eastAsia\"/></rPr><t>u</t></r></p></body>"
+          "</document>",
+      // The default namespace and a prefix both bound to it: new fonts take the prefix for their
+      // attributes.
+      "<document xmlns=\"" + w + "\" xmlns:x=\"" + w +
+          "\"><body><p><r><t>u</t></r><r><rPr><b/></rPr><t>E</t></r></p></body></document>",
   };
   const std::string slide = "<p:sld xmlns:p=\"urn:p\" xmlns:d=\"" + a +
                             "\" xmlns:a=\"urn:other\"><d:p><d:r>"
@@ -171,6 +180,8 @@ std::vector<Part> namespaceVariants() {
   return {{"word/document.xml", word[0]},
           {"word/document.xml", word[1]},
           {"word/document.xml", word[2]},
+          {"word/document.xml", word[3]},
+          {"word/document.xml", word[4]},
           {"ppt/slides/slide1.xml", slide},
           {"ppt/slides/slide1.xml", labelled("windows-1252", "u<a:x>m</a:x>&amp;E")},
           {"ppt/slides/slide1.xml", labelled("ISO-8859-1", "\xE1\x80\x80=")}};
@@ -310,20 +321,30 @@ std::vector<std::string> shellSeeds() {
   };
 }
 
-// A Word document of two million empty runs that each gain their fonts: past the bound on what a
-// conversion may write, it is refused with the message that names the bound. Reaching the bound
-// takes seconds, and under the sanitizers longer than an input may run, so it is replayed by the
-// coverage run alone and never fuzzed.
-std::vector<std::string> largeFileSeeds() {
-  const std::string ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+// Word parts of empty runs that each gain their fonts, so that they grow past the bound on what a
+// conversion may write: one document of two million runs, refused with the message that names the
+// bound while it is written; and a document and a header of 1.3 million runs each, both within
+// the bound alone but not together, refused when the header's output joins the package. Reaching
+// the bound takes seconds, and under the sanitizers longer than an input may run, so these are
+// replayed by the coverage run alone and never fuzzed.
+std::string emptyRuns(const std::string& root, int paragraphs) {
   std::string paragraph = "<w:p>";
   for (int i = 0; i < 200; ++i) paragraph += "<w:r><w:t/></w:r>";
   paragraph += "</w:p>";
-  std::string document = "<w:document " + ns + "><w:body>";
-  for (int i = 0; i < 11000; ++i) document += paragraph;
-  document += "</w:body></w:document>";
-  return {std::string(1, char(Format::Word)) + char(0) +
-          asString(zipOf({{"word/document.xml", document}}))};
+  std::string part =
+      "<w:" + root + " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+  if (root == "document") part += "<w:body>";
+  for (int i = 0; i < paragraphs; ++i) part += paragraph;
+  if (root == "document") part += "</w:body>";
+  return part + "</w:" + root + ">";
+}
+
+std::vector<std::string> largeFileSeeds() {
+  const std::string word(1, char(Format::Word));
+  return {word + char(0) + asString(zipOf({{"word/document.xml", emptyRuns("document", 11000)}})),
+          word + char(0) +
+              buildZip({{.name = "word/document.xml", .content = emptyRuns("document", 6600)},
+                        {.name = "word/header1.xml", .content = emptyRuns("hdr", 6600)}})};
 }
 
 void writeAll(const fs::path& folder, const std::vector<std::string>& seeds) {
