@@ -13,16 +13,17 @@
 
 #include "files/xml/xml_stream.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QARVO_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QARVO_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace qarvo {
 namespace {
+
+// The sanitizer's shadow memory takes more address space than any limit here would leave.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
 
 class StartsOnly : public XmlHandler {
  public:
@@ -57,12 +58,9 @@ rlim_t addressSpaceInUse() {
 }
 
 TEST(MemoryExhaustion, ReadingAPartAnswersTheOutOfMemoryMessage) {
-#ifdef QARVO_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the sanitizer's shadow memory takes more address space than the limit leaves";
-#else
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
   EXPECT_EXIT(readPartWithLittleMemoryLeft(), ::testing::ExitedWithCode(0),
               "answer: There is not enough memory to convert this file\\.");
-#endif
 }
 
 }  // namespace

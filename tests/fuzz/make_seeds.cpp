@@ -57,6 +57,13 @@ const char* const kRules[][3] = {
     {"[\\d\\s\\w.]*?x", "y", "a1 x"},
     {"(a|b|)+c", "C", "ababc"},
     {"\\(\\)\\[\\]\\{\\}\\\\\\.\\*\\+\\?\\|\\^\\$", "ok", "()[]{}\\.*+?|^$"},
+    // Lookbehinds of every shape the reader measures, and ones it refuses for want of one length.
+    {"(?<!^(a|b)(?=c)[cd][cd](?<!d)$)e", "E", "acde bcde"},
+    {"(?<!(?<x>an)(an)|xyzw)a", "A", "banana"},
+    {"(?<!(a)\\1)q", "Q", "aaq"},
+    {"(?<!a?)b", "B", "aab"},
+    {"(?<!ab|c)d", "D", "abd"},
+    {"?a", "b", "a"},
 };
 
 // A text of real length: every typed text many times over, lines apart.
@@ -204,6 +211,34 @@ std::vector<std::string> unusualArchives() {
   return out;
 }
 
+// The sample workbook with a pivot table whose cache reads the table of its fourth sheet by range:
+// the table's column names and header cells then stay as they are.
+std::vector<Part> workbookWithPivot() {
+  const std::string x = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::vector<Part> parts = sampleOf(Format::Workbook).parts;
+  for (Part& part : parts) {
+    auto insertBefore = [&](const std::string& at, const std::string& what) {
+      part.content.insert(part.content.find(at), what);
+    };
+    if (part.name == "xl/workbook.xml")
+      insertBefore("</workbook>",
+                   "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId7\"/>"
+                   "</pivotCaches>");
+    if (part.name == "xl/_rels/workbook.xml.rels")
+      insertBefore("</Relationships>", "<Relationship Id=\"rId7\" Type=\"" + r +
+                                           "/pivotCacheDefinition\" "
+                                           "Target=\"pivotCache/pivotCacheDefinition1.xml\"/>");
+  }
+  parts.push_back({"xl/pivotCache/pivotCacheDefinition1.xml",
+                   "<pivotCacheDefinition xmlns=\"" + x +
+                       "\"><cacheSource type=\"worksheet\">"
+                       "<worksheetSource ref=\"A1:B2\" sheet=\"four\"/></cacheSource><cacheFields "
+                       "count=\"2\"><cacheField name=\"u&amp;E\"/><cacheField name=\"=h\"/>"
+                       "</cacheFields></pivotCacheDefinition>"});
+  return parts;
+}
+
 std::vector<std::string> zipSeeds() {
   std::vector<std::string> out;
   for (const Sample& s : samplePackages()) {
@@ -242,6 +277,8 @@ std::vector<std::string> fileSeeds() {
         markedGood(std::string(1, nameAndPieces(formats[i], int(i) * 4)) + char(13) + unusual[i]));
   }
   out.push_back(markedGood(std::string(1, char(Format::Text)) + char(13) + longText(20000)));
+  out.push_back(markedGood(std::string(1, char(Format::Workbook)) + char(13) +
+                           asString(zipOf(workbookWithPivot()))));
   // A converter there is none of.
   out.push_back(std::string(1, char(Format::Word)) + '\xFF' + fileBytes(sampleOf(Format::Word)));
   char converter = 0;
