@@ -64,6 +64,8 @@ const char* const kRules[][3] = {
     {"(?<!a?)b", "B", "aab"},
     {"(?<!ab|c)d", "D", "abd"},
     {"?a", "b", "a"},
+    // A rule's first character one of three: the scan compares three at once.
+    {"[aeu]", "_", "banana bun and a longer line of text to scan"},
 };
 
 // A text of real length: every typed text many times over, lines apart.
