@@ -68,11 +68,12 @@ fuzz-build: setup
 fuzz: fuzz-build
 	@bash tests/fuzz/run $(FUZZ_SECONDS)
 
-# Line coverage of web/files and web/engine from replaying the fuzz corpora (after `make fuzz`).
+# Line coverage of each file of web/files and web/engine (after `make fuzz`): the fuzz corpora
+# replayed and the unit tests of both folders run, all built with clang's coverage, in one report.
 .PHONY: fuzz-coverage
 fuzz-coverage: setup
 	@cmake --preset fuzz-coverage >/dev/null
-	@cmake --build --preset fuzz-coverage -j $(JOBS) --target fuzz_all
+	@cmake --build --preset fuzz-coverage -j $(JOBS) --target coverage_all
 	@bash tests/fuzz/coverage
 
 # Keeps the Debian sources of zlib and Expat that scripts/setup fetched (build/third_party/src):

@@ -64,6 +64,12 @@ TEST(Tables, KeepTheNotationOfTheirRows) {
   EXPECT_DEATH(tableMap(Table::knuRules), "knuRules is a rule list");
 }
 
+TEST(Tables, AFaultyBuiltInTableStopsTheProgramNamingItsRow) {
+  const Rule broken[] = {{"a", "b"}, {"(a", "c"}};
+  EXPECT_DEATH((void)builtIn(compileRules(broken, "brokenRules")),
+               "built-in table fault: brokenRules row 2: .* in `\\(a` -> `c`");
+}
+
 TEST(Tables, RefuseMalformedMaps) {
   const MapEntry twoCharacters[] = {{"ab", "\\u1000"}};
   const MapEntry twice[] = {{"a", "\\u1000"}, {"\\u0061", "\\u1001"}};

@@ -198,7 +198,7 @@ TEST(ZipReader, OffsetsAndSizesNearTwoToTheSixtyFourAreRefusedExactly) {
        },
        [](const std::string&) { return std::string("(opened)"); }},
       {"directory offset and size whose sum passes 2^64",
-       [top] {
+       [] {
          std::string z = one();
          return withZip64Records(z, endRecord(z) + 6, top);
        },
@@ -206,17 +206,17 @@ TEST(ZipReader, OffsetsAndSizesNearTwoToTheSixtyFourAreRefusedExactly) {
          return std::string("Corrupted zip: missing 18446744073709551621 bytes.");  // 2^64 + 5
        }},
       {"directory size alone past the records",
-       [top] {
+       [] {
          std::string z = one();
          return withZip64Records(z, top, directory(z));
        },
-       [top](const std::string&) {
+       [](const std::string&) {
          std::string z = one();
          return "Corrupted zip: missing " + std::to_string(top - (endRecord(z) - directory(z))) +
                 " bytes.";
        }},
       {"ZIP64 end record said to lie 2 bytes short of 2^64",
-       [top] {
+       [] {
          std::string z = withZip64Records(one(), 0, 0);
          setLe(z, endRecord(z) - 20 + 8, top - 1, 8);
          return z;
@@ -225,7 +225,7 @@ TEST(ZipReader, OffsetsAndSizesNearTwoToTheSixtyFourAreRefusedExactly) {
          return std::string("Corrupted zip: can't find the ZIP64 end of central directory");
        }},
       {"ZIP64 compressed size of 2^64 - 1",
-       [top] {
+       [] {
          FixtureEntry e{"a.txt", "hello"};
          e.zip64Size = 5;
          std::string z = buildZip({e});

@@ -57,6 +57,15 @@ const char* const kRules[][3] = {
     {"[\\d\\s\\w.]*?x", "y", "a1 x"},
     {"(a|b|)+c", "C", "ababc"},
     {"\\(\\)\\[\\]\\{\\}\\\\\\.\\*\\+\\?\\|\\^\\$", "ok", "()[]{}\\.*+?|^$"},
+    // Lookbehinds of every shape the reader measures, and ones it refuses for want of one length.
+    {"(?<!^(a|b)(?=c)[cd][cd](?<!d)$)e", "E", "acde bcde"},
+    {"(?<!(?<x>an)(an)|xyzw)a", "A", "banana"},
+    {"(?<!(a)\\1)q", "Q", "aaq"},
+    {"(?<!a?)b", "B", "aab"},
+    {"(?<!ab|c)d", "D", "abd"},
+    {"?a", "b", "a"},
+    // A rule's first character one of three: the scan compares three at once.
+    {"[aeu]", "_", "banana bun and a longer line of text to scan"},
 };
 
 // A text of real length: every typed text many times over, lines apart.
@@ -159,6 +168,15 @@ std::vector<Part> namespaceVariants() {
       "<w:document xmlns:w=\"" + w +
           "\"><w:body><w:p><w:r><w:rPr/><w:t>u<w:x>m</w:x>&amp;E</w:t></w:r></w:p></w:body>"
           "</w:document>",
+      // The vocabulary as the default namespace with fonts of its own: the fonts' attributes need
+      // a prefix declared on the element.
+      "<document xmlns=\"" + w +
+          "\"><body><p><r><rPr><rFonts hint=\"eastAsia\"/></rPr><t>u</t></r></p></body>"
+          "</document>",
+      // The default namespace and a prefix both bound to it: new fonts take the prefix for their
+      // attributes.
+      "<document xmlns=\"" + w + "\" xmlns:x=\"" + w +
+          "\"><body><p><r><t>u</t></r><r><rPr><b/></rPr><t>E</t></r></p></body></document>",
   };
   const std::string slide = "<p:sld xmlns:p=\"urn:p\" xmlns:d=\"" + a +
                             "\" xmlns:a=\"urn:other\"><d:p><d:r>"
@@ -171,6 +189,8 @@ std::vector<Part> namespaceVariants() {
   return {{"word/document.xml", word[0]},
           {"word/document.xml", word[1]},
           {"word/document.xml", word[2]},
+          {"word/document.xml", word[3]},
+          {"word/document.xml", word[4]},
           {"ppt/slides/slide1.xml", slide},
           {"ppt/slides/slide1.xml", labelled("windows-1252", "u<a:x>m</a:x>&amp;E")},
           {"ppt/slides/slide1.xml", labelled("ISO-8859-1", "\xE1\x80\x80=")}};
@@ -191,6 +211,34 @@ std::vector<std::string> unusualArchives() {
   flagged.push_back({.name = "word/", .content = "", .deflate = false, .flags = 0x0800});
   out.push_back(buildZip(flagged, "archive comment"));
   return out;
+}
+
+// The sample workbook with a pivot table whose cache reads the table of its fourth sheet by range:
+// the table's column names and header cells then stay as they are.
+std::vector<Part> workbookWithPivot() {
+  const std::string x = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string r = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::vector<Part> parts = sampleOf(Format::Workbook).parts;
+  for (Part& part : parts) {
+    auto insertBefore = [&](const std::string& at, const std::string& what) {
+      part.content.insert(part.content.find(at), what);
+    };
+    if (part.name == "xl/workbook.xml")
+      insertBefore("</workbook>",
+                   "<pivotCaches><pivotCache cacheId=\"1\" r:id=\"rId7\"/>"
+                   "</pivotCaches>");
+    if (part.name == "xl/_rels/workbook.xml.rels")
+      insertBefore("</Relationships>", "<Relationship Id=\"rId7\" Type=\"" + r +
+                                           "/pivotCacheDefinition\" "
+                                           "Target=\"pivotCache/pivotCacheDefinition1.xml\"/>");
+  }
+  parts.push_back({"xl/pivotCache/pivotCacheDefinition1.xml",
+                   "<pivotCacheDefinition xmlns=\"" + x +
+                       "\"><cacheSource type=\"worksheet\">"
+                       "<worksheetSource ref=\"A1:B2\" sheet=\"four\"/></cacheSource><cacheFields "
+                       "count=\"2\"><cacheField name=\"u&amp;E\"/><cacheField name=\"=h\"/>"
+                       "</cacheFields></pivotCacheDefinition>"});
+  return parts;
 }
 
 std::vector<std::string> zipSeeds() {
@@ -231,6 +279,8 @@ std::vector<std::string> fileSeeds() {
         markedGood(std::string(1, nameAndPieces(formats[i], int(i) * 4)) + char(13) + unusual[i]));
   }
   out.push_back(markedGood(std::string(1, char(Format::Text)) + char(13) + longText(20000)));
+  out.push_back(markedGood(std::string(1, char(Format::Workbook)) + char(13) +
+                           asString(zipOf(workbookWithPivot()))));
   // A converter there is none of.
   out.push_back(std::string(1, char(Format::Word)) + '\xFF' + fileBytes(sampleOf(Format::Word)));
   char converter = 0;
@@ -391,20 +441,30 @@ std::vector<std::string> shellSeeds() {
   };
 }
 
-// A Word document of two million empty runs that each gain their fonts: past the bound on what a
-// conversion may write, it is refused with the message that names the bound. Reaching the bound
-// takes seconds, and under the sanitizers longer than an input may run, so it is replayed by the
-// coverage run alone and never fuzzed.
-std::vector<std::string> largeFileSeeds() {
-  const std::string ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+// Word parts of empty runs that each gain their fonts, so that they grow past the bound on what a
+// conversion may write: one document of two million runs, refused with the message that names the
+// bound while it is written; and a document and a header of 1.3 million runs each, both within
+// the bound alone but not together, refused when the header's output joins the package. Reaching
+// the bound takes seconds, and under the sanitizers longer than an input may run, so these are
+// replayed by the coverage run alone and never fuzzed.
+std::string emptyRuns(const std::string& root, int paragraphs) {
   std::string paragraph = "<w:p>";
   for (int i = 0; i < 200; ++i) paragraph += "<w:r><w:t/></w:r>";
   paragraph += "</w:p>";
-  std::string document = "<w:document " + ns + "><w:body>";
-  for (int i = 0; i < 11000; ++i) document += paragraph;
-  document += "</w:body></w:document>";
-  return {std::string(1, char(Format::Word)) + char(0) +
-          asString(zipOf({{"word/document.xml", document}}))};
+  std::string part =
+      "<w:" + root + " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">";
+  if (root == "document") part += "<w:body>";
+  for (int i = 0; i < paragraphs; ++i) part += paragraph;
+  if (root == "document") part += "</w:body>";
+  return part + "</w:" + root + ">";
+}
+
+std::vector<std::string> largeFileSeeds() {
+  const std::string word(1, char(Format::Word));
+  return {word + char(0) + asString(zipOf({{"word/document.xml", emptyRuns("document", 11000)}})),
+          word + char(0) +
+              buildZip({{.name = "word/document.xml", .content = emptyRuns("document", 6600)},
+                        {.name = "word/header1.xml", .content = emptyRuns("hdr", 6600)}})};
 }
 
 void writeAll(const fs::path& folder, const std::vector<std::string>& seeds) {

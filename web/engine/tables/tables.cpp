@@ -35,7 +35,8 @@ constexpr std::array kTables = {
     TableInfo{Table::karenKbcMap, "karen_kbc_map", "karenKbcMap", true},
 };
 
-constexpr bool inEnumOrder() {
+// Evaluated by the compiler alone: consteval keeps it out of the program and its coverage.
+consteval bool inEnumOrder() {
   for (size_t i = 0; i < kTables.size(); ++i) {
     if (static_cast<size_t>(kTables[i].table) != i) return false;
   }
