@@ -1,6 +1,6 @@
 // Where a converted file goes while the conversion makes it. In the desktop window each piece is
-// streamed to the host as it comes and the page keeps none; in a browser the pieces are kept for
-// the download, and a host that takes no streamed body is sent them after the dialog.
+// streamed to the host, to its place, as it comes and the page keeps none; in a browser the pieces
+// are kept for the download, and a host that takes no streamed body is sent them after the dialog.
 import type { HostBody } from "./hostBody";
 import type { SaveContent } from "./saveBlob";
 
@@ -8,8 +8,9 @@ export interface ConversionOutput {
   // Whether the pieces are to come as Blobs, made where the conversion runs: a browser download
   // needs nothing else, and the bytes are then never copied on the page's thread.
   readonly asBlobs: boolean;
-  // Takes the next piece of the output, in order: a Blob when `asBlobs`, else bytes.
-  add(piece: Uint8Array | Blob): void;
+  // Takes a piece of the output and its offset in a layout that may leave gaps between pieces (the
+  // file is the pieces in the order of their offsets): a Blob when `asBlobs`, else bytes.
+  add(piece: Uint8Array | Blob, at: number): void;
   // Aborted, with the host's bare text as its reason, once the host refused a piece: the rest of
   // the conversion would be in vain.
   readonly refused: AbortSignal;
@@ -27,14 +28,26 @@ export async function openConversionOutput(): Promise<ConversionOutput> {
   return body ? streamedOutput(body) : keptOutput(false);
 }
 
+// Bytes that came from the worker are not counted towards the page's next garbage collection,
+// which the page's thread, busy with little else, then seldom starts: a whole conversion's pieces
+// stayed in memory until long after the save. So each is let go of as soon as the host holds it.
+function letGo(bytes: Uint8Array) {
+  const buffer = bytes.buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
+  buffer.transfer?.(0);
+}
+
 function streamedOutput(body: HostBody): ConversionOutput {
   const refusal = new AbortController();
   return {
     asBlobs: false,
-    add(piece) {
-      body.append(piece as Uint8Array).catch((text: unknown) => {
-        if (!refusal.signal.aborted) refusal.abort(text);
-      });
+    add(piece, at) {
+      const bytes = piece as Uint8Array;
+      body.append(bytes, at).then(
+        () => letGo(bytes),
+        (text: unknown) => {
+          if (!refusal.signal.aborted) refusal.abort(text);
+        },
+      );
     },
     refused: refusal.signal,
     content: () => body,
@@ -48,15 +61,15 @@ function streamedOutput(body: HostBody): ConversionOutput {
 // copying a big file's bytes into a Blob on the page's thread, whether at the end or piece by
 // piece, held its painting up by 100 ms. A host that takes no streamed body is sent the bytes.
 function keptOutput(asBlobs: boolean): ConversionOutput {
-  let pieces: (Uint8Array | Blob)[] = [];
+  let pieces: { piece: Uint8Array | Blob; at: number }[] = [];
   return {
     asBlobs,
-    add(piece) {
-      pieces.push(piece);
+    add(piece, at) {
+      pieces.push({ piece, at });
     },
     refused: new AbortController().signal,
     content(mediaType) {
-      const kept = pieces;
+      const kept = pieces.sort((a, b) => a.at - b.at).map(({ piece }) => piece);
       pieces = [];
       return asBlobs
         ? new Blob(kept as Blob[], { type: mediaType })
