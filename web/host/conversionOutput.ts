@@ -2,6 +2,7 @@
 // streamed to the host, to its place, as it comes and the page keeps none; in a browser the pieces
 // are kept for the download, and a host that takes no streamed body is sent them after the dialog.
 import type { HostBody } from "./hostBody";
+import { letGo } from "./letGo";
 import type { SaveContent } from "./saveBlob";
 
 export interface ConversionOutput {
@@ -28,18 +29,12 @@ export async function openConversionOutput(): Promise<ConversionOutput> {
   return body ? streamedOutput(body) : keptOutput(false);
 }
 
-// Bytes that came from the worker are not counted towards the page's next garbage collection,
-// which the page's thread, busy with little else, then seldom starts: a whole conversion's pieces
-// stayed in memory until long after the save. So each is let go of as soon as the host holds it.
-function letGo(bytes: Uint8Array) {
-  const buffer = bytes.buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
-  buffer.transfer?.(0);
-}
-
 function streamedOutput(body: HostBody): ConversionOutput {
   const refusal = new AbortController();
   return {
     asBlobs: false,
+    // Left to the collector, a whole conversion's pieces, which came from the worker, stayed in
+    // the page's memory until long after the save.
     add(piece, at) {
       const bytes = piece as Uint8Array;
       body.append(bytes, at).then(
