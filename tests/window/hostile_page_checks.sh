@@ -166,6 +166,30 @@ else
   fail "$check" "no save dialog appeared"
 fi
 
+# A converted file's pieces go out as they are made, the first one last, each to a place that
+# leaves room for the largest piece: the file holds them closed up, in the order of their places.
+check="a body streamed out of order, its pieces placed apart, lands closed up in the chosen file"
+save_in_background placed '{ defaultPath: "placed.bin" }'
+if wait_dialog "Save File"; then
+  type_into_dialog "$DIALOG" "$WORK/chosen/placed.bin"
+  chosen=$(field "$(answer_of placed)" 'v.value')
+  reply=$(page "const make = $MAKE;
+    const slot = 4 << 20;
+    const sizes = [slot, slot - 5, slot, 1000];
+    const starts = sizes.map((_, k) => sizes.slice(0, k).reduce((a, b) => a + b, 0));
+    const body = window.__qarvoBridge.openBody();
+    await Promise.all([3, 0, 2, 1].map((k) => body.append(make(starts[k], sizes[k]), k * slot)));
+    await window.__qarvoBridge.invoke('plugin:fs|write_file', body, { headers: { path: encodeURIComponent($(node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$chosen")) } });
+    return starts[3] + sizes[3];")
+  total=$(field "$reply" 'v.value')
+  want=$(node -e "const make = $MAKE; process.stdout.write(require('crypto').createHash('sha256').update(make(0, $total)).digest('hex'))")
+  got=$(sha256sum "$chosen" 2>/dev/null | cut -d' ' -f1)
+  [ "$total" = $(((12 << 20) - 5 + 1000)) ] && [ "$got" = "$want" ] && [ "$(spools)" = 0 ]
+  verdict $? "$check" "answer $reply, file hash $got (want $want), spools left: $(spools)"
+else
+  fail "$check" "no save dialog appeared"
+fi
+
 check="a discarded, a refused and a forgotten body leave no spool, and a reload lets go of the page's bodies"
 reply=$(page "const make = $MAKE;
   const a = window.__qarvoBridge.openBody();
