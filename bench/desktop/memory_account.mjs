@@ -4,10 +4,11 @@
 // WebKit's JavaScript engine lays them out on 64-bit Linux: the array-buffer cage (one reservation
 // of tens of GB, holding the bytes of every ArrayBuffer: pieces, the file's contents), the
 // WebAssembly memory (a reservation of 4 GB and a little for a memory with signal-checked bounds,
-// else a mapping of the memory's own size, the largest of the rest), executable memory (compiled
-// code), and the rest (the script heaps, WebKit's own heaps, the loaders' buffers).
+// else a mapping of the memory's own size: of the mappings over 64 MB, the one holding the most),
+// executable memory (compiled code), and the rest (the script heaps, WebKit's own heaps, the
+// loaders' buffers). STOPFILE.sampling appears once the first sample is taken.
 // Usage: node memory_account.mjs PID STOPFILE
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 
 const [pid, stop] = process.argv.slice(2);
 const mb = (kb) => Math.round(kb / 1024);
@@ -38,8 +39,7 @@ function anonymous() {
   const gb = 1024 * 1024;
   const open = maps.filter((m) => m.anon > 0);
   const candidates = open.filter((m) => !m.name && m.size < 16 * gb && !m.perm.includes("x"));
-  const signalled = candidates.find((m) => m.size >= 4 * gb);
-  const wasm = signalled ?? candidates.filter((m) => m.size >= 64 * 1024).sort((a, b) => b.anon - a.anon)[0];
+  const wasm = candidates.filter((m) => m.size >= 64 * 1024).sort((a, b) => b.anon - a.anon)[0];
   for (const m of open) {
     if (m === wasm) kinds.wasm += m.anon;
     else if (!m.name && m.size >= 16 * gb) kinds.cage += m.anon;
@@ -54,6 +54,7 @@ const started = Date.now();
 const tick = setInterval(() => {
   try {
     samples.push({ t: (Date.now() - started) / 1000, ...status(), ...anonymous() });
+    if (samples.length === 1) writeFileSync(`${stop}.sampling`, "");
   } catch {
     clearInterval(tick);
   }
@@ -73,5 +74,5 @@ function report() {
   if (samples.length === 0) return;
   const peak = samples.reduce((a, b) => (b.VmRSS > a.VmRSS ? b : a));
   console.log(`  memory before the click: ${line(samples[0])}`);
-  console.log(`  memory at its highest, ${peak.t.toFixed(1)} s after the click: ${line(peak)}`);
+  console.log(`  memory at its highest, ${peak.t.toFixed(1)} s after the first sample: ${line(peak)}`);
 }
