@@ -2,12 +2,13 @@
 // pieces taken out of the module as they are made. Answers the pieces, in order.
 export function convertInPieces(files, bytes, name, id = 'knu') {
   const job = files.startConversion(name, bytes.length, id);
-  const pieces = [];
+  const placed = [];
   try {
     job.setContents(bytes);
-    for (const step of files.conversionSteps(job, () => {}, (piece) => pieces.push(piece))) void step;
+    const onPiece = (piece, at) => placed.push({ piece, at });
+    for (const step of files.conversionSteps(job, () => {}, onPiece)) void step;
   } finally {
     job.delete();
   }
-  return pieces;
+  return placed.sort((a, b) => a.at - b.at).map(({ piece }) => piece);
 }

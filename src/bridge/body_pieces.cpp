@@ -126,10 +126,15 @@ std::variant<RequestBody, std::string> BodyPieces::take(const std::string& id, s
     }
     body = std::move(found->second);
     bodies_.erase(found);
-    if (body->failed || body->reading != 0 || body->total.value_or(body->extent) != total ||
-        body->extent != total || body->arrived != total) {
+    // A streamed body's pieces may lie apart: every byte sent has come when its total has.
+    const bool streamed = !body->total;
+    if (body->failed || body->reading != 0 || body->arrived != total ||
+        (!streamed && (*body->total != total || body->extent != total))) {
       return std::string(kMissingPiece);
     }
+  }
+  if (body->extent != total) {
+    if (auto failure = body->spool->closeGaps(body->given)) return *failure;
   }
   auto mapped = body->spool->map(total);
   if (auto* failure = std::get_if<std::string>(&mapped)) return *failure;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "bridge/bridge_messages.h"
 
@@ -65,6 +66,26 @@ std::optional<std::string> SpoolFile::write(std::size_t offset,
     if (n <= 0) return failure(SpoolStep::Writing);
     bytes = bytes.subspan(std::size_t(n));
     offset += std::size_t(n);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> SpoolFile::closeGaps(const std::map<std::size_t, std::size_t>& pieces) {
+  // Every piece moves towards the start, so copying each front to back never overwrites bytes
+  // still to be read.
+  constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::vector<std::uint8_t> block;
+  std::size_t to = 0;
+  for (const auto& [from, length] : pieces) {
+    for (std::size_t done = 0; from != to && done < length;) {
+      block.resize(std::min(kBlockBytes, length - done));
+      ssize_t n = ::pread(fd_, block.data(), block.size(), off_t(from + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return failure(SpoolStep::Reading);
+      if (auto failed = write(to + done, {block.data(), std::size_t(n)})) return failed;
+      done += std::size_t(n);
+    }
+    to += length;
   }
   return std::nullopt;
 }

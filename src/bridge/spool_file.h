@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +24,9 @@ class SpoolFile {
 
   // Every byte at `offset`, or the failure text.
   std::optional<std::string> write(std::size_t offset, std::span<const std::uint8_t> bytes);
+  // Moves the pieces at the given offsets (offset → length, none overlapping) together from the
+  // start, in the order of their offsets, closing the gaps between them. Before any mapping.
+  std::optional<std::string> closeGaps(const std::map<std::size_t, std::size_t>& pieces);
   // The first `length` bytes, mapped read-only: valid while the spool lives. `length` is not 0.
   std::variant<std::span<const std::uint8_t>, std::string> map(std::size_t length);
 

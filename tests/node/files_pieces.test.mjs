@@ -101,3 +101,33 @@ test('a big part leaves the module in pieces while it converts, within the memor
   assert.ok(grown + output <= bound,
     `module grew ${grown} bytes, pieces ${output}: over ${bound} (input + output + 2 x largest part)`);
 });
+
+// The page streams each piece to its place the moment it is final, long before the package's first
+// piece, which holds the big part's header: every place leaves room for the piece, so none
+// overlaps the next, and the pieces in the order of their places are the one-call result.
+test('the stepping loop hands each piece on as it is final, at a place that leaves it room', async () => {
+  const input = zip([
+    { name: '[Content_Types].xml', data: '<Types/>' },
+    { name: 'word/document.xml', data: new TextEncoder().encode(bigDocument()) },
+  ]);
+  const m = await loadModule();
+  const slot = m.OUTPUT_PIECE_BYTES;
+  const job = m.startConversion('big.docx', input.length, 'knu');
+  const placed = [];
+  try {
+    job.setContents(input);
+    for (const step of m.conversionSteps(job, () => {}, (bytes, at) => placed.push({ bytes, at }))) void step;
+  } finally {
+    job.delete();
+  }
+  assert.ok(placed.length > 2, `${placed.length} pieces`);
+  assert.ok(placed.findIndex((p) => p.at === 0) > 0, 'pieces behind the first are handed on before it');
+  const ordered = [...placed].sort((a, b) => a.at - b.at);
+  ordered.forEach((p, k) => {
+    assert.equal(p.at, k * slot, `piece ${k} in its place`);
+    assert.ok(p.bytes.length <= slot, `piece ${k} of ${p.bytes.length} bytes fits its place`);
+  });
+  const whole = Buffer.concat(ordered.map((p) => Buffer.from(p.bytes)));
+  const oneCall = (await loadModule()).convertFile(input, 'big.docx', 'knu', () => {});
+  assert.ok(Buffer.from(withoutDates(whole)).equals(Buffer.from(withoutDates(oneCall.bytes))), 'the pieces are the one-call result');
+});

@@ -43,7 +43,7 @@ function host(reply: Reply = () => ({ ok: true, value: null }), piece = 4) {
   });
   const bridge = window.__qarvoBridge as {
     invoke(cmd: string, args: unknown, options?: { headers?: Record<string, string> }): Promise<unknown>;
-    openBody(): { append(bytes: Uint8Array): Promise<void>; discard(): Promise<void> };
+    openBody(): { append(bytes: Uint8Array, at?: number): Promise<void>; discard(): Promise<void> };
   };
   return { bridge, sent, fetch, postMessage, window };
 }
@@ -130,6 +130,23 @@ describe("the injected bridge", () => {
       expect(command.bytes).toEqual([]);
       await expect(bridge.invoke("plugin:fs|write_file", body)).rejects.toMatch(/already given/);
       await expect(body.append(bytes(1))).rejects.toMatch(/already given/);
+    });
+
+    it("sends bytes placed apart to their offsets, cut in pieces there; the command counts every byte", async () => {
+      const { bridge, sent } = host();
+      const body = bridge.openBody();
+      await Promise.all([body.append(bytes(6, 100), 20), body.append(bytes(3), 0), body.append(bytes(2, 50))]);
+      await bridge.invoke("plugin:fs|write_file", body, { headers: { path: "p" } });
+      const pieces = sent.filter(isPiece);
+      expect(pieces.map((s) => [s.headers["k-offset"], s.headers["k-length"], s.bytes?.[0]]))
+        .toEqual([["20", "4", 100], ["24", "2", 104], ["0", "3", 0], ["26", "2", 50]]);
+      expect(sent.at(-1)?.headers["k-total"]).toBe("11");
+    });
+
+    it.each([-1, 1.5, Number.NaN, 2 ** 53])("refuses the offset %s and sends nothing", async (at) => {
+      const { bridge, sent } = host();
+      await expect(bridge.openBody().append(bytes(1), at)).rejects.toMatch(/whole number/);
+      expect(sent).toEqual([]);
     });
 
     it("fails the body with the host's text, gives it up on the host and sends no command", async () => {

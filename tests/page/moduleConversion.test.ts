@@ -26,6 +26,7 @@ async function scriptedModule(steps: number[][]) {
   };
   const real = await loadFiles();
   const files: FilesModule = {
+    OUTPUT_PIECE_BYTES: real.OUTPUT_PIECE_BYTES,
     validateFile: () => {},
     startConversion: () => job,
     conversionSteps: real.conversionSteps.bind(real),
@@ -36,17 +37,19 @@ async function scriptedModule(steps: number[][]) {
 const file = new File(["x"], "a.txt");
 
 describe("the stepping loop", () => {
-  it("hands pieces on in order as soon as the ones in front of them are there", async () => {
+  // A package's first piece is final only at its end: waiting for it held the whole output.
+  it("hands each piece on the moment it is taken, placed by its index, not waiting for those in front", async () => {
     const { files } = await scriptedModule([[2, 0], [], [1, 4], [3]]);
-    const handed: number[][] = [];
+    const slot = files.OUTPUT_PIECE_BYTES;
+    const handed: [number, number][][] = [];
     let step = 0;
     const mediaType = await convertWithModule(files, file, "knu", {
       onProgress: () => {},
-      onPiece: (bytes) => (handed[step] ??= []).push(bytes[0]),
+      onPiece: (bytes, at) => (handed[step] ??= []).push([bytes[0], at / slot]),
       betweenSteps: async () => void step++,
     });
     expect(mediaType).toBe("application/x-test");
-    expect(handed).toEqual([undefined, [0], undefined, [1, 2], [3, 4]]);
+    expect(handed).toEqual([undefined, [[2, 2], [0, 0]], undefined, [[1, 1], [4, 4]], [[3, 3]]]);
   });
 
   it("stops before the next step once aborted, failing with the reason and freeing the job", async () => {

@@ -44,7 +44,8 @@ export function streamingHost(handler: HostHandler, { refuseAppend = -1 } = {}) 
   });
   let failure: string | null = null;
   const body = {
-    append: vi.fn(async (bytes: Uint8Array) => {
+    append: vi.fn(async (bytes: Uint8Array, at?: number) => {
+      void at;
       log.push("append");
       if (appended.length === refuseAppend) failure ??= "too many request bodies are being received at once";
       if (failure) throw failure;

@@ -2,6 +2,7 @@
 // pieces become the one body the command sees, and what a body that is never completed leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <thread>
 
@@ -210,11 +211,11 @@ TEST(BodyPieces, PiecesThatDoNotFitTheirBodyAreRefusedBeforeTheyAreRead) {
   EXPECT_EQ(admitRequest(f.bridge, f.pieces, nothing).answer.error, "invalid request body pieces");
 }
 
-// A streamed body is whole only when its command's total is where its pieces end and no piece is
-// missing on the way.
-TEST(BodyPieces, AStreamedBodyMustEndWhereItsCommandSays) {
+// A streamed body is whole only when every byte its command counts has come: its pieces' end
+// does not stand for what came (they may lie apart), and neither does a total below what came.
+TEST(BodyPieces, AStreamedBodyMustHoldWhatItsCommandCounts) {
   const Bytes body = pattern(500);
-  for (std::size_t total : {std::size_t(400), std::size_t(600), std::size_t(0)}) {
+  for (std::size_t total : {std::size_t(500), std::size_t(399), std::size_t(600), std::size_t(0)}) {
     Fixture f;
     ASSERT_TRUE(send(f, "0c", body, {{0, 100}, {200, 300}}, kStreamed).ok);
     HostRequest r = last("0c", total);
@@ -223,6 +224,30 @@ TEST(BodyPieces, AStreamedBodyMustEndWhereItsCommandSays) {
     EXPECT_EQ(failure->error, "a piece of the request body never arrived") << total;
     EXPECT_EQ(f.pieces.heldBytes(), 0u);
   }
+}
+
+// A converted file's pieces are streamed as they are made, each in a place of its own that leaves
+// room for the largest piece: the gaps are closed up, in the order of the offsets. Pieces larger
+// than the block the spool moves them by, and ones that need not move, included.
+TEST(BodyPieces, AStreamedBodysGapsAreClosedUpInTheOrderOfItsPieces) {
+  SpoolFolder spool;
+  constexpr std::size_t kSlot = std::size_t{3} << 20;
+  // offset → length, sent in the order of the rows
+  const std::vector<std::pair<std::size_t, std::size_t>> cuts{
+      {2 * kSlot, kSlot}, {0, kSlot}, {4 * kSlot, 10}, {kSlot, kSlot - 7}, {3 * kSlot, 1}};
+  Fixture f;
+  const Bytes layout = pattern(5 * kSlot);
+  ASSERT_TRUE(send(f, "0d", layout, cuts, kStreamed).ok);
+  auto ordered = cuts;
+  std::sort(ordered.begin(), ordered.end());
+  Bytes body;
+  for (auto [offset, length] : ordered) {
+    body.insert(body.end(), layout.begin() + std::ptrdiff_t(offset),
+                layout.begin() + std::ptrdiff_t(offset + length));
+  }
+  HostRequest r = last("0d", body.size());
+  ASSERT_EQ(attachPieces(f.pieces, r), std::nullopt);
+  EXPECT_TRUE(bytesOf(r.body) == body);
 }
 
 TEST(BodyPieces, TheBoundOnAllBodiesHeldAtOnce) {

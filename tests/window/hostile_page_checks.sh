@@ -144,27 +144,45 @@ spools() {
 }
 # Bytes that page and check both make: byte i of a body is (i * 7 + (i >> 12)) & 255.
 MAKE='(from, n) => { const b = new Uint8Array(n); for (let i = 0; i < n; i++) b[i] = ((from + i) * 7 + ((from + i) >> 12)) & 255; return b; }'
-check="a body streamed while it is made lands whole in the chosen file and leaves no spool behind"
-save_in_background streamed '{ defaultPath: "streamed.bin" }'
-if wait_dialog "Save File"; then
-  type_into_dialog "$DIALOG" "$WORK/chosen/streamed.bin"
-  chosen=$(field "$(answer_of streamed)" 'v.value')
+# One body streamed into a file chosen in the save dialog: $1 a name, $2 the check, $3 page script
+# that appends to `body` (bytes from `make`) and answers the file's length, $4 that length. The
+# file must hold make(0, length) and no spool may be left.
+streamed_body_check() {
+  local name=$1 check=$2 appends=$3 length=$4 chosen reply total want got
+  save_in_background "$name" "{ defaultPath: \"$name.bin\" }"
+  if ! wait_dialog "Save File"; then
+    fail "$check" "no save dialog appeared"
+    return
+  fi
+  type_into_dialog "$DIALOG" "$WORK/chosen/$name.bin"
+  chosen=$(field "$(answer_of "$name")" 'v.value')
   reply=$(page "const make = $MAKE;
     const body = window.__qarvoBridge.openBody();
+    const length = await (async () => { $appends })();
+    await window.__qarvoBridge.invoke('plugin:fs|write_file', body, { headers: { path: encodeURIComponent($(node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$chosen")) } });
+    return length;")
+  total=$(field "$reply" 'v.value')
+  want=$(node -e "const make = $MAKE; process.stdout.write(require('crypto').createHash('sha256').update(make(0, $total)).digest('hex'))")
+  got=$(sha256sum "$chosen" 2>/dev/null | cut -d' ' -f1)
+  [ "$total" = "$length" ] && [ "$got" = "$want" ] && [ "$(spools)" = 0 ]
+  verdict $? "$check" "answer $reply, file hash $got (want $want), spools left: $(spools)"
+}
+streamed_body_check streamed \
+  "a body streamed while it is made lands whole in the chosen file and leaves no spool behind" '
     const sizes = [20 << 20, 1, (20 << 20) - 1, 3 << 20];
     let at = 0;
     const appends = sizes.map((n) => { const p = body.append(make(at, n)); at += n; return p; });
     await Promise.all(appends);
-    await window.__qarvoBridge.invoke('plugin:fs|write_file', body, { headers: { path: encodeURIComponent($(node -e 'process.stdout.write(JSON.stringify(process.argv[1]))' "$chosen")) } });
-    return at;")
-  total=$(field "$reply" 'v.value')
-  want=$(node -e "const make = $MAKE; process.stdout.write(require('crypto').createHash('sha256').update(make(0, $total)).digest('hex'))")
-  got=$(sha256sum "$chosen" 2>/dev/null | cut -d' ' -f1)
-  [ "$total" = $((43 << 20)) ] && [ "$got" = "$want" ] && [ "$(spools)" = 0 ]
-  verdict $? "$check" "answer $reply, file hash $got (want $want), spools left: $(spools)"
-else
-  fail "$check" "no save dialog appeared"
-fi
+    return at;' $((43 << 20))
+# A converted file's pieces go out as they are made, the first one last, each to a place that
+# leaves room for the largest piece: the file holds them closed up, in the order of their places.
+streamed_body_check placed \
+  "a body streamed out of order, its pieces placed apart, lands closed up in the chosen file" '
+    const slot = 4 << 20;
+    const sizes = [slot, slot - 5, slot, 1000];
+    const starts = sizes.map((_, k) => sizes.slice(0, k).reduce((a, b) => a + b, 0));
+    await Promise.all([3, 0, 2, 1].map((k) => body.append(make(starts[k], sizes[k]), k * slot)));
+    return starts[3] + sizes[3];' $(((12 << 20) - 5 + 1000))
 
 check="a discarded, a refused and a forgotten body leave no spool, and a reload lets go of the page's bodies"
 reply=$(page "const make = $MAKE;

@@ -15,8 +15,10 @@
 // never joined in the page: each is a view of the caller's bytes.
 //
 // A body opened with `openBody` is sent while it is being made: each append goes at once in pieces
-// that name the body and their offset but no total, and the host spools them. Giving the body to
-// `invoke` waits for the appends still in flight and sends the command's request with the total; a
+// that name the body and their offset but no total, and the host spools them. An append may name
+// its offset (a converted file's pieces are made out of order, each in a place of its own); the
+// host closes up the gaps between what it was sent. Giving the body to `invoke` waits for the
+// appends still in flight and sends the command's request with the total of the bytes appended; a
 // failed piece fails the body, which the bridge then gives up on the host. Only the bodies this
 // script made are bodies: page script cannot pass anything else off as one.
 (() => {
@@ -142,7 +144,7 @@
     (answer && typeof answer.error === "string") ? answer.error : String(answer);
 
   /**
-   * @typedef {{ id: string, sent: number, failed: string | null, closed: boolean,
+   * @typedef {{ id: string, sent: number, end: number, failed: string | null, closed: boolean,
    *   inFlight: number, waiting: (() => void)[], appends: Set<Promise<void>> }} Streamed
    */
   /** @type {WeakMap<object, Streamed>} */
@@ -202,22 +204,27 @@
   };
   const openBody = () => {
     /** @type {Streamed} */
-    const s = { id: bodyId(), sent: 0, failed: null, closed: false, inFlight: 0, waiting: [],
-      appends: new Set() };
+    const s = { id: bodyId(), sent: 0, end: 0, failed: null, closed: false, inFlight: 0,
+      waiting: [], appends: new Set() };
     const body = Object.freeze({
-      /** @type {(bytes: Uint8Array) => Promise<void>} */
-      append(bytes) {
+      /** @type {(bytes: Uint8Array, offset?: number) => Promise<void>} */
+      append(bytes, offset) {
         if (s.failed !== null) return Promise.reject(s.failed);
         if (s.closed) return Promise.reject(CLOSED);
         if (!direct) return Promise.reject("the message channel takes no streamed request body");
         if (!(bytes instanceof Uint8Array)) return Promise.reject("a request body takes bytes only");
+        const start = offset === undefined ? s.end : offset;
+        if (!Number.isSafeInteger(start) || start < 0) {
+          return Promise.reject("a request body's offset is a whole number of bytes");
+        }
         /** @type {Promise<void>[]} */
         const pieces = [];
         for (let at = 0; at < bytes.byteLength; at += PIECE) {
           const view = bytes.subarray(at, at + PIECE);
-          pieces.push(sendPiece(s, view, s.sent));
-          s.sent += view.byteLength;
+          pieces.push(sendPiece(s, view, start + at));
         }
+        s.sent += bytes.byteLength;
+        s.end = Math.max(s.end, start + bytes.byteLength);
         const done = Promise.all(pieces).then(() => {
           if (s.failed !== null) throw s.failed;
         });

@@ -1,15 +1,17 @@
 // Where a converted file goes while the conversion makes it. In the desktop window each piece is
-// streamed to the host as it comes and the page keeps none; in a browser the pieces are kept for
-// the download, and a host that takes no streamed body is sent them after the dialog.
+// streamed to the host, to its place, as it comes and the page keeps none; in a browser the pieces
+// are kept for the download, and a host that takes no streamed body is sent them after the dialog.
 import type { HostBody } from "./hostBody";
+import { letGo } from "./letGo";
 import type { SaveContent } from "./saveBlob";
 
 export interface ConversionOutput {
   // Whether the pieces are to come as Blobs, made where the conversion runs: a browser download
   // needs nothing else, and the bytes are then never copied on the page's thread.
   readonly asBlobs: boolean;
-  // Takes the next piece of the output, in order: a Blob when `asBlobs`, else bytes.
-  add(piece: Uint8Array | Blob): void;
+  // Takes a piece of the output and its offset in a layout that may leave gaps between pieces (the
+  // file is the pieces in the order of their offsets): a Blob when `asBlobs`, else bytes.
+  add(piece: Uint8Array | Blob, at: number): void;
   // Aborted, with the host's bare text as its reason, once the host refused a piece: the rest of
   // the conversion would be in vain.
   readonly refused: AbortSignal;
@@ -31,10 +33,16 @@ function streamedOutput(body: HostBody): ConversionOutput {
   const refusal = new AbortController();
   return {
     asBlobs: false,
-    add(piece) {
-      body.append(piece as Uint8Array).catch((text: unknown) => {
-        if (!refusal.signal.aborted) refusal.abort(text);
-      });
+    // Left to the collector, a whole conversion's pieces, which came from the worker, stayed in
+    // the page's memory until long after the save.
+    add(piece, at) {
+      const bytes = piece as Uint8Array;
+      body.append(bytes, at).then(
+        () => letGo(bytes),
+        (text: unknown) => {
+          if (!refusal.signal.aborted) refusal.abort(text);
+        },
+      );
     },
     refused: refusal.signal,
     content: () => body,
@@ -48,15 +56,15 @@ function streamedOutput(body: HostBody): ConversionOutput {
 // copying a big file's bytes into a Blob on the page's thread, whether at the end or piece by
 // piece, held its painting up by 100 ms. A host that takes no streamed body is sent the bytes.
 function keptOutput(asBlobs: boolean): ConversionOutput {
-  let pieces: (Uint8Array | Blob)[] = [];
+  let pieces: { piece: Uint8Array | Blob; at: number }[] = [];
   return {
     asBlobs,
-    add(piece) {
-      pieces.push(piece);
+    add(piece, at) {
+      pieces.push({ piece, at });
     },
     refused: new AbortController().signal,
     content(mediaType) {
-      const kept = pieces;
+      const kept = pieces.sort((a, b) => a.at - b.at).map(({ piece }) => piece);
       pieces = [];
       return asBlobs
         ? new Blob(kept as Blob[], { type: mediaType })

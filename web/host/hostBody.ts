@@ -2,10 +2,12 @@
 // the host piece by piece as the conversion makes it, and the save dialog's answer then only
 // places what the host already holds.
 export interface HostBody {
-  // Sends the next bytes, in the order of the calls; resolves once the host holds them. The bridge
-  // keeps the order and bounds what is in flight, so a caller need not wait between calls. A
-  // refusal rejects with the host's bare text and fails the body: every later append rejects too.
-  append(bytes: Uint8Array): Promise<void>;
+  // Sends bytes to the offset `at` of the body, by default right after the furthest bytes sent;
+  // resolves once the host holds them. The bridge bounds what is in flight, so a caller need not
+  // wait between calls. Bytes may be placed apart, leaving gaps: the host closes them up, keeping
+  // the order of the offsets, and refuses bytes that overlap. A refusal rejects with the host's
+  // bare text and fails the body: every later append rejects too.
+  append(bytes: Uint8Array, at?: number): Promise<void>;
   // Gives the body up: the host deletes what it had. Safe at any time, also twice.
   discard(): Promise<void>;
 }

@@ -1,9 +1,10 @@
 // Converts a chosen file with the files module in a worker of its own, so that the page keeps
 // painting and its tabs keep working however long a part takes. The page sends the file and the
-// module it compiled once, and receives progress and the output's pieces in order as they are
-// made; the worker, and with it every byte of memory the conversion needed, is ended once the
+// module it compiled once, and receives progress and the output's pieces, each with its place, as
+// they are made; the worker, and with it every byte of memory the conversion needed, is ended once the
 // conversion is over. Where there is no worker (a test runner's document) the same conversion
 // runs here, one part per turn of the event loop.
+import type { PieceOffset } from "./filesModule";
 import type { WorkerReply, WorkerRequest } from "./filesWorkerMessages";
 import { MESSAGES } from "./messages";
 import { convertWithModule } from "./moduleConversion";
@@ -11,9 +12,9 @@ import { compiledFiles, loadFilesForConversion } from "./wasmModules";
 
 export interface FileConversionHandlers {
   onProgress: (percent: number) => void;
-  // Each piece of the output, in order, as a Blob when `asBlobs`, else as bytes; the conversion
-  // keeps none once handed on.
-  onPiece: (piece: Uint8Array | Blob) => void;
+  // Each piece of the output with its place, as soon as it is final, as a Blob when `asBlobs`,
+  // else as bytes; the conversion keeps none once handed on.
+  onPiece: (piece: Uint8Array | Blob, at: PieceOffset) => void;
   asBlobs?: boolean;
   // Stops the conversion, which then fails with the signal's reason.
   signal?: AbortSignal;
@@ -54,7 +55,7 @@ async function convertInWorker(
       if (data.kind === "progress") {
         onProgress(data.percent);
       } else if (data.kind === "piece") {
-        onPiece(data.piece);
+        onPiece(data.piece, data.at);
       } else if (data.kind === "done") {
         end();
         resolve(data.mediaType);
@@ -87,7 +88,7 @@ export async function convertFile(
   const { onPiece, asBlobs } = handlers;
   const mediaType = await convertWithModule(files, file, id, {
     ...handlers,
-    onPiece: asBlobs ? (bytes) => onPiece(new Blob([bytes as BlobPart])) : onPiece,
+    onPiece: asBlobs ? (bytes, at) => onPiece(new Blob([bytes as BlobPart]), at) : onPiece,
     betweenSteps: yieldToBrowser,
   });
   return { mediaType };

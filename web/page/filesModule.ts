@@ -27,14 +27,22 @@ export interface FileJob {
   delete(): void;
 }
 
+// Where a piece lies in the output: in a layout that gives every piece as many bytes as the
+// largest one holds, so that a piece can be placed before those in front of it are made. The
+// output is its pieces in the order of these offsets, closed up.
+export type PieceOffset = number;
+
 export interface FilesModule {
+  // The most one piece of the output holds: the room each piece has in the layout of offsets.
+  readonly OUTPUT_PIECE_BYTES: number;
   validateFile(name: string, size: number): void;
   startConversion(name: string, size: number, id: string): FileJob;
   // The one loop that steps a job whose contents are set: one step each time it is resumed.
-  // Progress goes to `onProgress` whenever it moves; the pieces go to `onPiece` in index order.
+  // Progress goes to `onProgress` whenever it moves; each piece goes to `onPiece` the moment it
+  // is final, in whatever order the pieces become final.
   conversionSteps(
     job: FileJob,
     onProgress: (percent: number) => void,
-    onPiece: (bytes: Uint8Array) => void,
+    onPiece: (bytes: Uint8Array, at: PieceOffset) => void,
   ): Iterable<void>;
 }

@@ -1,7 +1,7 @@
 // The worker that converts files, so that a big part converting for seconds leaves the page's
 // thread free to paint and to answer the tabs. It receives the chosen file, the converter id and
 // the compiled files module, makes an instance of its own and posts back progress and each piece
-// of the output as it is made (its bytes transferred, never copied, or a Blob made of them here),
+// of the output the moment it is final (its bytes transferred, never copied, or a Blob made of them here),
 // then the end or the failure's message.
 import type { WorkerReply, WorkerRequest } from "./filesWorkerMessages";
 import { convertWithModule } from "./moduleConversion";
@@ -23,8 +23,9 @@ scope.onmessage = async ({ data }) => {
     const mediaType = await convertWithModule(files, data.file, data.id, {
       onProgress: (percent) => scope.postMessage({ kind: "progress", percent }),
       onPiece: data.asBlobs
-        ? (bytes) => scope.postMessage({ kind: "piece", piece: new Blob([bytes as BlobPart]) })
-        : (bytes) => scope.postMessage({ kind: "piece", piece: bytes }, [bytes.buffer as ArrayBuffer]),
+        ? (bytes, at) => scope.postMessage({ kind: "piece", piece: new Blob([bytes as BlobPart]), at })
+        : (bytes, at) =>
+            scope.postMessage({ kind: "piece", piece: bytes, at }, [bytes.buffer as ArrayBuffer]),
       betweenSteps: noPause,
     });
     scope.postMessage({ kind: "done", mediaType });

@@ -1,4 +1,6 @@
 // What the page and the file conversion worker say to each other.
+import type { PieceOffset } from "./filesModule";
+
 export interface WorkerRequest {
   file: File;
   id: string;
@@ -13,8 +15,9 @@ export interface WorkerRequest {
 
 export type WorkerReply =
   | { kind: "progress"; percent: number }
-  // The output's next piece, in order: its bytes, transferred, or a Blob of them.
-  | { kind: "piece"; piece: Uint8Array | Blob }
+  // A piece of the output, as soon as it is final: its bytes, transferred, or a Blob of them, and
+  // its place.
+  | { kind: "piece"; piece: Uint8Array | Blob; at: PieceOffset }
   | { kind: "done"; mediaType: string }
   // message: null when what failed was not an Error.
   | { kind: "failed"; message: string | null };

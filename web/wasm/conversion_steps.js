@@ -5,18 +5,16 @@
 //
 // conversionSteps(job, onProgress, onPiece) runs one step of a job whose contents are set each
 // time it is resumed, and ends once the job is done. Progress is passed on whenever it moves
-// within a step, and as each step reports it (repeats included); the output's pieces are handed
-// to onPiece in index order as soon as those in front of them are out, each held only until then.
+// within a step, and as each step reports it (repeats included); each piece of the output goes to
+// onPiece(bytes, at) the moment it is final, whatever is still missing in front of it. A package's
+// first piece holds the header of its big part, which is written last, so waiting for the pieces
+// in order held nearly the whole output. `at` is where the piece lies in a layout that gives every
+// piece OUTPUT_PIECE_BYTES (the most one holds): the file is the pieces in the order of `at`.
 Module["conversionSteps"] = function* conversionSteps(job, onProgress, onPiece) {
-  const waiting = new Map();
-  let next = 0;
+  const slot = Module["OUTPUT_PIECE_BYTES"];
   let shown = job.progress;
   const collect = () => {
-    for (const piece of job.takePieces()) waiting.set(piece.index, piece.bytes);
-    for (let bytes = waiting.get(next); bytes; bytes = waiting.get(next)) {
-      waiting.delete(next++);
-      onPiece(bytes);
-    }
+    for (const piece of job.takePieces()) onPiece(piece.bytes, piece.index * slot);
   };
   job.setListener(() => {
     if (job.progress !== shown) onProgress((shown = job.progress));
@@ -43,9 +41,10 @@ Module["convertFile"] = function convertFile(bytes, name, id, onProgress) {
   try {
     report(job.progress);
     job.setContents(bytes);
-    const pieces = [];
-    const steps = Module["conversionSteps"](job, report, (piece) => pieces.push(piece));
+    const placed = [];
+    const steps = Module["conversionSteps"](job, report, (piece, at) => placed.push({ piece, at }));
     while (!steps.next().done);
+    const pieces = placed.sort((a, b) => a.at - b.at).map(({ piece }) => piece);
     let whole = pieces.length > 0 ? pieces[0] : new Uint8Array(0);
     if (pieces.length > 1) {
       whole = new Uint8Array(pieces.reduce((n, piece) => n + piece.length, 0));

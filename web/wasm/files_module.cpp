@@ -140,4 +140,5 @@ EMSCRIPTEN_BINDINGS(qarvo_files) {
   emscripten::function("validateFile", &validateFile);
   emscripten::function("startConversion", &startConversion, emscripten::allow_raw_pointers());
   emscripten::constant("MAX_FILE_BYTES", static_cast<double>(qarvo::MAX_FILE_BYTES));
+  emscripten::constant("OUTPUT_PIECE_BYTES", static_cast<double>(qarvo::kOutputPieceBytes));
 }
