@@ -94,21 +94,14 @@ class XmlHandler {
  public:
   virtual ~XmlHandler() = default;
   // The first refusal the handler made, or nullptr: streamXml stops the parser once there is one
-  // and answers it. A handler that writes an XmlOutput answers the output's refusal too.
-  virtual const FileError* refusal() const { return refusal_ ? &*refusal_ : nullptr; }
+  // and answers it. Handlers refuse through the XmlOutput they write, and answer its refusal; one
+  // that only reads has none.
+  virtual const FileError* refusal() const { return nullptr; }
   // Answers the element's mark.
   virtual XmlMark startElement(const XmlElement& element) = 0;
   virtual void endElement(const XmlEnd&) {}
   // `enclosing`: the mark of the element the text is in.
   virtual void text(std::string_view /*decoded*/, XmlMark /*enclosing*/) {}
-
- protected:
-  void refuse(FileError refusal) {
-    if (!refusal_) refusal_ = std::move(refusal);
-  }
-
- private:
-  std::optional<FileError> refusal_;
 };
 
 // What a part's XML declaration says of its encoding, against its bytes read as UTF-8.
