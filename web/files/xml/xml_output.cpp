@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "files/xml/converted_size_limit.h"
 #include "files/xml/xml_namespaces.h"
@@ -87,17 +88,42 @@ void XmlOutput::settle() {
     assert(patches_[i].at >= patches_[i - 1].at + patches_[i - 1].length);
   }
 #endif
-  std::size_t from = patches_.front().at;
-  tail_.clear();
-  std::size_t at = from;
+  // Where no patch moves what follows it backwards (converted parts only grow), the output is
+  // patched in place from its end, each byte after the first patch moved once; otherwise it is
+  // rebuilt from the first patch on.
+  std::size_t before = out_.size();
+  std::size_t after = before;
+  bool growsThroughout = true;
   for (const auto& p : patches_) {
-    tail_.append(out_, at, p.at - at);
-    tail_.append(patchText_, p.from, p.size);
-    at = p.at + p.length;
+    after = after + p.size - p.length;
+    growsThroughout = growsThroughout && after >= before;
   }
-  tail_.append(out_, at, std::string::npos);
-  out_.resize(from);
-  out_ += tail_;
+  if (growsThroughout) {
+    out_.resize(after);
+    char* text = out_.data();
+    std::size_t end = before, to = after;
+    for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) {
+      std::size_t kept = end - (p->at + p->length);
+      to -= kept;
+      std::memmove(text + to, text + p->at + p->length, kept);
+      to -= p->size;
+      std::memcpy(text + to, patchText_.data() + p->from, p->size);
+      end = p->at;
+    }
+    assert(to == end);
+  } else {
+    std::size_t from = patches_.front().at;
+    tail_.clear();
+    std::size_t at = from;
+    for (const auto& p : patches_) {
+      tail_.append(out_, at, p.at - at);
+      tail_.append(patchText_, p.from, p.size);
+      at = p.at + p.length;
+    }
+    tail_.append(out_, at, std::string::npos);
+    out_.resize(from);
+    out_ += tail_;
+  }
   patches_.clear();
   patchText_.clear();
   // Room kept for the next paragraph, not a part's worth held until the part is done.
