@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/utf8_step.h"
+
 namespace qarvo {
 namespace {
 
@@ -29,6 +31,21 @@ TEST(Utf, Utf8RoundTripAndMalformedInput) {
   for (const Bad& b : bad) {
     EXPECT_FALSE(isValidUtf8(b.bytes));
     EXPECT_EQ(fromUtf8(b.bytes), b.decoded);
+  }
+}
+
+// The check takes runs of ASCII eight bytes at a time: a sequence, good or bad, is judged the same
+// wherever it falls against those eight, and a truncated one at the very end is still caught.
+TEST(Utf, Utf8CheckAgreesWhereverASequenceFalls) {
+  const std::string sequences[] = {"á", "ð", "Ã©",       "", "á",
+                                   "í ", "À¯",       "ô", "ÿ"};
+  for (const std::string& sequence : sequences) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after : {0, 1, 7, 8, 9}) {
+        std::string text = std::string(before, 'a') + sequence + std::string(after, 'b');
+        EXPECT_EQ(isValidUtf8(text), isWellFormedUtf8(text)) << before << " " << after;
+      }
+    }
   }
 }
 

@@ -71,6 +71,28 @@ TEST(WordPart, OtherPrefixesAndDefaultNamespaceStayNamespaceCorrect) {
   EXPECT_NE(out.find("<rPr><rFonts xmlns:w=\"" + kW + "\" w:ascii="), std::string::npos) << out;
 }
 
+// Runs whose tags read alike byte for byte are rewritten alike only while the same declarations
+// are in scope: here the second paragraph binds w elsewhere, so the attribute added to the same
+// font and text tags must take the prefix still bound to the vocabulary.
+TEST(WordPart, TagsThatReadAlikeAreRewrittenForTheScopeTheyStandIn) {
+  const std::string run = "<v:r><v:rPr><v:rFonts v:ascii=\"X\"/></v:rPr><v:t>a</v:t></v:r>";
+  std::string body = "<v:document xmlns:v=\"" + kW + "\" " + kDecl + "><v:body><v:p>" + run +
+                     "</v:p><v:p xmlns:w=\"urn:other\">" + run + "</v:p><v:p>" + run +
+                     "</v:p></v:body></v:document>";
+  std::string out = convertWordPart(body, "knu");
+  const std::string wFonts = "w:eastAsia=\"KarenKBC Unicode\"";
+  const std::string vFonts = "v:eastAsia=\"KarenKBC Unicode\"";
+  std::size_t second = out.find("urn:other");
+  std::size_t third = out.find("<v:p>", second);
+  ASSERT_NE(second, std::string::npos);
+  ASSERT_NE(third, std::string::npos);
+  EXPECT_LT(out.find(wFonts), second) << out;
+  EXPECT_NE(out.find(vFonts, second), std::string::npos) << out;
+  EXPECT_LT(out.find(vFonts, second), third) << out;
+  EXPECT_EQ(out.find(wFonts, second), out.find(wFonts, third)) << out;
+  EXPECT_NE(out.find(wFonts, third), std::string::npos) << out;
+}
+
 TEST(WordPart, TextBoxParagraphsConvertOnceWithTheirOwnTexts) {
   // With karenkbc an "=" pair only joins inside one paragraph: the outer paragraph's "=" and the
   // text box's "=" must stay apart, and each text converts exactly once.

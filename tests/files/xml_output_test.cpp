@@ -76,6 +76,16 @@ TEST(XmlOutput, CopiesSkipsAndPatchesAlikeWholeAndThroughASink) {
        {copyTo(23), patch(3, 0, "[1]"), settle(), copyTo(46), patch(29, 0, "[2]"), settle()},
        "<p>[1]<r><t>ab</t></r></p><p>[2]<r><t>cd</t></r></p>"},
       {"a patch at the very end", {copyTo(46), patch(46, 0, "!")}, source + "!"},
+      // Patches that shorten the output before others lengthen it, and the other way round.
+      {"a cut, then an insertion",
+       {copyTo(23), patch(3, 3, ""), patch(15, 0, "<x/><y/>"), settle()},
+       "<p><t>ab</t><x/><y/></r></p><p><r><t>cd</t></r></p>"},
+      {"an insertion, then a cut longer than it",
+       {copyTo(23), patch(3, 0, "!"), patch(6, 13, "-"), settle()},
+       "<p>!<r>-</p><p><r><t>cd</t></r></p>"},
+      {"a replacement by the bytes it replaces, beside an insertion",
+       {copyTo(23), patch(3, 3, "<r>"), patch(3, 0, "<i/>"), settle()},
+       "<p><i/><r><t>ab</t></r></p><p><r><t>cd</t></r></p>"},
   };
   for (const auto& c : cases) {
     XmlOutput whole(source);

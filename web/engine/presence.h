@@ -20,6 +20,8 @@ inline uint32_t presenceBucket(char32_t c) {
 // Buckets of which at least one must be occupied; empty means "no condition".
 struct PresenceNeed {
   std::vector<uint16_t> buckets;
+  // The same buckets folded into 64 wide ones (presenceMaskOf).
+  uint64_t mask = 0;
 };
 
 PresenceNeed presenceNeedOf(std::u32string_view chars);
@@ -41,5 +43,23 @@ struct Presence {
     return false;
   }
 };
+
+// For texts too short to be worth the counts: which of 64 wider buckets, each the union of 64
+// buckets above, hold a character. A need none of whose buckets is occupied has none of its
+// wide buckets set unless another character shares one, so a need found absent here is absent:
+// a shared wide bucket, like a shared bucket, can only make a rule run in vain.
+inline uint64_t presenceMaskBit(uint32_t bucket) {
+  return uint64_t{1} << (bucket >> (kPresenceBits - 6));
+}
+
+inline uint64_t presenceMaskOf(std::u32string_view text) {
+  uint64_t mask = 0;
+  for (char32_t c : text) mask |= presenceMaskBit(presenceBucket(c));
+  return mask;
+}
+
+inline bool maskSatisfies(uint64_t textMask, const PresenceNeed& need) {
+  return need.buckets.empty() || (textMask & need.mask) != 0;
+}
 
 }  // namespace qarvo

@@ -364,31 +364,39 @@ Result<std::u32string> applyRules(const CompiledRules& rules, std::u32string tex
     w.presence.count.fill(0);
     w.presence.add(text);
   }
+  // A short text is kept in a mask instead, made again after every change (the text being short).
+  uint64_t mask = w.counting ? 0 : presenceMaskOf(text);
+  auto satisfies = [&](const PresenceNeed& need) {
+    return w.counting ? w.presence.satisfies(need) : maskSatisfies(mask, need);
+  };
   size_t i = 0;
   while (i < rules.size()) {
     const CompiledRuleData& d = *rules[i].data;
     if (d.run && runApplies(rules, i, *d.run)) {
-      if (!w.counting || w.presence.satisfies(d.run->need)) {
+      if (satisfies(d.run->need)) {
+        bool changed = false;
         if (d.run->scan.count > 0) {
-          if (applySparseRun(*d.run, text, w) == RowResult::inOut) text.swap(w.out);
+          const RowResult result = applySparseRun(*d.run, text, w);
+          if (result == RowResult::inOut) text.swap(w.out);
+          changed = result != RowResult::unchanged;
         } else if (applyRun(*d.run, text, w)) {
           text.swap(w.out);
+          changed = true;
         }
+        if (changed && !w.counting) mask = presenceMaskOf(text);
       }
       i += d.run->members.size();
       continue;
     }
     ++i;
-    if (w.counting) {
-      bool possible = true;
-      for (const PresenceNeed& need : d.required) {
-        if (!w.presence.satisfies(need)) {
-          possible = false;
-          break;
-        }
+    bool possible = true;
+    for (const PresenceNeed& need : d.required) {
+      if (!satisfies(need)) {
+        possible = false;
+        break;
       }
-      if (!possible) continue;
     }
+    if (!possible) continue;
     const RowResult result = applyRow(d, text, w);
     if (result == RowResult::exhausted) {
       return Failure{d.where + ": the pattern backtracks too much: the match attempt at offset " +
@@ -396,6 +404,7 @@ Result<std::u32string> applyRules(const CompiledRules& rules, std::u32string tex
                      std::to_string(w.scratch.budget) + " steps"};
     }
     if (result == RowResult::inOut) text.swap(w.out);
+    if (result != RowResult::unchanged && !w.counting) mask = presenceMaskOf(text);
   }
   if (w.out.capacity() > kScratchKeepLimit) std::u32string().swap(w.out);
   return text;

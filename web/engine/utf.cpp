@@ -2,6 +2,9 @@
 // maximal ill-formed subpart with one U+FFFD, the way a browser's decoder does.
 #include "engine/utf.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "engine/utf8_step.h"
 
 namespace qarvo {
@@ -24,7 +27,25 @@ std::u32string fromUtf8(std::string_view text) {
   return out;
 }
 
-bool isValidUtf8(std::string_view text) { return isWellFormedUtf8(text); }
+// Parts are read whole before they are parsed, and they are mostly ASCII markup: eight bytes
+// with no high bit are eight well-formed sequences, taken at once.
+bool isValidUtf8(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.size() - at >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + at, 8);
+      if ((eight & kHighBits) == 0) {
+        at += 8;
+        continue;
+      }
+    }
+    const Utf8Step step = utf8StepAt(text, at);
+    if (!step.valid) return false;
+    at += step.length;
+  }
+  return true;
+}
 
 std::string toUtf8(std::u32string_view text) {
   std::string out;

@@ -172,9 +172,13 @@ class PresentationPart : public XmlHandler {
       if (r.before[i] == kNowhere && rank > i) r.before[i] = out_.position();
     }
     if (rank >= 0 && rank < kFontCount && !r.found[rank]) {
-      const AttributeSetting typeface[] = {{"", "typeface", family_}};
-      r.found[rank] = {out_.position(), e.end - e.begin,
-                       startTag(e, typeface, scope, "a", e.selfClosing)};
+      // A deck's font elements mostly read alike, and so are rewritten alike.
+      const std::string& rewritten =
+          fontTags_[rank].get(out_.source().substr(e.begin, e.end - e.begin), scope, [&] {
+            const AttributeSetting typeface[] = {{"", "typeface", family_}};
+            return startTag(e, typeface, scope, "a", e.selfClosing);
+          });
+      r.found[rank] = {out_.position(), e.end - e.begin, rewritten};
     }
   }
 
@@ -197,6 +201,7 @@ class PresentationPart : public XmlHandler {
   std::string_view family_;
   ScopedMarkup newProperties_;
   std::array<ScopedMarkup, kFontCount> newFonts_;
+  std::array<TagMarkup<>, kFontCount> fontTags_;
   std::vector<Run> runs_;
   std::vector<ParagraphTexts> groups_;  // the open group of each open paragraph
   bool anyText_ = false;

@@ -2,6 +2,7 @@
 // that key pairs and the medial move work across them, for every other converter one by one.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,8 @@
 namespace qarvo {
 
 // Fails as the engine's conversion fails.
+Result<std::vector<std::string>> convertSegments(std::span<const std::string_view> texts,
+                                                 std::string_view id);
 Result<std::vector<std::string>> convertSegments(const std::vector<std::string>& texts,
                                                  std::string_view id);
 

@@ -3,7 +3,6 @@
 // legacy text showed into the complex-script twins that its new text is laid out with.
 #include <array>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "files/formats/run_fonts.h"
 #include "files/formats/strict_format.h"
 #include "files/formats/word_styles.h"
+#include "files/xml/same_bytes.h"
 #include "files/xml/xml_output.h"
 #include "files/xml/xml_stream.h"
 
@@ -28,10 +28,12 @@ constexpr std::string_view kFontAttributes[] = {"ascii", "hAnsi", "eastAsia", "c
 constexpr std::string_view kThemeFontAttributes[] = {"asciiTheme", "hAnsiTheme", "eastAsiaTheme",
                                                      "cstheme"};
 
+bool isWordMl(std::string_view ns) { return sameBytes(ns, WORDML_NS); }
+
 bool isThemeFontAttribute(const XmlName& n) {
-  if (n.ns != WORDML_NS) return false;
+  if (!isWordMl(n.ns)) return false;
   for (auto local : kThemeFontAttributes) {
-    if (n.local == local) return true;
+    if (sameBytes(n.local, local)) return true;
   }
   return false;
 }
@@ -80,16 +82,20 @@ constexpr std::string_view kRunPropertyOrder[] = {"rStyle",
                                                   "rPrChange"};
 constexpr int kAfterAll = static_cast<int>(std::size(kRunPropertyOrder));
 
-// Asked for every run property of every converted run: one lookup, not a walk along the order.
+// Asked for every run property of every converted run: only the few names of its length are
+// compared, not the whole order walked nor a hash computed.
 int runPropertyRank(const XmlName& n) {
-  static const std::unordered_map<std::string_view, int> kRanks = [] {
-    std::unordered_map<std::string_view, int> ranks;
-    for (int i = 0; i < kAfterAll; ++i) ranks.emplace(kRunPropertyOrder[i], i);
-    return ranks;
+  constexpr std::size_t kLongest = 16;
+  static const std::array<std::vector<int>, kLongest> kByLength = [] {
+    std::array<std::vector<int>, kLongest> byLength;
+    for (int i = 0; i < kAfterAll; ++i) byLength[kRunPropertyOrder[i].size()].push_back(i);
+    return byLength;
   }();
-  if (n.ns != WORDML_NS) return kAfterAll;
-  auto it = kRanks.find(n.local);
-  return it == kRanks.end() ? kAfterAll : it->second;
+  if (n.local.size() >= kLongest || !isWordMl(n.ns)) return kAfterAll;
+  for (int i : kByLength[n.local.size()]) {
+    if (sameBytes(kRunPropertyOrder[i], n.local)) return i;
+  }
+  return kAfterAll;
 }
 
 // The twins a converted run may need, in schema order.
@@ -112,6 +118,34 @@ struct Run {
   std::vector<OutputEdit> twins;
 };
 
+void clearEdit(OutputEdit& edit) {
+  edit.at = edit.length = 0;
+  edit.with.clear();
+}
+
+// A run record taken again for a new run: as fresh, with the room its texts and lists had.
+void reuseRun(Run& r) {
+  r.inParagraph = r.holdsText = r.hasFonts = false;
+  clearEdit(r.fonts.newProperties);
+  r.fonts.hasProperties = r.fonts.propertiesCloseThemselves = false;
+  clearEdit(r.fonts.reopenedProperties);
+  r.fonts.fonts.clear();
+  r.fonts.cuts.clear();
+  r.direct = {};
+  r.character = nullptr;
+  r.twinAt = {};
+  for (auto& own : r.ownTwin) clearEdit(own);
+  r.twins.clear();
+}
+
+// The edits' one font edit: at, over length bytes, the markup.
+void setFontEdit(RunFontEdit& fonts, std::size_t at, std::size_t length, std::string_view with) {
+  fonts.fonts.resize(1);
+  fonts.fonts[0].at = at;
+  fonts.fonts[0].length = length;
+  fonts.fonts[0].with.assign(with);
+}
+
 class WordPart : public XmlHandler {
  public:
   WordPart(std::string_view text, std::string_view id, XmlSink& sink, const WordStyles& styles)
@@ -124,35 +158,38 @@ class WordPart : public XmlHandler {
     if (e.depth == 1) refuseStrictRoot(e.name.ns, FormatKind::Word, out_);
     const XmlName& n = e.name;
     bool inParagraph = !paragraphs_.empty() && paragraphs_.back() >= 0;
-    if (n.local == "p") {
-      paragraphs_.push_back(n.ns == WORDML_NS ? static_cast<int>(groups_.size()) : -1);
+    if (sameBytes(n.local, "p")) {
+      bool word = isWordMl(n.ns);
+      paragraphs_.push_back(word ? static_cast<int>(openGroups_) : -1);
       paragraphLooks_.push_back(styles_.paragraphStyle(""));
-      if (n.ns != WORDML_NS) return kOtherP;
-      groups_.emplace_back();
+      if (!word) return kOtherP;
+      if (openGroups_ == groups_.size()) groups_.emplace_back();
+      groups_[openGroups_++].clear();
       return kParagraph;
     }
-    if (n.local == "t" && n.ns == WORDML_NS && inParagraph) {
+    if (sameBytes(n.local, "t") && inParagraph && isWordMl(n.ns)) {
       text_.start(out_, e, scope, "w");
       return kText;
     }
-    if (n.local == "r") {
+    if (sameBytes(n.local, "r")) {
       startRun(e, inParagraph);
       return kRun;
     }
-    if (n.local == "rPr" && e.parentMark == kRun && !runs_.back().fonts.hasProperties) {
+    if (e.parentMark == kRun && sameBytes(n.local, "rPr") && !run().fonts.hasProperties) {
       startProperties(e);
       return kProperties;
     }
-    if (e.parentMark == kParagraph && n.local == "pPr" && n.ns == WORDML_NS) {
+    if (e.parentMark == kParagraph && sameBytes(n.local, "pPr") && isWordMl(n.ns)) {
       return kParagraphProperties;
     }
-    if (e.parentMark == kParagraphProperties && n.local == "pStyle" && n.ns == WORDML_NS) {
+    if (e.parentMark == kParagraphProperties && sameBytes(n.local, "pStyle") && isWordMl(n.ns)) {
       paragraphLooks_.back() = styles_.paragraphStyle(wordValue(e).value_or(""));
     }
-    if (e.parentMark == kProperties && runs_.back().inParagraph) {
+    if (e.parentMark == kProperties && run().inParagraph) {
       if (auto twin = runProperty(e)) return *twin;
     }
-    if (n.local == "rFonts" && e.parentMark == kProperties && !runs_.back().hasFonts) startFonts(e);
+    if (e.parentMark == kProperties && sameBytes(n.local, "rFonts") && !run().hasFonts)
+      startFonts(e);
     return kOther;
   }
 
@@ -160,11 +197,11 @@ class WordPart : public XmlHandler {
     if (e.mark == kText) {
       if (e.parentMark == kText) return;
       text_.leave(out_, e.end, groups_[paragraphs_.back()]);
-      if (e.parentMark == kRun) runs_.back().holdsText = true;
+      if (e.parentMark == kRun) run().holdsText = true;
       return;
     }
     if (e.mark >= kOwnTwin && e.mark < kOwnTwin + kTwins) {
-      OutputEdit& own = runs_.back().ownTwin[e.mark - kOwnTwin];
+      OutputEdit& own = run().ownTwin[e.mark - kOwnTwin];
       out_.copyTo(e.end);
       own.length = out_.position() - own.at;
       return;
@@ -179,10 +216,10 @@ class WordPart : public XmlHandler {
       paragraphLooks_.pop_back();
       if (group >= 0) {
         groups_[group].convertInto(out_, id_);
-        if (static_cast<std::size_t>(group) + 1 == groups_.size()) groups_.pop_back();
+        if (static_cast<std::size_t>(group) + 1 == openGroups_) --openGroups_;
       }
       if (paragraphs_.empty()) {
-        groups_.clear();
+        openGroups_ = 0;
         out_.settle();
       }
     } else if (e.mark == kRun) {
@@ -214,18 +251,28 @@ class WordPart : public XmlHandler {
     kOwnTwin,  // one mark per twin from here
   };
 
+  Run& run() { return runs_[openRuns_ - 1]; }
+
+  // The tag's bytes in the source.
+  std::string_view tagOf(const XmlElement& e) const {
+    return out_.source().substr(e.begin, e.end - e.begin);
+  }
+
   void startRun(const XmlElement& e, bool inParagraph) {
-    runs_.emplace_back();
-    Run& r = runs_.back();
+    if (openRuns_ == runs_.size()) {
+      runs_.emplace_back();
+    } else {
+      reuseRun(runs_[openRuns_]);
+    }
+    ++openRuns_;
+    Run& r = run();
     r.inParagraph = inParagraph;
     r.character = styles_.characterStyle("");
     if (!inParagraph || e.selfClosing) return;
     out_.copyTo(e.end);
-    r.fonts.newProperties = {out_.position(), 0, newProperties_.get(scope, [&] {
-                               NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
-                               return openTag(props, scope, {}, "w", false) +
-                                      newFonts(props.boundPrefix) + closeTag(props.name);
-                             })};
+    // Its markup is made only for a run that turns out to have no properties: the scope at the
+    // run's end binds what it bound here.
+    r.fonts.newProperties.at = out_.position();
   }
 
   std::string newFonts(std::string_view inherited) {
@@ -234,7 +281,7 @@ class WordPart : public XmlHandler {
   }
 
   void startProperties(const XmlElement& e) {
-    Run& r = runs_.back();
+    Run& r = run();
     r.fonts.hasProperties = true;
     if (!r.inParagraph) return;
     const std::string& fonts = newFonts_.get(scope, [&] { return newFonts(""); });
@@ -246,32 +293,35 @@ class WordPart : public XmlHandler {
                                         twinMarkup(twinsOf(r), "") + closeTag(e.name.qualified())};
     } else {
       out_.copyTo(e.end);
-      r.fonts.fonts = {{out_.position(), 0, fonts}};
+      setFontEdit(r.fonts, out_.position(), 0, fonts);
     }
   }
 
   void startFonts(const XmlElement& e) {
-    Run& r = runs_.back();
+    Run& r = run();
     r.hasFonts = true;
     if (!r.inParagraph) return;
     out_.copyTo(e.begin);
     std::size_t at = out_.position();
     out_.copyTo(e.end);
-    std::vector<XmlAttribute> kept;
-    for (const auto& a : e.attributes) {
-      if (!isThemeFontAttribute(a.name)) kept.push_back(a);
-    }
-    XmlElement withoutThemes{e.name,        kept,    e.declarations, e.begin,     e.end,
-                             e.selfClosing, e.depth, e.parent,       e.parentMark};
-    r.fonts.fonts = {
-        {at, e.end - e.begin, startTag(withoutThemes, fontSettings_, scope, "w", e.selfClosing)}};
+    // A document's font elements mostly read alike, and so are rewritten alike.
+    const std::string& rewritten = fontsTag_.get(tagOf(e), scope, [&] {
+      std::vector<XmlAttribute> kept;
+      for (const auto& a : e.attributes) {
+        if (!isThemeFontAttribute(a.name)) kept.push_back(a);
+      }
+      XmlElement withoutThemes{e.name,        kept,    e.declarations, e.begin,     e.end,
+                               e.selfClosing, e.depth, e.parent,       e.parentMark};
+      return startTag(withoutThemes, fontSettings_, scope, "w", e.selfClosing);
+    });
+    setFontEdit(r.fonts, at, e.end - e.begin, rewritten);
   }
 
   // A child of a converted run's own properties: the look it sets, and where twins go around it.
   std::optional<XmlMark> runProperty(const XmlElement& e) {
-    Run& r = runs_.back();
+    Run& r = run();
     readRunProperty(r.direct, e);
-    if (e.name.ns == WORDML_NS && e.name.local == "rStyle") {
+    if (sameBytes(e.name.local, "rStyle") && isWordMl(e.name.ns)) {
       r.character = styles_.characterStyle(wordValue(e).value_or(""));
     }
     int rank = runPropertyRank(e.name);
@@ -291,7 +341,7 @@ class WordPart : public XmlHandler {
 
   // At the end of a run's own properties everything a twin depends on is known.
   void endProperties(const XmlEnd& e) {
-    Run& r = runs_.back();
+    Run& r = run();
     if (!r.inParagraph || r.fonts.propertiesCloseThemselves) return;
     out_.copyTo(e.begin);
     ComplexTwins twins = twinsOf(r);
@@ -300,13 +350,14 @@ class WordPart : public XmlHandler {
     for (int t = 0; t < kTwins; ++t) {
       bool wanted = sizes[t] ? sizes[t]->has_value() : toggles[t]->has_value();
       if (!wanted) continue;
-      std::string markup =
-          sizes[t] ? twinElement(t, **sizes[t], "") : toggleElement(t, **toggles[t]);
+      std::string_view value = sizes[t] ? std::string_view(**sizes[t]) : **toggles[t] ? "" : "0";
+      const std::string& markup =
+          twinMarkup_[t].get(value, scope, [&] { return twinElement(t, value, ""); });
       const OutputEdit& own = r.ownTwin[t];
       if (own.length > 0) {
-        r.twins.push_back({own.at, own.length, std::move(markup)});
+        r.twins.push_back({own.at, own.length, markup});
       } else {
-        r.twins.push_back({r.twinAt[t] ? r.twinAt[t] : out_.position(), 0, std::move(markup)});
+        r.twins.push_back({r.twinAt[t] ? r.twinAt[t] : out_.position(), 0, markup});
       }
     }
   }
@@ -334,7 +385,7 @@ class WordPart : public XmlHandler {
   }
 
   void endRun() {
-    Run& r = runs_.back();
+    Run& r = run();
     if (r.inParagraph && r.holdsText) {
       if (!r.fonts.hasProperties) {
         ComplexTwins twins = twinsOf(r);
@@ -343,12 +394,18 @@ class WordPart : public XmlHandler {
           r.fonts.newProperties.with = openTag(props, scope, {}, "w", false) +
                                        newFonts(props.boundPrefix) +
                                        twinMarkup(twins, props.boundPrefix) + closeTag(props.name);
+        } else {
+          r.fonts.newProperties.with = newProperties_.get(scope, [&] {
+            NewElement props = newElement(scope, "", WORDML_NS, "rPr", "w");
+            return openTag(props, scope, {}, "w", false) + newFonts(props.boundPrefix) +
+                   closeTag(props.name);
+          });
         }
       }
       applyRunFontEdit(out_, r.fonts);
-      for (auto& twin : r.twins) out_.patch(twin.at, twin.length, std::move(twin.with));
+      for (auto& twin : r.twins) out_.patch(twin.at, twin.length, twin.with);
     }
-    runs_.pop_back();
+    --openRuns_;
   }
 
   XmlOutput out_;
@@ -359,10 +416,16 @@ class WordPart : public XmlHandler {
   std::vector<const RunLook*> paragraphLooks_;
   AttributeSetting fontSettings_[4];
   ScopedMarkup newProperties_, newFonts_;
+  TagMarkup<> fontsTag_;
+  std::array<TagMarkup<>, kTwins> twinMarkup_;  // per twin, by its value
+  // The open runs are the first openRuns_; records past them are kept for their room.
   std::vector<Run> runs_;
+  std::size_t openRuns_ = 0;
   // Per open element named p: its group in groups_, or -1 when it is not a Word paragraph.
   std::vector<int> paragraphs_;
+  // The open paragraphs' groups are the first openGroups_, kept for their room like the runs.
   std::vector<ParagraphTexts> groups_;
+  std::size_t openGroups_ = 0;
   ReplacedText text_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "files/file_error.h"
 #include "files/formats/ooxml_names.h"
+#include "files/xml/same_bytes.h"
 
 namespace qarvo {
 namespace {
@@ -94,24 +95,26 @@ void fillLook(RunLook& into, const RunLook& from) {
 
 std::optional<std::string_view> wordValue(const XmlElement& e) {
   for (const auto& a : e.attributes) {
-    if (a.name.ns == WORDML_NS && a.name.local == "val") return a.value;
+    if (sameBytes(a.name.local, "val") && sameBytes(a.name.ns, WORDML_NS)) return a.value;
   }
   return std::nullopt;
 }
 
+// Asked for every property of every run: names are told apart by their length first.
 void readRunProperty(RunLook& look, const XmlElement& e) {
-  if (e.name.ns != WORDML_NS) return;
   std::string_view local = e.name.local;
-  if (local == "sz" || local == "szCs") {
+  if (local.size() > 4 || !sameBytes(e.name.ns, WORDML_NS)) return;
+  bool size = sameBytes(local, "sz"), sizeCs = !size && sameBytes(local, "szCs");
+  if (size || sizeCs) {
     auto value = wordValue(e);
-    if (value && !value->empty()) (local == "sz" ? look.size : look.sizeCs) = std::string(*value);
+    if (value && !value->empty()) (size ? look.size : look.sizeCs) = std::string(*value);
     return;
   }
-  std::optional<bool>* toggle = local == "b"     ? &look.bold
-                                : local == "bCs" ? &look.boldCs
-                                : local == "i"   ? &look.italic
-                                : local == "iCs" ? &look.italicCs
-                                                 : nullptr;
+  std::optional<bool>* toggle = sameBytes(local, "b")     ? &look.bold
+                                : sameBytes(local, "bCs") ? &look.boldCs
+                                : sameBytes(local, "i")   ? &look.italic
+                                : sameBytes(local, "iCs") ? &look.italicCs
+                                                          : nullptr;
   if (toggle) *toggle = onOff(wordValue(e));
 }
 

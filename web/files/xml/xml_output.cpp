@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 #include "files/xml/converted_size_limit.h"
 #include "files/xml/xml_namespaces.h"
@@ -17,8 +18,6 @@ XmlOutput::XmlOutput(std::string_view source, Room room) : source_(source) {
 XmlOutput::XmlOutput(std::string_view source, XmlSink& sink) : source_(source), sink_(&sink) {
   out_.reserve(2 * kSinkBytes);
 }
-
-namespace {}  // namespace
 
 void XmlOutput::refuse(FileError refusal) {
   if (!refusal_) refusal_ = std::move(refusal);
@@ -52,18 +51,36 @@ void XmlOutput::copyTo(std::size_t sourcePos) {
 
 void XmlOutput::skipTo(std::size_t sourcePos) { pending_ = std::max(pending_, sourcePos); }
 
-void XmlOutput::patch(std::size_t at, std::size_t length, std::string with) {
+void XmlOutput::patch(std::size_t at, std::size_t length, std::string_view with) {
+  assert(at >= handedOn_ && at - handedOn_ <= out_.size() &&
+         length <= out_.size() - (at - handedOn_));
+  // Most rewritten twins and tags say what they already said: there is nothing to move for them.
+  if (length == with.size() && length > 0 &&
+      sameBytes(std::string_view(out_).substr(at - handedOn_, length), with))
+    return;
+  patchText(at, length).append(with);
+}
+
+std::string& XmlOutput::patchText(std::size_t at, std::size_t length) {
   // A patch replaces bytes still held: none handed on to the sink, none not yet written.
   assert(at >= handedOn_ && at - handedOn_ <= out_.size() &&
          length <= out_.size() - (at - handedOn_));
-  patches_.push_back({at - handedOn_, length, std::move(with)});
+  patches_.push_back({at - handedOn_, length, patchText_.size(), 0, patches_.size()});
+  return patchText_;
 }
 
 void XmlOutput::settle() {
   if (sink_ && patches_.empty() && out_.size() >= kSinkBytes) handOn();
   if (patches_.empty()) return;
-  std::stable_sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
-    return a.at != b.at ? a.at < b.at : (a.length == 0 && b.length != 0);
+  // Each replacement ends where the next one made begins.
+  for (std::size_t i = 0; i < patches_.size(); ++i) {
+    std::size_t end = i + 1 < patches_.size() ? patches_[i + 1].from : patchText_.size();
+    patches_[i].size = end - patches_[i].from;
+  }
+  std::sort(patches_.begin(), patches_.end(), [](const Patch& a, const Patch& b) {
+    if (a.at != b.at) return a.at < b.at;
+    if ((a.length == 0) != (b.length == 0)) return a.length == 0;
+    return a.order < b.order;
   });
 #ifndef NDEBUG
   // Patches never overlap: each begins at or after the end of the one before.
@@ -71,21 +88,47 @@ void XmlOutput::settle() {
     assert(patches_[i].at >= patches_[i - 1].at + patches_[i - 1].length);
   }
 #endif
-  std::size_t from = patches_.front().at;
-  std::string tail;
-  std::size_t grows = out_.size() - from;
-  for (const auto& p : patches_) grows += p.with.size();
-  tail.reserve(grows);
-  std::size_t at = from;
+  // Where no patch moves what follows it backwards (converted parts only grow), the output is
+  // patched in place from its end, each byte after the first patch moved once; otherwise it is
+  // rebuilt from the first patch on.
+  std::size_t before = out_.size();
+  std::size_t after = before;
+  bool growsThroughout = true;
   for (const auto& p : patches_) {
-    tail.append(out_, at, p.at - at);
-    tail += p.with;
-    at = p.at + p.length;
+    after = after + p.size - p.length;
+    growsThroughout = growsThroughout && after >= before;
   }
-  tail.append(out_, at, std::string::npos);
-  out_.resize(from);
-  out_ += tail;
+  if (growsThroughout) {
+    out_.resize(after);
+    char* text = out_.data();
+    std::size_t end = before, to = after;
+    for (auto p = patches_.rbegin(); p != patches_.rend(); ++p) {
+      std::size_t kept = end - (p->at + p->length);
+      to -= kept;
+      std::memmove(text + to, text + p->at + p->length, kept);
+      to -= p->size;
+      std::memcpy(text + to, patchText_.data() + p->from, p->size);
+      end = p->at;
+    }
+    assert(to == end);
+  } else {
+    std::size_t from = patches_.front().at;
+    tail_.clear();
+    std::size_t at = from;
+    for (const auto& p : patches_) {
+      tail_.append(out_, at, p.at - at);
+      tail_.append(patchText_, p.from, p.size);
+      at = p.at + p.length;
+    }
+    tail_.append(out_, at, std::string::npos);
+    out_.resize(from);
+    out_ += tail_;
+  }
   patches_.clear();
+  patchText_.clear();
+  // Room kept for the next paragraph, not a part's worth held until the part is done.
+  if (tail_.capacity() > kSinkBytes) std::string().swap(tail_);
+  if (patchText_.capacity() > kSinkBytes) std::string().swap(patchText_);
   if (withinBound() && sink_ && out_.size() >= kSinkBytes) handOn();
 }
 
@@ -195,19 +238,24 @@ void appendAttribute(std::string& out, std::string_view prefix, std::string_view
 std::string startTag(const XmlElement& element, std::span<const AttributeSetting> settings,
                      const NamespaceScope& scope, std::string_view preferredPrefix,
                      bool selfClosing) {
+  // Tags get a handful of settings at most; which are used is kept in one word.
+  [[maybe_unused]] constexpr std::size_t kMaxSettings = 64;
+  assert(settings.size() <= kMaxSettings);
+  std::uint64_t used = 0;
   std::string out = "<";
-  out += element.name.qualified();
+  if (!element.name.prefix.empty()) out.append(element.name.prefix).append(1, ':');
+  out.append(element.name.local);
   for (const auto& d : element.declarations) {
     appendAttribute(out, d.prefix.empty() ? "" : "xmlns", d.prefix.empty() ? "xmlns" : d.prefix,
                     d.uri);
   }
-  std::vector<bool> used(settings.size(), false);
   for (const auto& a : element.attributes) {
     std::string_view value = a.value;
     for (std::size_t i = 0; i < settings.size(); ++i) {
-      if (!used[i] && settings[i].ns == a.name.ns && settings[i].local == a.name.local) {
+      if (!(used >> i & 1) && sameBytes(settings[i].local, a.name.local) &&
+          sameBytes(settings[i].ns, a.name.ns)) {
         value = settings[i].value;
-        used[i] = true;
+        used |= std::uint64_t{1} << i;
       }
     }
     appendAttribute(out, a.name.prefix, a.name.local, value);
@@ -215,7 +263,7 @@ std::string startTag(const XmlElement& element, std::span<const AttributeSetting
   std::string declared;
   [[maybe_unused]] std::string_view declaredFor;
   for (std::size_t i = 0; i < settings.size(); ++i) {
-    if (used[i]) continue;
+    if (used >> i & 1) continue;
     const auto& s = settings[i];
     std::string_view prefix;
     if (s.ns == XML_NS) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/xml/same_bytes.h"
 #include "files/xml/xml_stream.h"
 
 namespace qarvo {
@@ -47,9 +48,15 @@ class XmlOutput {
   void skipTo(std::size_t sourcePos);
   std::string& text() { return out_; }
   std::size_t position() const { return handedOn_ + out_.size(); }
+  // The source being written.
+  std::string_view source() const { return source_; }
   // Replaces `length` written bytes at `at` by `with` once settled. Patches at one position are
-  // applied in the order made, insertions (length 0) before a replacement.
-  void patch(std::size_t at, std::size_t length, std::string with);
+  // applied in the order made, insertions (length 0) before a replacement. A replacement by the
+  // very bytes it replaces is dropped.
+  void patch(std::size_t at, std::size_t length, std::string_view with);
+  // The same, the replacement written by the caller: it is what the caller appends to the answer
+  // before the next patch is made or the output settles.
+  std::string& patchText(std::size_t at, std::size_t length);
   // Applies the patches made so far: what is written up to here is final.
   void settle();
   // What was written so far, every patch applied; the output goes on empty.
@@ -64,9 +71,12 @@ class XmlOutput {
   const FileError* refusal() const { return refusal_ ? &*refusal_ : nullptr; }
 
  private:
+  // Replacements are kept one after another in patchText_, in the order made, so that patching
+  // a part of many runs allocates nothing per patch.
   struct Patch {
     std::size_t at, length;
-    std::string with;
+    std::size_t from, size;  // the replacement in patchText_
+    std::size_t order;
   };
   void handOn();
   bool withinBound();
@@ -76,6 +86,8 @@ class XmlOutput {
   XmlSink* sink_ = nullptr;
   std::size_t handedOn_ = 0;  // output bytes already given to the sink
   std::vector<Patch> patches_;
+  std::string patchText_;
+  std::string tail_;  // settle's scratch, kept for its room
   std::optional<FileError> refusal_;
 };
 
@@ -126,6 +138,29 @@ class ScopedMarkup {
 
  private:
   std::string markup_;
+  std::uint64_t generation_ = 0;
+  bool made_ = false;
+};
+
+// Markup made from one start tag of the source, made again only for a tag of other bytes or when
+// the declarations in scope change: nothing else goes into what a tag is rewritten to.
+template <class Markup = std::string>
+class TagMarkup {
+ public:
+  template <class Make>
+  const Markup& get(std::string_view tag, const NamespaceScope& scope, Make&& make) {
+    if (!made_ || generation_ != scope.generation() || !sameBytes(tag, tag_)) {
+      markup_ = make();
+      tag_.assign(tag);
+      generation_ = scope.generation();
+      made_ = true;
+    }
+    return markup_;
+  }
+
+ private:
+  std::string tag_;
+  Markup markup_;
   std::uint64_t generation_ = 0;
   bool made_ = false;
 };
