@@ -89,8 +89,6 @@ bool PrologNames::take(std::string_view token) {
 
 bool PrologNames::takeName(std::string_view name) {
   switch (in_) {
-    case Declaration::None:
-      return true;
     case Declaration::Entity:
     case Declaration::Notation:
       return !hasColon(name);
@@ -98,27 +96,27 @@ bool PrologNames::takeName(std::string_view name) {
     case Declaration::Element:
       return isDeclaredQualifiedName(name);
     case Declaration::AttributeList:
+      return takeAttributeListName(name);
+    case Declaration::None:
       break;
   }
-  switch (step_) {
-    case AttributeStep::ElementName:
-      step_ = AttributeStep::Name;
-      return isDeclaredQualifiedName(name);
-    case AttributeStep::Name:
-      step_ = AttributeStep::Type;
-      return isDeclaredQualifiedName(name);
-    case AttributeStep::Type:
-      step_ = name == "NOTATION" ? AttributeStep::NotationGroup : AttributeStep::Default;
-      return true;
-    case AttributeStep::Values:
-      // Plain enumerations hold name tokens, which may have colons anywhere.
-      return !notationValues_ || !hasColon(name);
-    case AttributeStep::NotationGroup:
-    case AttributeStep::Default:
-    case AttributeStep::Fixed:
-      return true;
-  }
+  // Outside a declaration the parser hands on no name (a processing instruction goes to its own
+  // handler).
   return true;
+}
+
+bool PrologNames::takeAttributeListName(std::string_view name) {
+  if (step_ == AttributeStep::ElementName || step_ == AttributeStep::Name) {
+    step_ = step_ == AttributeStep::ElementName ? AttributeStep::Name : AttributeStep::Type;
+    return isDeclaredQualifiedName(name);
+  }
+  if (step_ == AttributeStep::Type) {
+    step_ = name == "NOTATION" ? AttributeStep::NotationGroup : AttributeStep::Default;
+    return true;
+  }
+  // Plain enumerations hold name tokens, which may have colons anywhere. After a NOTATION type,
+  // a default or #FIXED the parser hands on no name, only a group, a keyword or a literal.
+  return step_ != AttributeStep::Values || !notationValues_ || !hasColon(name);
 }
 
 bool PrologNames::takeLiteral(std::string_view literal) {

@@ -23,6 +23,7 @@ class PrologNames {
   // Where an attribute-list declaration stands: what its next token is.
   enum class AttributeStep { ElementName, Name, Type, NotationGroup, Values, Default, Fixed };
   bool takeName(std::string_view name);
+  bool takeAttributeListName(std::string_view name);
   bool takeLiteral(std::string_view literal);
   Declaration in_ = Declaration::None;
   AttributeStep step_ = AttributeStep::ElementName;
